@@ -1,0 +1,118 @@
+# CMake functions shared by every target of the project.
+include_guard(GLOBAL)
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+set(ZQ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(ZQ_SANITIZE)
+  set(ZQ_SANITIZER_FLAGS
+    -fsanitize=address,undefined,float-divide-by-zero
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${ZQ_SANITIZER_FLAGS})
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
+  add_link_options(${ZQ_SANITIZER_FLAGS})
+endif()
+
+if(ZQ_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(ZQ_FUZZ_ENABLED ON)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+else()
+  set(ZQ_FUZZ_ENABLED OFF)
+endif()
+
+# External packages every executable links; later subsystems append to this list.
+set(ZQ_EXTERNAL_LIBS Threads::Threads)
+
+set_property(GLOBAL PROPERTY ZQ_SUBSYSTEM_TARGETS "")
+
+# zq_target_name(<folder> <out>): "gfx/legacy" -> "zq_gfx_legacy".
+function(zq_target_name folder out)
+  string(REPLACE "/" "_" name "${folder}")
+  set(${out} "zq_${name}" PARENT_SCOPE)
+endfunction()
+
+# zq_add_subsystems(<folder>...): one OBJECT library per folder that holds sources.
+# A folder gets its target when it gets its first source; application/main.cpp only
+# goes into the simulator executable.
+function(zq_add_subsystems)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB sources CONFIGURE_DEPENDS
+      "${PROJECT_SOURCE_DIR}/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/${folder}/*.c")
+    list(FILTER sources EXCLUDE REGEX "/application/main\\.cpp$")
+    if(NOT sources)
+      continue()
+    endif()
+    zq_target_name("${folder}" target)
+    add_library(${target} OBJECT ${sources})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_compile_options(${target} PRIVATE ${ZQ_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${ZQ_EXTERNAL_LIBS})
+    set_property(GLOBAL APPEND PROPERTY ZQ_SUBSYSTEM_TARGETS ${target})
+  endforeach()
+endfunction()
+
+# zq_link_engine(<target>): links every subsystem's objects and the external
+# packages. Object files have no link order, so the subsystems' call cycles cost nothing.
+function(zq_link_engine target)
+  get_property(subsystems GLOBAL PROPERTY ZQ_SUBSYSTEM_TARGETS)
+  foreach(sub IN LISTS subsystems)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${sub}>)
+  endforeach()
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_compile_options(${target} PRIVATE ${ZQ_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ZQ_EXTERNAL_LIBS})
+endfunction()
+
+set(ZQ_TEST_ENVIRONMENT
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# zq_add_test_suite(<subsystem>): one GoogleTest executable of every source in
+# tests/<subsystem>/; discovered when ctest runs, not at build time.
+function(zq_add_test_suite subsystem)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(target "test_${subsystem}")
+  add_executable(${target} ${sources})
+  zq_link_engine(${target})
+  target_compile_definitions(${target} PRIVATE
+    ZQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ZQ_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}")
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    PROPERTIES ENVIRONMENT "${ZQ_TEST_ENVIRONMENT}")
+endfunction()
+
+# zq_add_benchmark(<name> <sources>...): built in every build so that it keeps compiling.
+function(zq_add_benchmark name)
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARGN})
+  zq_link_engine(${name})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark)
+endfunction()
+
+# zq_add_fuzz_target(<name> <source>): a libFuzzer binary under clang with ZQ_FUZZ,
+# otherwise a replay of fuzz/corpus/<corpus>/ registered as a test.
+function(zq_add_fuzz_target name source)
+  set(corpus_name "${name}")
+  string(REGEX REPLACE "^fuzz_" "" corpus_name "${name}")
+  set(corpus "${PROJECT_SOURCE_DIR}/fuzz/corpus/${corpus_name}")
+  add_executable(${name} ${source})
+  zq_link_engine(${name})
+  if(ZQ_FUZZ_ENABLED)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp")
+    if(ZQ_TESTS)
+      add_test(NAME ${name}_replay COMMAND ${name} "${corpus}")
+      set_tests_properties(${name}_replay PROPERTIES ENVIRONMENT "${ZQ_TEST_ENVIRONMENT}")
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,451 @@
+// cParser: sources, reading one token (quotes, comments, byte-order mark, parameters), the queue and progress.
+#include "core/parser.h"
+
+#include <bitset>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/file_resolver.h"
+#include "core/logs.h"
+#include "core/parser_numbers.h"
+#include "simulation/node_group_registry.h"
+
+namespace {
+
+constexpr int substitution_limit = 1000;
+constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
+
+// The zero byte always ends a token.
+std::bitset<256> delimiter_table(char const *delimiters) {
+    std::bitset<256> table;
+    table.set(0);
+    for (auto const *c = delimiters; c != nullptr && *c != '\0'; ++c) {
+        table.set(static_cast<unsigned char>(*c));
+    }
+    return table;
+}
+
+char lower_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ends_with_name(std::string const &name, std::string_view suffix) {
+    if (name.size() < suffix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (lower_ascii(name[name.size() - suffix.size() + i]) != suffix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The C library's decimal conversion of a text: blanks, a sign, leading digits; saturated.
+long long leading_decimal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value < 1'000'000'000'000LL) {
+            value = value * 10 + (text[i] - '0');
+        }
+    }
+    return negative ? -value : value;
+}
+
+// Content names may not leave the data tree; a directory is no file to read.
+std::string locate_file(std::string const &path, std::string const &name, bool name_from_content) {
+    if (name_from_content && !is_path_inside_data_tree(name)) {
+        return resolve_file_path(name, path_origin::content); // reports the refusal and answers ""
+    }
+    auto found = resolve_file_path(path + name, path_origin::plain);
+    std::error_code error;
+    if (!found.empty() && std::filesystem::is_directory(found, error)) {
+        return {};
+    }
+    return found;
+}
+
+std::shared_ptr<std::istream> open_file(std::string const &location) {
+    auto file = std::make_shared<std::ifstream>();
+    if (location.empty()) {
+        file->setstate(std::ios::failbit);
+    } else {
+        file->open(location, std::ios::in | std::ios::binary);
+    }
+    return file;
+}
+
+} // namespace
+
+cParser::cParser(std::string const &source, source_kind kind, std::string path, bool load_traction,
+                 std::vector<std::string> parameters)
+    : cParser(source, kind, std::move(path), load_traction, std::move(parameters), child_options{}) {}
+
+cParser::cParser(std::string const &source, source_kind kind, std::string path, bool load_traction,
+                 std::vector<std::string> parameters, child_options const &options)
+    : load_traction(load_traction), path(std::move(path)), nesting(options.nesting) {
+    switch (kind) {
+    case source_kind::file:
+        name = source;
+        stream = open_file(locate_file(this->path, name, options.name_from_content));
+        if (ends_with_name(name, ".inc")) {
+            inc_file = true;
+            simulation::node_groups().open_group();
+        }
+        break;
+    case source_kind::text:
+        stream = std::make_shared<std::istringstream>(source);
+        break;
+    }
+    if (stream && stream->fail()) {
+        report_error("Failed to open file \"" + this->path + source + "\"", log_types::generic);
+    } else if (stream) {
+        auto *buffer = stream->rdbuf();
+        auto const end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+        size = end < 0 ? 0 : static_cast<std::int64_t>(end);
+        buffer->pubseekpos(0, std::ios::in);
+        line = 1;
+    }
+    include_parameters = std::move(parameters);
+}
+
+cParser::~cParser() {
+    if (inc_file) {
+        simulation::node_groups().close_group();
+    }
+}
+
+bool cParser::stream_failed() const {
+    return stream && stream->fail();
+}
+
+std::string cParser::next_token(bool to_lower, char const *delimiters) {
+    for (;;) {
+        std::string token;
+        if (include_child) {
+            token = include_child->next_token(to_lower, delimiters);
+            if (token.empty()) {
+                include_child.reset(); // its input is exhausted
+            }
+        }
+        if (token.empty()) {
+            token = read_own_token(to_lower, delimiters);
+            if (token.empty()) {
+                return token;
+            }
+        }
+        if (first_token) {
+            first_token = false;
+            if (token.starts_with(byte_order_mark)) {
+                token.erase(0, 3);
+                if (token.empty()) {
+                    continue;
+                }
+            }
+        }
+        if (!include_parameters.empty()) {
+            substitute_parameters(token, to_lower);
+            if (token.empty()) {
+                continue; // an empty parameter must not read as the end of the input
+            }
+        }
+        if (!reading_directive && expand_includes && token == "include") {
+            read_word_include(to_lower);
+            continue;
+        }
+        if (!reading_directive && std::string_view(delimiters) == "\n\r" && token.starts_with("include")) {
+            read_line_include(token, to_lower);
+            continue;
+        }
+        return token;
+    }
+}
+
+std::string cParser::read_own_token(bool to_lower, char const *delimiters) {
+    std::string token;
+    if (!stream) {
+        return token;
+    }
+    auto const is_delimiter = delimiter_table(delimiters);
+    auto *buffer = stream->rdbuf();
+    for (;;) {
+        auto const next = buffer->sbumpc();
+        if (next == std::char_traits<char>::eof()) {
+            break;
+        }
+        auto c = static_cast<char>(next);
+        if (is_delimiter[static_cast<unsigned char>(c)]) {
+            if (c == '\n') {
+                ++line;
+            }
+            if (!token.empty()) {
+                break;
+            }
+            continue;
+        }
+        if (to_lower) {
+            c = lower_ascii(c);
+        }
+        token.push_back(c);
+        if (c == '"') {
+            read_quoted(token);
+        } else if ((c == '*' || c == '/') && strip_comment(token) && !token.empty()) {
+            break; // both comment openers end in one of these two
+        }
+    }
+    return token;
+}
+
+void cParser::read_quoted(std::string &token) {
+    token.pop_back();
+    auto *buffer = stream->rdbuf();
+    for (;;) {
+        auto next = buffer->sbumpc();
+        if (next == std::char_traits<char>::eof() || next == '"') {
+            return;
+        }
+        if (next == '\\') {
+            next = buffer->sbumpc();
+            if (next == std::char_traits<char>::eof()) {
+                return;
+            }
+        }
+        if (next == '\n') {
+            ++line;
+        }
+        token.push_back(static_cast<char>(next));
+    }
+}
+
+bool cParser::strip_comment(std::string &token) {
+    for (auto const &[opener, closer] : comments) {
+        if (token.ends_with(opener)) {
+            skip_until(closer);
+            token.erase(token.rfind(opener));
+            return true;
+        }
+    }
+    return false;
+}
+
+void cParser::skip_until(std::string const &closer) {
+    std::string window;
+    auto *buffer = stream->rdbuf();
+    for (;;) {
+        auto const next = buffer->sbumpc();
+        if (next == std::char_traits<char>::eof()) {
+            return;
+        }
+        if (next == '\n') {
+            ++line;
+        }
+        window.push_back(static_cast<char>(next));
+        if (window.size() > closer.size()) {
+            window.erase(0, 1);
+        }
+        if (window == closer) {
+            return;
+        }
+    }
+}
+
+void cParser::substitute_parameters(std::string &token, bool to_lower) {
+    int substitutions = 0;
+    for (auto pos = token.find("(p"); pos != std::string::npos; pos = token.find("(p")) {
+        if (substitutions == substitution_limit) {
+            if (!substitution_reported) {
+                substitution_reported = true;
+                report_error("Bad include: parameter substitution does not end, file \"" + path + name + "\"",
+                             log_types::generic);
+            }
+            return;
+        }
+        ++substitutions;
+        auto close = token.find(')', pos);
+        if (close == std::string::npos) {
+            close = token.size();
+        }
+        auto const number = leading_decimal(std::string_view(token).substr(pos + 2, close - pos - 2));
+        token.erase(pos, close - pos + 1);
+        std::string inserted = "none";
+        if (number >= 1 && number <= static_cast<long long>(include_parameters.size())) {
+            inserted = include_parameters[static_cast<std::size_t>(number - 1)];
+            if (to_lower) {
+                for (auto &c : inserted) {
+                    c = lower_ascii(c);
+                }
+            }
+        }
+        token.insert(pos, inserted);
+    }
+}
+
+bool cParser::fetch_tokens(std::size_t count, bool to_lower, char const *delimiters) {
+    if (auto_clear) {
+        tokens.clear();
+    }
+    while (tokens.size() < count) {
+        auto token = next_token(to_lower, delimiters);
+        if (token.empty()) {
+            break;
+        }
+        tokens.push_back(std::move(token));
+    }
+    return tokens.size() >= count;
+}
+
+cParser &cParser::pop_string(std::string &value) {
+    if (!tokens.empty()) {
+        value = std::move(tokens.front());
+        tokens.pop_front();
+    }
+    return *this;
+}
+
+cParser &cParser::pop_bool(bool &value) {
+    if (!tokens.empty()) {
+        auto const &token = tokens.front();
+        value = token == "true" || token == "yes" || token == "1";
+        tokens.pop_front();
+    }
+    return *this;
+}
+
+cParser &cParser::pop_int(int &value) {
+    if (!tokens.empty()) {
+        value = token_to_int(tokens.front());
+        tokens.pop_front();
+    }
+    return *this;
+}
+
+cParser &cParser::pop_uint(unsigned int &value) {
+    if (!tokens.empty()) {
+        value = token_to_uint(tokens.front());
+        tokens.pop_front();
+    }
+    return *this;
+}
+
+cParser &cParser::pop_float(float &value) {
+    if (!tokens.empty()) {
+        value = token_to_float(tokens.front());
+        tokens.pop_front();
+    }
+    return *this;
+}
+
+cParser &cParser::pop_double(double &value) {
+    if (!tokens.empty()) {
+        value = token_to_double(tokens.front());
+        tokens.pop_front();
+    }
+    return *this;
+}
+
+std::string cParser::take_string(bool to_lower, char const *delimiters) {
+    std::string value;
+    fetch_tokens(1, to_lower, delimiters);
+    pop_string(value);
+    return value;
+}
+
+int cParser::take_int(bool to_lower, char const *delimiters) {
+    int value = 0;
+    fetch_tokens(1, to_lower, delimiters);
+    pop_int(value);
+    return value;
+}
+
+double cParser::take_double(bool to_lower, char const *delimiters) {
+    double value = 0;
+    fetch_tokens(1, to_lower, delimiters);
+    pop_double(value);
+    return value;
+}
+
+glm::vec3 cParser::take_vec3() {
+    glm::vec3 value(0.0f);
+    fetch_tokens(3, false, "\n\r\t  ,;[]");
+    pop_float(value.x).pop_float(value.y).pop_float(value.z);
+    return value;
+}
+
+glm::dvec3 read_dvec3(cParser &parser) {
+    glm::dvec3 value(0.0);
+    parser.fetch_tokens(3, true, "\n\r\t ;");
+    parser.pop_double(value.x).pop_double(value.y).pop_double(value.z);
+    return value;
+}
+
+std::string cParser::peek() const {
+    return tokens.empty() ? std::string() : tokens.front();
+}
+
+void cParser::set_auto_clear(bool flag) {
+    for (auto *parser = this; parser != nullptr; parser = parser->include_child.get()) {
+        parser->auto_clear = flag;
+    }
+}
+
+cParser &cParser::innermost() {
+    auto *parser = this;
+    while (parser->include_child) {
+        parser = parser->include_child.get();
+    }
+    return *parser;
+}
+
+cParser const &cParser::innermost() const {
+    auto const *parser = this;
+    while (parser->include_child) {
+        parser = parser->include_child.get();
+    }
+    return *parser;
+}
+
+std::int64_t cParser::line_number() const {
+    return innermost().line;
+}
+
+std::int64_t cParser::own_line_number() const {
+    return include_child ? -1 : line;
+}
+
+std::string cParser::current_file_name() const {
+    auto const &parser = innermost();
+    return parser.path + parser.name;
+}
+
+std::int64_t cParser::progress_percent() const {
+    if (!stream || size <= 0) {
+        return 0;
+    }
+    auto *buffer = stream->rdbuf();
+    if (buffer->sgetc() == std::char_traits<char>::eof()) {
+        return 100;
+    }
+    auto const position = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (position < 0) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(position) * 100 / size;
+}
+
+int cParser::total_progress_percent() const {
+    auto const own = static_cast<int>(progress_percent());
+    if (!include_child) {
+        return own;
+    }
+    return own + (static_cast<int>(include_child->progress_percent()) * (100 - own)) / 100;
+}

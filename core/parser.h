@@ -1,0 +1,113 @@
+// cParser: the tokenizer that every text format of the simulator is read through.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+class cParser {
+public:
+    enum class source_kind { file = 0, text = 1 };
+
+    // A file source opens path + source; a text source reads the source text itself.
+    cParser(std::string const &source, source_kind kind = source_kind::file, std::string path = "",
+            bool load_traction = true, std::vector<std::string> parameters = {});
+    virtual ~cParser();
+    cParser(cParser const &) = delete;
+    cParser &operator=(cParser const &) = delete;
+
+    // Makes count tokens wait in the queue (emptied first while auto-clear is on);
+    // false when the input ran out before that.
+    bool fetch_tokens(std::size_t count, bool to_lower = true, char const *delimiters = "\n\r\t ;");
+    // One token, empty at the end of all input.
+    std::string next_token(bool to_lower = true, char const *delimiters = "\n\r\t ;");
+
+    // Each takes the front token into its target; with an empty queue the target is untouched.
+    cParser &pop_string(std::string &value);
+    cParser &pop_bool(bool &value);
+    cParser &pop_int(int &value);
+    cParser &pop_uint(unsigned int &value);
+    cParser &pop_float(float &value);
+    cParser &pop_double(double &value);
+
+    std::string take_string(bool to_lower = true, char const *delimiters = "\n\r\t ;");
+    int take_int(bool to_lower = true, char const *delimiters = "\n\r\t ;");       // 0 when no token is left
+    double take_double(bool to_lower = true, char const *delimiters = "\n\r\t ;"); // 0 when no token is left
+    glm::vec3 take_vec3();
+    std::string peek() const;
+
+    // The text is read next, before the rest of the current input.
+    void push_text(std::string const &text);
+    // Applies to this parser and its whole child chain.
+    void set_auto_clear(bool flag);
+    bool auto_clear_enabled() const { return auto_clear; }
+    // True when the source could not be opened; such a parser yields no tokens.
+    bool stream_failed() const;
+
+    std::int64_t line_number() const;
+    std::int64_t own_line_number() const;
+    std::string current_file_name() const;
+    std::int64_t progress_percent() const;
+    int total_progress_percent() const;
+
+    // Whether the token "include" starts a directive.
+    bool expand_includes = true;
+    // Whether include file names may be bracketed lists of alternatives.
+    bool allow_random_choice = false;
+
+private:
+    struct child_options {
+        int nesting = 0;                // include levels above the new parser
+        bool name_from_content = false; // the name must stay inside the data tree
+    };
+    class directive_reading;
+
+    cParser(std::string const &source, source_kind kind, std::string path, bool load_traction,
+            std::vector<std::string> parameters, child_options const &options);
+
+    std::string read_own_token(bool to_lower, char const *delimiters);
+    void read_quoted(std::string &token);
+    bool strip_comment(std::string &token);
+    void skip_until(std::string const &closer);
+    void substitute_parameters(std::string &token, bool to_lower);
+    void read_word_include(bool to_lower);
+    void read_line_include(std::string const &token, bool to_lower);
+    std::string read_include_name(cParser &source, bool to_lower);
+    bool include_skipped(std::string const &name) const;
+    bool include_too_deep(std::string const &name) const;
+    void log_include(std::string const &name) const;
+    void skip_directive();
+    static std::vector<std::string> read_include_parameters(cParser &source);
+    void make_include_child(std::string const &name, std::vector<std::string> parameters);
+    cParser &innermost();
+    cParser const &innermost() const;
+
+    bool auto_clear = true;
+    bool load_traction;
+    std::shared_ptr<std::istream> stream;
+    std::string name;
+    std::string path;
+    std::int64_t size = 0;
+    std::int64_t line = 0;
+    bool inc_file = false;
+    bool first_token = true;
+    std::map<std::string, std::string> comments{{"/*", "*/"}, {"//", "\n"}};
+    std::shared_ptr<cParser> include_child;
+    std::vector<std::string> include_parameters;
+    std::deque<std::string> tokens;
+
+    int nesting = 0;
+    bool reading_directive = false; // an include directive is reading its name and parameters
+    bool substitution_reported = false;
+};
+
+// One token; a bracketed list "[ a b ... ]" yields one alternative drawn with the simulation engine.
+std::string read_random_choice(cParser &parser, char const *delimiters);
+glm::dvec3 read_dvec3(cParser &parser);

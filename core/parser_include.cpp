@@ -1,0 +1,163 @@
+// cParser: include directives, pushed texts and the random choice among bracketed alternatives.
+#include "core/parser.h"
+
+#include <algorithm>
+
+#include "core/logs.h"
+#include "core/random.h"
+#include "core/settings.h"
+
+namespace {
+
+constexpr int include_depth_limit = 64;
+constexpr int random_list_depth_limit = 64;
+constexpr char word_delimiters[] = "\n\r\t ;";
+
+void replace_backslashes(std::string &text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+}
+
+// The lists are read with at most random_list_depth_limit levels of recursion; a deeper
+// "[" is an ordinary alternative.
+template <typename next_token_function>
+std::string choose_alternative(next_token_function const &next, char const *delimiters, int depth) {
+    auto token = next(delimiters);
+    replace_backslashes(token);
+    if (token != "[" || depth == random_list_depth_limit) {
+        return token;
+    }
+    std::vector<std::string> alternatives;
+    for (;;) {
+        auto alternative = choose_alternative(next, delimiters, depth + 1);
+        if (alternative.empty() || alternative == "]") {
+            break;
+        }
+        alternatives.push_back(std::move(alternative));
+    }
+    if (alternatives.empty()) {
+        return {};
+    }
+    shuffle_strings(alternatives, global_settings().simulation_random_engine);
+    return alternatives.front();
+}
+
+} // namespace
+
+std::string read_random_choice(cParser &parser, char const *delimiters) {
+    auto const next = [&parser](char const *set) { return parser.take_string(true, set); };
+    return choose_alternative(next, delimiters, 0);
+}
+
+// While a directive is read its own words are plain tokens: an "include" among them
+// starts nothing, which also keeps the reading free of unbounded recursion.
+class cParser::directive_reading {
+public:
+    explicit directive_reading(cParser &parser) : parser_(parser), previous_(parser.reading_directive) {
+        parser_.reading_directive = true;
+    }
+    ~directive_reading() { parser_.reading_directive = previous_; }
+    directive_reading(directive_reading const &) = delete;
+    directive_reading &operator=(directive_reading const &) = delete;
+
+private:
+    cParser &parser_;
+    bool previous_;
+};
+
+void cParser::read_word_include(bool to_lower) {
+    directive_reading reading(*this);
+    auto const name = read_include_name(*this, to_lower);
+    if (include_skipped(name) || include_too_deep(name)) {
+        skip_directive();
+        return;
+    }
+    log_include(name);
+    make_include_child(name, read_include_parameters(*this));
+}
+
+void cParser::read_line_include(std::string const &token, bool to_lower) {
+    directive_reading reading(*this);
+    // The rest of the line holds the name and the parameters; the line itself is consumed.
+    cParser line_text(token.substr(7), source_kind::text);
+    line_text.allow_random_choice = allow_random_choice;
+    line_text.expand_includes = false;
+    auto const name = read_include_name(line_text, to_lower);
+    if (include_skipped(name) || include_too_deep(name)) {
+        return;
+    }
+    log_include(name);
+    make_include_child(name, read_include_parameters(line_text));
+}
+
+std::string cParser::read_include_name(cParser &source, bool to_lower) {
+    std::string name;
+    if (allow_random_choice) {
+        // Straight from the input: the queue may hold tokens the reader has not taken yet.
+        auto const next = [&source](char const *set) { return source.next_token(true, set); };
+        name = choose_alternative(next, word_delimiters, 0);
+    } else {
+        name = source.next_token(to_lower, word_delimiters);
+    }
+    replace_backslashes(name);
+    return name;
+}
+
+bool cParser::include_skipped(std::string const &name) const {
+    if (!load_traction && (name.find("tr/") != std::string::npos || name.find("tra/") != std::string::npos)) {
+        return true;
+    }
+    return global_settings().file_binary_terrain && name.find("_ter.scm") != std::string::npos;
+}
+
+bool cParser::include_too_deep(std::string const &name) const {
+    if (nesting < include_depth_limit) {
+        return false;
+    }
+    report_error("Bad include: too many nested includes, file \"" + name + "\"", log_types::generic);
+    return true;
+}
+
+void cParser::log_include(std::string const &name) const {
+    if (global_settings().log_includes) {
+        write_log(("including: " + name).c_str(), log_types::generic);
+    }
+}
+
+void cParser::skip_directive() {
+    for (;;) {
+        auto const token = next_token(true, word_delimiters);
+        if (token.empty() || token == "end") {
+            return;
+        }
+    }
+}
+
+std::vector<std::string> cParser::read_include_parameters(cParser &source) {
+    std::vector<std::string> parameters;
+    for (;;) {
+        auto token = source.next_token(false, word_delimiters);
+        if (token.empty() || token == "end") {
+            return parameters;
+        }
+        parameters.push_back(std::move(token));
+    }
+}
+
+void cParser::make_include_child(std::string const &name, std::vector<std::string> parameters) {
+    // Include names are relative to the outermost reader's prefix, never to the including file.
+    include_child.reset(new cParser(name, source_kind::file, path, load_traction, std::move(parameters),
+                                    child_options{nesting + 1, true}));
+    include_child->allow_random_choice = allow_random_choice;
+    include_child->auto_clear = auto_clear;
+    if (include_child->size <= 0) {
+        report_error("Bad include: can't open file \"" + name + "\"", log_types::generic);
+    }
+}
+
+void cParser::push_text(std::string const &text) {
+    auto &target = innermost();
+    target.include_child.reset(new cParser(text, source_kind::text, "", target.load_traction, {},
+                                           child_options{target.nesting + 1, false}));
+    target.include_child->allow_random_choice = target.allow_random_choice;
+    target.include_child->auto_clear = target.auto_clear;
+}

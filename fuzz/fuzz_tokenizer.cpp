@@ -1,0 +1,115 @@
+// Fuzz target of cParser: the first byte picks the delimiter set and lower-casing, the rest is the text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/file_resolver.h"
+#include "core/parser.h"
+#include "core/parser_numbers.h"
+#include "core/settings.h"
+
+namespace {
+
+char const *const delimiter_sets[16] = {
+    "\n\r\t ;", "\n\r\t  ,;[]", "\n\r\t ,;", "\n\r\t ,;[]", "\n\r\t  ,;", "\n\r\t  ;[]", "\n\r\t ", "\n\r\t;",
+    "\n\r\t ;,{}", "\n\r", "\n", "[]\n", "|", "|,", "{}", ":"};
+
+std::string empty_directory;
+
+void remove_empty_directory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(empty_directory, ignored);
+}
+
+// Includes must find nothing, and nothing may write log files.
+bool prepare_environment() {
+    auto pattern = (std::filesystem::temp_directory_path() / "zq41-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) {
+        std::abort();
+    }
+    empty_directory = pattern;
+    std::atexit(remove_empty_directory);
+    clear_file_resolver_cache();
+    global_settings().debuglog = 0;
+    return true;
+}
+
+template <typename T>
+T extracted(std::string const &token) {
+    std::istringstream stream(token);
+    stream.imbue(std::locale::classic());
+    T value{};
+    stream >> value;
+    return value;
+}
+
+template <typename T>
+void check_same(T fast, T reference) {
+    if (std::memcmp(&fast, &reference, sizeof(T)) != 0) {
+        std::abort();
+    }
+}
+
+// The fast conversions must give what stream extraction gives.
+void check_conversions(std::string const &token) {
+    check_same(token_to_int(token), extracted<int>(token));
+    check_same(token_to_uint(token), extracted<unsigned int>(token));
+    check_same(token_to_float(token), extracted<float>(token));
+    check_same(token_to_double(token), extracted<double>(token));
+}
+
+void read_to_the_end(cParser &parser, bool to_lower, char const *delimiters) {
+    bool pushed = false;
+    for (unsigned step = 0;; ++step) {
+        if (!parser.fetch_tokens(1, to_lower, delimiters)) {
+            break;
+        }
+        auto const token = parser.peek();
+        if (token.empty()) {
+            std::abort(); // a waiting token is never empty
+        }
+        check_conversions(token);
+        int whole = 0;
+        double real = 0;
+        std::string text;
+        switch (step % 7) {
+        case 0: parser.pop_int(whole); break;
+        case 1: parser.pop_double(real); break;
+        case 2: text = read_random_choice(parser, delimiters); break;
+        case 3: parser.take_vec3(); break;
+        case 4: read_dvec3(parser); break;
+        case 5: parser.take_int(to_lower, delimiters); break;
+        default: parser.pop_string(text); break;
+        }
+        if (!pushed && step == 3) {
+            pushed = true;
+            parser.push_text(token);
+        }
+        parser.line_number();
+        parser.own_line_number();
+        parser.total_progress_percent();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static bool const prepared = prepare_environment();
+    (void)prepared;
+    if (size == 0) {
+        return 0;
+    }
+    global_settings().simulation_random_engine.seed(5489u);
+    auto const *delimiters = delimiter_sets[data[0] % 16];
+    bool const to_lower = (data[0] & 0x10) != 0;
+    cParser parser(std::string(reinterpret_cast<char const *>(data) + 1, size - 1), cParser::source_kind::text);
+    read_to_the_end(parser, to_lower, delimiters);
+    return 0;
+}

@@ -1,0 +1,41 @@
+// Replays every file of a corpus directory through a fuzz target, for builds without libFuzzer.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s corpus-directory...\n", argv[0]);
+        return 2;
+    }
+    std::size_t count = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::error_code error;
+        std::vector<std::filesystem::path> files;
+        for (auto const &entry : std::filesystem::directory_iterator(argv[i], error)) {
+            if (entry.is_regular_file()) {
+                files.push_back(entry.path());
+            }
+        }
+        if (error) {
+            std::fprintf(stderr, "cannot read corpus %s: %s\n", argv[i], error.message().c_str());
+            return 2;
+        }
+        std::sort(files.begin(), files.end());
+        for (auto const &file : files) {
+            std::ifstream input(file, std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            ++count;
+        }
+    }
+    std::printf("replayed %zu inputs\n", count);
+    return count > 0 ? 0 : 1;
+}

@@ -1,0 +1,182 @@
+// Include directives of cParser over the fixture scenery tree: parameters, skips, refusals, nesting, node groups.
+#include <gtest/gtest.h>
+
+#include "core/parser.h"
+#include "core/settings.h"
+#include "parser_test_support.h"
+#include "simulation/node_group_registry.h"
+#include "test_support.h"
+
+namespace {
+
+using parser_testing::read_all;
+using strings = std::vector<std::string>;
+
+constexpr char prefix[] = "tokenizer/";
+
+class parser_include_test : public parser_testing::logged_test {
+protected:
+    static strings read_file(char const *name, bool to_lower = true, bool load_traction = true) {
+        cParser parser(name, cParser::source_kind::file, prefix, load_traction);
+        return read_all(parser, to_lower);
+    }
+    static strings read_text(std::string const &text, bool load_traction = true) {
+        cParser parser(text, cParser::source_kind::text, prefix, load_traction);
+        return read_all(parser);
+    }
+
+    test_support::working_directory cwd{ZQ_TEST_DIR "/fixtures"};
+};
+
+TEST_F(parser_include_test, SceneryTreeReadsThroughEveryIncludeForm) {
+    global_settings().log_includes = true;
+    EXPECT_EQ(read_file("main.scn"),
+              (strings{"first", "track_rail_none", "nested_x", "params_done", "after_params", "case_token",
+                       "root_leaf", "after_case", "wire", "after_wires", "after_terrain", "scn_token",
+                       "after_child"}));
+    EXPECT_TRUE(was_logged("including: params.inc"));
+    EXPECT_TRUE(was_logged("including: sub/mixed/case.inc"));
+    EXPECT_FALSE(was_logged("including: hills_ter.scm"));
+}
+
+TEST_F(parser_include_test, ParametersKeepTheirCaseWithoutLowerCasing) {
+    // nested.inc has no parameters of its own; "Sub\Mixed\Case.INC" is found ignoring case.
+    EXPECT_EQ(read_file("main.scn", false),
+              (strings{"first", "track_RAIL_none", "nested_X", "params_done", "after_params", "case_token",
+                       "root_leaf", "after_case", "wire", "after_wires", "after_terrain", "scn_token",
+                       "after_child"}));
+}
+
+TEST_F(parser_include_test, SkipRulesFollowTractionAndTerrainSettings) {
+    global_settings().file_binary_terrain = false;
+    auto const tokens = read_file("main.scn", true, false);
+    EXPECT_EQ(std::count(tokens.begin(), tokens.end(), "wire"), 0);
+    EXPECT_EQ(std::count(tokens.begin(), tokens.end(), "terrain"), 1);
+
+    EXPECT_EQ(read_text("include tra/w.inc 1 end next", false), strings{"next"});
+    EXPECT_EQ(read_text("include TR/w.inc 1 end next", false), strings{"next"}); // lower-cased name
+    EXPECT_EQ(read_text("a include tra/w.inc 1 2", false), strings{"a"});        // no "end" at all
+}
+
+TEST_F(parser_include_test, UnreachedParameterReferenceStays) {
+    EXPECT_EQ(read_text("include noparams.inc end"), strings{"keep_(p1)"});
+}
+
+TEST_F(parser_include_test, MissingIncludeIsReportedAndReadingGoesOn) {
+    EXPECT_EQ(read_text("include missing.inc x y end rest"), strings{"rest"});
+    EXPECT_TRUE(was_logged("Failed to open file \"tokenizer/missing.inc\""));
+    EXPECT_TRUE(was_logged("Bad include: can't open file \"missing.inc\""));
+}
+
+TEST_F(parser_include_test, NamesOutsideTheDataTreeAreRefused) {
+    for (std::string const name : {"../tokenizer/leaf.inc", "/etc/hostname"}) {
+        EXPECT_EQ(read_text("include " + name + " end rest"), strings{"rest"}) << name;
+        EXPECT_TRUE(was_logged("Bad file: refused path outside the data tree \"" + name + "\"")) << name;
+        EXPECT_TRUE(was_logged("Failed to open file \"tokenizer/" + name + "\"")) << name;
+        EXPECT_TRUE(was_logged("Bad include: can't open file \"" + name + "\"")) << name;
+    }
+}
+
+TEST_F(parser_include_test, SelfIncludingFileStopsAtTheNestingLimit) {
+    {
+        cParser parser("self.inc", cParser::source_kind::file, prefix);
+        auto const tokens = read_all(parser);
+        EXPECT_EQ(tokens, strings(65, "self_token"));
+    }
+    EXPECT_TRUE(was_logged("Bad include: too many nested includes, file \"self.inc\""));
+    EXPECT_EQ(simulation::node_groups().open_depth(), 0u);
+}
+
+TEST_F(parser_include_test, ByteOrderMarkAndLineEndsOfFiles) {
+    EXPECT_EQ(read_file("bom.txt"), (strings{"first", "second"}));
+    EXPECT_EQ(read_text("include bom.txt end"), (strings{"first", "second"}));
+
+    // A CRLF line's token ends at the '\r', so its newline is counted only with the next token.
+    cParser crlf("crlf.txt", cParser::source_kind::file, prefix);
+    crlf.fetch_tokens(1);
+    EXPECT_EQ(crlf.line_number(), 1);
+    crlf.fetch_tokens(1);
+    EXPECT_EQ(crlf.peek(), "two");
+    EXPECT_EQ(crlf.line_number(), 2);
+    EXPECT_FALSE(crlf.fetch_tokens(1));
+    EXPECT_EQ(crlf.line_number(), 3);
+}
+
+TEST_F(parser_include_test, QuotedTextInAFile) {
+    cParser parser("quoting.txt", cParser::source_kind::file, prefix);
+    EXPECT_EQ(read_all(parser), (strings{"name", "Two Words", "multi\nline", "after", "a;b//c", "xy zw"}));
+    EXPECT_EQ(parser.line_number(), 4);
+}
+
+TEST_F(parser_include_test, LinePositionFollowsTheInnermostFile) {
+    cParser parser("main.scn", cParser::source_kind::file, prefix);
+    parser.fetch_tokens(1);
+    EXPECT_EQ(parser.current_file_name(), "tokenizer/main.scn");
+    EXPECT_EQ(parser.own_line_number(), 3);
+    parser.fetch_tokens(1);
+    EXPECT_EQ(parser.peek(), "track_rail_none");
+    EXPECT_EQ(parser.current_file_name(), "tokenizer/params.inc");
+    EXPECT_EQ(parser.line_number(), 2);
+    EXPECT_EQ(parser.own_line_number(), -1);
+}
+
+TEST_F(parser_include_test, IncFilesHoldANodeGroupWhileOpen) {
+    auto const depth = [] { return simulation::node_groups().open_depth(); };
+    cParser parser("main.scn", cParser::source_kind::file, prefix);
+    struct step {
+        char const *token;
+        std::size_t depth;
+    };
+    global_settings().file_binary_terrain = false;
+    step const steps[] = {{"first", 0},        {"track_RAIL_none", 1}, {"nested_X", 2}, {"params_done", 1},
+                          {"after_params", 0}, {"case_token", 1},      {"root_leaf", 2}, {"after_case", 0},
+                          {"wire", 1},         {"after_wires", 0},     {"terrain", 0},  {"after_terrain", 0},
+                          {"scn_token", 0},    {"after_child", 0}};
+    for (auto const &expected : steps) {
+        ASSERT_EQ(parser.take_string(false), expected.token); // names as written: "Case.INC" too
+        EXPECT_EQ(depth(), expected.depth) << expected.token;
+    }
+    EXPECT_EQ(simulation::node_groups().current_group(), 0u);
+}
+
+TEST_F(parser_include_test, GroupOpenedInsideAnotherSharesItsHandle) {
+    simulation::node_group_registry registry;
+    EXPECT_EQ(registry.close_group(), 0u);
+    EXPECT_EQ(registry.open_group(), 1u);
+    EXPECT_EQ(registry.open_group(), 1u);
+    EXPECT_EQ(registry.close_group(), 1u);
+    EXPECT_EQ(registry.close_group(), 0u);
+    EXPECT_EQ(registry.open_depth(), 0u);
+}
+
+TEST_F(parser_include_test, LineFormTakesEveryLineBeginningWithInclude) {
+    cParser lines("lines.txt", cParser::source_kind::file, prefix);
+    EXPECT_EQ(read_all(lines, false, "\n\r"), (strings{"first line", "sub line a", "sub line two", "last line"}));
+    EXPECT_TRUE(was_logged("Bad include: can't open file \"s\"")); // "includes are not names"
+
+    cParser tabs("lines.txt", cParser::source_kind::file, prefix);
+    EXPECT_EQ(read_all(tabs, false, "\n\r\t"),
+              (strings{"first line", "include sub.txt a b end", "includes are not names", "last line"}));
+}
+
+TEST_F(parser_include_test, RandomIncludeNameLeavesQueuedTokensAlone) {
+    cParser parser("first include [ leaf.inc ] end last", cParser::source_kind::text, prefix);
+    parser.allow_random_choice = true;
+    ASSERT_TRUE(parser.fetch_tokens(3));
+    std::string a, b, c;
+    parser.pop_string(a).pop_string(b).pop_string(c);
+    EXPECT_EQ((strings{a, b, c}), (strings{"first", "root_leaf", "last"}));
+}
+
+TEST_F(parser_include_test, AutoClearOffAccumulatesAcrossTheIncludeBoundary) {
+    cParser parser("a include leaf.inc end b", cParser::source_kind::text, prefix);
+    parser.set_auto_clear(false);
+    parser.fetch_tokens(1);
+    parser.fetch_tokens(2);
+    parser.fetch_tokens(3);
+    std::string a, b, c;
+    parser.pop_string(a).pop_string(b).pop_string(c);
+    EXPECT_EQ((strings{a, b, c}), (strings{"a", "root_leaf", "b"}));
+}
+
+} // namespace
