@@ -1,4 +1,4 @@
-// The viewer's eye: position, angles, look-at point and velocities (fields only for now).
+// Stand-in record of the viewer's eye (to be completed with its operations): position, angles, velocities.
 #pragma once
 
 #include <glm/glm.hpp>

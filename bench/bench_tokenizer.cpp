@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -21,15 +22,28 @@ constexpr std::size_t realistic_bytes = 32u << 20;
 constexpr std::size_t plain_bytes = 8u << 20;
 constexpr int include_files = 16;
 
+// One small include file: track nodes named after its two parameters.
+std::string part_text(int index) {
+    std::string text = "// generated part " + std::to_string(index) + "\n";
+    for (int i = 0; i < 8; ++i) {
+        text += "node -1 0 (p1)_" + std::to_string(i) + " track switch 2.5 1.435 0.2 " + std::to_string(index * 10 + i) +
+                ".125 0.0 (p2).5 Rail_Screw_Used1 TpD1 endtrack\n";
+    }
+    return text;
+}
+
 // Scenery-like text: mixed case, numbers, both comment kinds, quoted names and includes.
-std::string scenery_text(std::size_t bytes) {
+// `expanded` receives the same bytes with every include's file in its place: what the tokenizer reads.
+std::string scenery_text(std::size_t bytes, std::string &expanded) {
     std::mt19937 engine(1);
     std::string text;
     text.reserve(bytes + 256);
+    expanded.reserve(bytes + bytes / 4);
     char line[256];
     for (int n = 0; text.size() < bytes; ++n) {
+        std::string included;
         auto const x = static_cast<double>(engine() % 100000) / 7.0;
-        switch (n % 8) {
+        switch (n % 32) {
         case 0:
             std::snprintf(line, sizeof line, "// section %d of the generated scenery\n", n);
             break;
@@ -37,11 +51,13 @@ std::string scenery_text(std::size_t bytes) {
             std::snprintf(line, sizeof line, "/* block comment %d\n   over two lines */\n", n);
             break;
         case 2:
+        case 3:
             std::snprintf(line, sizeof line, "model \"Quoted Name %d\" %.3f 1.5 %.3f Tree_%d.T3D none endmodel\n",
                           n, x, -x, n % 13);
             break;
-        case 3:
+        case 4:
             std::snprintf(line, sizeof line, "include parts/p%d.inc RAIL_%d %d end\n", n % include_files, n % 5, n);
+            included = part_text(n % include_files);
             break;
         default:
             std::snprintf(line, sizeof line,
@@ -51,6 +67,8 @@ std::string scenery_text(std::size_t bytes) {
             break;
         }
         text += line;
+        expanded += line;
+        expanded += included;
     }
     return text;
 }
@@ -103,18 +121,24 @@ std::int64_t count_parser_tokens(cParser &parser) {
 struct generated_scenery {
     std::filesystem::path directory;
     std::string main_text;
+    std::string expanded_text;
     std::string plain;
 
     generated_scenery() {
         global_settings().debuglog = 0;
         auto pattern = (std::filesystem::temp_directory_path() / "zq41-bench-XXXXXX").string();
-        directory = ::mkdtemp(pattern.data());
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        directory = pattern;
         std::filesystem::create_directories(directory / "parts");
         for (int i = 0; i < include_files; ++i) {
-            std::ofstream part(directory / "parts" / ("p" + std::to_string(i) + ".inc"), std::ios::binary);
-            part << "node -1 0 (p1)_(p2) track switch 2.5 1.435 0.2 // part " << i << "\n";
+            char file_name[32];
+            std::snprintf(file_name, sizeof file_name, "p%d.inc", i);
+            std::ofstream part(directory / "parts" / file_name, std::ios::binary);
+            part << part_text(i);
         }
-        main_text = scenery_text(realistic_bytes);
+        main_text = scenery_text(realistic_bytes, expanded_text);
         std::ofstream(directory / "main.scn", std::ios::binary) << main_text;
         plain = plain_text(plain_bytes);
     }
@@ -131,7 +155,7 @@ generated_scenery const &scenery() {
 }
 
 void BM_realistic_baseline(benchmark::State &state) {
-    auto const &bytes = scenery().main_text;
+    auto const &bytes = scenery().expanded_text;
     std::int64_t starts = 0;
     for (auto _ : state) {
         starts = count_token_starts(bytes);
@@ -148,7 +172,7 @@ void BM_realistic_tokenizer(benchmark::State &state) {
         cParser parser("main.scn", cParser::source_kind::file, generated.prefix());
         tokens = count_parser_tokens(parser);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * generated.main_text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * generated.expanded_text.size()));
     state.counters["tokens"] = static_cast<double>(tokens);
 }
 

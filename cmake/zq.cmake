@@ -23,10 +23,39 @@ else()
   set(ZQ_FUZZ_ENABLED OFF)
 endif()
 
-# External packages every executable links; later subsystems append to this list.
-set(ZQ_EXTERNAL_LIBS Threads::Threads)
+# External packages every executable links (Debian's packages through pkg-config).
+pkg_check_modules(ZQ_DEPS REQUIRED IMPORTED_TARGET
+  glfw3 imgui libpng openal sndfile luajit libserialport python3-embed gl egl glesv2)
+set(ZQ_EXTERNAL_LIBS Threads::Threads PkgConfig::ZQ_DEPS ${CMAKE_DL_LIBS})
 
-set_property(GLOBAL PROPERTY ZQ_SUBSYSTEM_TARGETS "")
+# The OpenGL 3.3 core and OpenGL ES 3.0 loaders, generated at build time by Debian's glad
+# (merged into one header, since two separate loaders define the same symbols).
+set(ZQ_GLAD_DIR "${CMAKE_BINARY_DIR}/glad")
+find_program(ZQ_GLAD_EXECUTABLE glad REQUIRED)
+add_custom_command(
+  OUTPUT "${ZQ_GLAD_DIR}/src/gl.c" "${ZQ_GLAD_DIR}/include/glad/gl.h"
+  COMMAND "${ZQ_GLAD_EXECUTABLE}" --quiet --reproducible --merge --api "gl:core=3.3,gles2=3.0"
+          --out-path "${ZQ_GLAD_DIR}" c > /dev/null
+  COMMENT "Generating the OpenGL loaders with glad"
+  VERBATIM)
+add_library(zq_glad OBJECT "${ZQ_GLAD_DIR}/src/gl.c")
+target_include_directories(zq_glad PUBLIC "${ZQ_GLAD_DIR}/include")
+
+# Dear ImGui's GLFW, OpenGL 3 and OpenGL 2 back-ends, from the sources libimgui-dev ships.
+set(ZQ_IMGUI_BACKENDS_DIR "/usr/share/doc/libimgui-dev/examples/backends")
+add_library(zq_imgui_backends OBJECT
+  "${ZQ_IMGUI_BACKENDS_DIR}/imgui_impl_glfw.cpp"
+  "${ZQ_IMGUI_BACKENDS_DIR}/imgui_impl_opengl3.cpp"
+  "${ZQ_IMGUI_BACKENDS_DIR}/imgui_impl_opengl2.cpp")
+target_include_directories(zq_imgui_backends PUBLIC /usr/include/imgui/backends)
+target_link_libraries(zq_imgui_backends PUBLIC PkgConfig::ZQ_DEPS)
+if(ZQ_SANITIZE)
+  # The OpenGL 3 back-end's bundled loader fills its 54 entry points through a 53-slot
+  # array view of the same union; harmless in practice, but a bounds report at start-up.
+  target_compile_options(zq_imgui_backends PRIVATE -fno-sanitize=bounds)
+endif()
+
+set_property(GLOBAL PROPERTY ZQ_SUBSYSTEM_TARGETS zq_glad zq_imgui_backends)
 
 # zq_target_name(<folder> <out>): "gfx/legacy" -> "zq_gfx_legacy".
 function(zq_target_name folder out)
@@ -49,7 +78,7 @@ function(zq_add_subsystems)
     add_library(${target} OBJECT ${sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_compile_options(${target} PRIVATE ${ZQ_WARNINGS})
-    target_link_libraries(${target} PUBLIC ${ZQ_EXTERNAL_LIBS})
+    target_link_libraries(${target} PUBLIC ${ZQ_EXTERNAL_LIBS} zq_glad zq_imgui_backends)
     set_property(GLOBAL APPEND PROPERTY ZQ_SUBSYSTEM_TARGETS ${target})
   endforeach()
 endfunction()
@@ -61,7 +90,8 @@ function(zq_link_engine target)
   foreach(sub IN LISTS subsystems)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${sub}>)
   endforeach()
-  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${ZQ_GLAD_DIR}/include"
+    /usr/include/imgui/backends)
   target_compile_options(${target} PRIVATE ${ZQ_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ZQ_EXTERNAL_LIBS})
 endfunction()
@@ -69,6 +99,10 @@ endfunction()
 set(ZQ_TEST_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+set(ZQ_GL_TEST_ENVIRONMENT
+  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+set(ZQ_GL_TEST_SUITES application)
 
 # zq_add_test_suite(<subsystem>): one GoogleTest executable of every source in
 # tests/<subsystem>/; discovered when ctest runs, not at build time.
@@ -84,10 +118,15 @@ function(zq_add_test_suite subsystem)
     ZQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZQ_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}")
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  set(environment ${ZQ_TEST_ENVIRONMENT})
+  if(subsystem IN_LIST ZQ_GL_TEST_SUITES)
+    # these suites load the GL driver, whose own allocations the leak checker would report
+    set(environment ${ZQ_GL_TEST_ENVIRONMENT})
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "${ZQ_TEST_ENVIRONMENT}")
+    PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # zq_add_benchmark(<name> <sources>...): built in every build so that it keeps compiling.

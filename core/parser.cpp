@@ -1,8 +1,7 @@
 // cParser: sources, reading one token (quotes, comments, byte-order mark, parameters), the queue and progress.
 #include "core/parser.h"
 
-#include <bitset>
-#include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -16,14 +15,19 @@ namespace {
 constexpr int substitution_limit = 1000;
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 
-// The zero byte always ends a token.
-std::bitset<256> delimiter_table(char const *delimiters) {
-    std::bitset<256> table;
-    table.set(0);
-    for (auto const *c = delimiters; c != nullptr && *c != '\0'; ++c) {
-        table.set(static_cast<unsigned char>(*c));
+// Delimiter sets are a few characters long: a plain loop beats the library calls.
+bool same_text(std::string const &text, char const *other) {
+    auto const *own = text.c_str(); // zero-terminated: the loop stops at the first difference or at both ends
+    while (*own == *other && *own != '\0') {
+        ++own;
+        ++other;
     }
-    return table;
+    return *own == *other;
+}
+
+// Lines are tokens exactly when the set is "\n\r".
+bool is_line_delimiter_set(char const *delimiters) {
+    return delimiters != nullptr && delimiters[0] == '\n' && delimiters[1] == '\r' && delimiters[2] == '\0';
 }
 
 char lower_ascii(char c) {
@@ -62,17 +66,27 @@ long long leading_decimal(std::string_view text) {
     return negative ? -value : value;
 }
 
-// Content names may not leave the data tree; a directory is no file to read.
+// Content names may not leave the data tree; the prefix comes from the reader, not from content.
 std::string locate_file(std::string const &path, std::string const &name, bool name_from_content) {
     if (name_from_content && !is_path_inside_data_tree(name)) {
         return resolve_file_path(name, path_origin::content); // reports the refusal and answers ""
     }
-    auto found = resolve_file_path(path + name, path_origin::plain);
-    std::error_code error;
-    if (!found.empty() && std::filesystem::is_directory(found, error)) {
-        return {};
+    return resolve_file_path(path + name, path_origin::plain);
+}
+
+// The file buffer throws on a failed read (a directory, an I/O error); the stream is then
+// marked bad and reads as ended.
+bool readable(std::istream &stream) {
+    if (stream.bad()) {
+        return false;
     }
-    return found;
+    try {
+        stream.rdbuf()->sgetc();
+        return true;
+    } catch (std::ios_base::failure const &) {
+        stream.setstate(std::ios::badbit);
+        return false;
+    }
 }
 
 std::shared_ptr<std::istream> open_file(std::string const &location) {
@@ -107,13 +121,18 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
         stream = std::make_shared<std::istringstream>(source);
         break;
     }
-    if (stream && stream->fail()) {
-        report_error("Failed to open file \"" + this->path + source + "\"", log_types::generic);
-    } else if (stream) {
+    if (stream && !stream->fail()) {
         auto *buffer = stream->rdbuf();
         auto const end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
         size = end < 0 ? 0 : static_cast<std::int64_t>(end);
         buffer->pubseekpos(0, std::ios::in);
+        if (!readable(*stream)) {
+            size = 0; // a directory opens, but cannot be read
+        }
+    }
+    if (stream && stream->fail()) {
+        report_error("Failed to open file \"" + this->path + source + "\"", log_types::generic);
+    } else if (stream) {
         line = 1;
     }
     include_parameters = std::move(parameters);
@@ -130,18 +149,25 @@ bool cParser::stream_failed() const {
 }
 
 std::string cParser::next_token(bool to_lower, char const *delimiters) {
+    std::string token;
+    read_token(token, to_lower, delimiters);
+    return token;
+}
+
+// Fills the caller's string in place: tokens are not moved between the steps.
+void cParser::read_token(std::string &token, bool to_lower, char const *delimiters) {
     for (;;) {
-        std::string token;
+        token.clear();
         if (include_child) {
-            token = include_child->next_token(to_lower, delimiters);
+            include_child->read_token(token, to_lower, delimiters);
             if (token.empty()) {
                 include_child.reset(); // its input is exhausted
             }
         }
         if (token.empty()) {
-            token = read_own_token(to_lower, delimiters);
+            read_own_token(token, to_lower, delimiters);
             if (token.empty()) {
-                return token;
+                return;
             }
         }
         if (first_token) {
@@ -159,55 +185,115 @@ std::string cParser::next_token(bool to_lower, char const *delimiters) {
                 continue; // an empty parameter must not read as the end of the input
             }
         }
-        if (!reading_directive && expand_includes && token == "include") {
+        if (!reading_directive && expand_includes && token == std::string_view("include")) {
             read_word_include(to_lower);
             continue;
         }
-        if (!reading_directive && std::string_view(delimiters) == "\n\r" && token.starts_with("include")) {
+        if (!reading_directive && is_line_delimiter_set(delimiters) && token.starts_with("include")) {
             read_line_include(token, to_lower);
             continue;
         }
-        return token;
+        return;
     }
 }
 
-std::string cParser::read_own_token(bool to_lower, char const *delimiters) {
-    std::string token;
-    if (!stream) {
-        return token;
+// The class of every byte under one delimiter set and lower-casing switch.
+enum character_class : unsigned char { ordinary, delimiter, quote, opener_end };
+
+void cParser::classify_characters(bool to_lower, char const *delimiters) {
+    if (classes_built && classified_lower == to_lower && same_text(classified_delimiters, delimiters)) {
+        return;
     }
-    auto const is_delimiter = delimiter_table(delimiters);
+    character_classes.fill(ordinary);
+    for (std::size_t c = 0; c < character_output.size(); ++c) {
+        character_output[c] = to_lower ? lower_ascii(static_cast<char>(c)) : static_cast<char>(c);
+    }
+    character_classes['"'] = quote;
+    for (auto const &comment : comments) {
+        character_classes[static_cast<unsigned char>(comment.first.back())] = opener_end;
+    }
+    // Delimiters win over every other class; the zero byte always ends a token.
+    character_classes[0] = delimiter;
+    for (auto const *c = delimiters; *c != '\0'; ++c) {
+        character_classes[static_cast<unsigned char>(*c)] = delimiter;
+    }
+    classified_delimiters = delimiters;
+    classified_lower = to_lower;
+    classes_built = true;
+}
+
+void cParser::read_own_token(std::string &token, bool to_lower, char const *delimiters) {
+    if (!stream || stream->bad()) {
+        return;
+    }
+    classify_characters(to_lower, delimiters ? delimiters : "");
+    // Characters are written straight into the string's storage; `length` is its real
+    // length, or `settled` while the string itself holds the right length.
+    constexpr auto settled = std::string::npos;
+    auto length = token.size();
+    token.resize(token.capacity());
+    try {
+        scan_token(token, length);
+    } catch (std::ios_base::failure const &) {
+        stream->setstate(std::ios::badbit); // a failed read ends the input; what was read stands
+    }
+    if (length != settled) {
+        token.resize(length);
+    }
+}
+
+void cParser::scan_token(std::string &token, std::size_t &length) {
+    constexpr auto settled = std::string::npos;
     auto *buffer = stream->rdbuf();
+    // Kept in locals: stores through a char pointer could alias anything held in memory.
+    auto *out = token.data();
+    auto room = token.size();
+    auto const append = [&](char c) {
+        if (length == room) {
+            token.resize(room * 2);
+            out = token.data();
+            room = token.size();
+        }
+        out[length++] = c;
+    };
     for (;;) {
         auto const next = buffer->sbumpc();
         if (next == std::char_traits<char>::eof()) {
-            break;
+            return;
         }
-        auto c = static_cast<char>(next);
-        if (is_delimiter[static_cast<unsigned char>(c)]) {
+        auto const c = static_cast<unsigned char>(next);
+        auto const kind = character_classes[c];
+        if (kind == ordinary) {
+            append(character_output[c]);
+        } else if (kind == delimiter) {
             if (c == '\n') {
                 ++line;
             }
-            if (!token.empty()) {
-                break;
+            if (length != 0) {
+                return;
             }
-            continue;
-        }
-        if (to_lower) {
-            c = lower_ascii(c);
-        }
-        token.push_back(c);
-        if (c == '"') {
-            read_quoted(token);
-        } else if ((c == '*' || c == '/') && strip_comment(token) && !token.empty()) {
-            break; // both comment openers end in one of these two
+        } else {
+            // Quotes and comments work on the token as it stands.
+            if (kind == opener_end) {
+                append(static_cast<char>(c));
+            }
+            token.resize(length);
+            length = settled;
+            if (kind == quote) {
+                read_quoted(token);
+            } else if (strip_comment(token) && !token.empty()) {
+                return;
+            }
+            length = token.size();
+            token.resize(std::max(token.capacity(), length + 1));
+            out = token.data();
+            room = token.size();
         }
     }
-    return token;
 }
 
+// Called on an opening quote, which is not part of the token.
 void cParser::read_quoted(std::string &token) {
-    token.pop_back();
     auto *buffer = stream->rdbuf();
     for (;;) {
         auto next = buffer->sbumpc();
@@ -239,21 +325,27 @@ bool cParser::strip_comment(std::string &token) {
 }
 
 void cParser::skip_until(std::string const &closer) {
-    std::string window;
+    auto const length = closer.size();
+    std::string window; // the last `length` characters read
     auto *buffer = stream->rdbuf();
     for (;;) {
         auto const next = buffer->sbumpc();
         if (next == std::char_traits<char>::eof()) {
             return;
         }
-        if (next == '\n') {
+        auto const c = static_cast<char>(next);
+        if (c == '\n') {
             ++line;
         }
-        window.push_back(static_cast<char>(next));
-        if (window.size() > closer.size()) {
-            window.erase(0, 1);
+        if (window.size() < length) {
+            window.push_back(c);
+        } else {
+            for (std::size_t i = 1; i < length; ++i) {
+                window[i - 1] = window[i];
+            }
+            window.back() = c;
         }
-        if (window == closer) {
+        if (c == closer.back() && window == closer) {
             return;
         }
     }
@@ -291,17 +383,18 @@ void cParser::substitute_parameters(std::string &token, bool to_lower) {
 }
 
 bool cParser::fetch_tokens(std::size_t count, bool to_lower, char const *delimiters) {
-    if (auto_clear) {
+    if (auto_clear && !tokens.empty()) {
         tokens.clear();
     }
-    while (tokens.size() < count) {
-        auto token = next_token(to_lower, delimiters);
+    for (auto waiting = tokens.size(); waiting < count; ++waiting) {
+        auto &token = tokens.emplace_back();
+        read_token(token, to_lower, delimiters);
         if (token.empty()) {
-            break;
+            tokens.pop_back();
+            return false;
         }
-        tokens.push_back(std::move(token));
     }
-    return tokens.size() >= count;
+    return true;
 }
 
 cParser &cParser::pop_string(std::string &value) {
@@ -431,10 +524,10 @@ std::int64_t cParser::progress_percent() const {
     if (!stream || size <= 0) {
         return 0;
     }
-    auto *buffer = stream->rdbuf();
-    if (buffer->sgetc() == std::char_traits<char>::eof()) {
+    if (!readable(*stream) || stream->rdbuf()->sgetc() == std::char_traits<char>::eof()) {
         return 100;
     }
+    auto *buffer = stream->rdbuf();
     auto const position = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
     if (position < 0) {
         return 0;

@@ -1,6 +1,7 @@
 // cParser: the tokenizer that every text format of the simulator is read through.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -48,7 +49,7 @@ public:
     // Applies to this parser and its whole child chain.
     void set_auto_clear(bool flag);
     bool auto_clear_enabled() const { return auto_clear; }
-    // True when the source could not be opened; such a parser yields no tokens.
+    // True when the source could not be opened (or a read failed); such a parser yields no more tokens.
     bool stream_failed() const;
 
     std::int64_t line_number() const;
@@ -72,7 +73,10 @@ private:
     cParser(std::string const &source, source_kind kind, std::string path, bool load_traction,
             std::vector<std::string> parameters, child_options const &options);
 
-    std::string read_own_token(bool to_lower, char const *delimiters);
+    void read_token(std::string &token, bool to_lower, char const *delimiters);
+    void read_own_token(std::string &token, bool to_lower, char const *delimiters);
+    void scan_token(std::string &token, std::size_t &length);
+    void classify_characters(bool to_lower, char const *delimiters);
     void read_quoted(std::string &token);
     bool strip_comment(std::string &token);
     void skip_until(std::string const &closer);
@@ -102,6 +106,13 @@ private:
     std::shared_ptr<cParser> include_child;
     std::vector<std::string> include_parameters;
     std::deque<std::string> tokens;
+
+    // Byte classes of the last delimiter set used, rebuilt when the set or lower-casing changes.
+    std::array<unsigned char, 256> character_classes{};
+    std::array<char, 256> character_output{}; // each byte as it is appended: lower-cased or unchanged
+    std::string classified_delimiters;
+    bool classified_lower = false;
+    bool classes_built = false;
 
     int nesting = 0;
     bool reading_directive = false; // an include directive is reading its name and parameters

@@ -2,6 +2,7 @@
 #include "core/parser.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/logs.h"
 #include "core/random.h"
@@ -17,35 +18,42 @@ void replace_backslashes(std::string &text) {
     std::replace(text.begin(), text.end(), '\\', '/');
 }
 
+using token_source = std::function<std::string(char const *delimiters)>;
+
 // The lists are read with at most random_list_depth_limit levels of recursion; a deeper
-// "[" is an ordinary alternative.
-template <typename next_token_function>
-std::string choose_alternative(next_token_function const &next, char const *delimiters, int depth) {
-    auto token = next(delimiters);
-    replace_backslashes(token);
-    if (token != "[" || depth == random_list_depth_limit) {
-        return token;
+// "[" is an ordinary alternative. The choice is written into `choice`.
+void choose_alternative(token_source const &next, char const *delimiters, int depth, std::string &choice) {
+    choice = next(delimiters);
+    replace_backslashes(choice);
+    if (choice != "[" || depth == random_list_depth_limit) {
+        return;
     }
     std::vector<std::string> alternatives;
     for (;;) {
-        auto alternative = choose_alternative(next, delimiters, depth + 1);
-        if (alternative.empty() || alternative == "]") {
+        choose_alternative(next, delimiters, depth + 1, choice);
+        if (choice.empty() || choice == "]") {
             break;
         }
-        alternatives.push_back(std::move(alternative));
+        alternatives.push_back(choice);
     }
-    if (alternatives.empty()) {
-        return {};
+    choice.clear();
+    if (!alternatives.empty()) {
+        shuffle_strings(alternatives, global_settings().simulation_random_engine);
+        choice = alternatives.front();
     }
-    shuffle_strings(alternatives, global_settings().simulation_random_engine);
-    return alternatives.front();
+}
+
+std::string choose_alternative(token_source const &next, char const *delimiters) {
+    std::string choice;
+    choose_alternative(next, delimiters, 0, choice);
+    return choice;
 }
 
 } // namespace
 
 std::string read_random_choice(cParser &parser, char const *delimiters) {
     auto const next = [&parser](char const *set) { return parser.take_string(true, set); };
-    return choose_alternative(next, delimiters, 0);
+    return choose_alternative(next, delimiters);
 }
 
 // While a directive is read its own words are plain tokens: an "include" among them
@@ -94,7 +102,7 @@ std::string cParser::read_include_name(cParser &source, bool to_lower) {
     if (allow_random_choice) {
         // Straight from the input: the queue may hold tokens the reader has not taken yet.
         auto const next = [&source](char const *set) { return source.next_token(true, set); };
-        name = choose_alternative(next, word_delimiters, 0);
+        name = choose_alternative(next, word_delimiters);
     } else {
         name = source.next_token(to_lower, word_delimiters);
     }

@@ -15,17 +15,22 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s corpus-directory...\n", argv[0]);
         return 2;
     }
-    std::size_t count = 0;
+    // Targets may change the working directory, so every corpus is made absolute first.
+    std::vector<std::filesystem::path> corpora;
     for (int i = 1; i < argc; ++i) {
+        corpora.push_back(std::filesystem::absolute(argv[i]));
+    }
+    std::size_t count = 0;
+    for (auto const &corpus : corpora) {
         std::error_code error;
         std::vector<std::filesystem::path> files;
-        for (auto const &entry : std::filesystem::directory_iterator(argv[i], error)) {
+        for (auto const &entry : std::filesystem::directory_iterator(corpus, error)) {
             if (entry.is_regular_file()) {
                 files.push_back(entry.path());
             }
         }
         if (error) {
-            std::fprintf(stderr, "cannot read corpus %s: %s\n", argv[i], error.message().c_str());
+            std::fprintf(stderr, "cannot read corpus %s: %s\n", corpus.c_str(), error.message().c_str());
             return 2;
         }
         std::sort(files.begin(), files.end());

@@ -1,4 +1,4 @@
-// Stand-in until the scenery-loading issue: the node-group handle stack, without members.
+// Stand-in until scenery loading is built: the node-group handle stack, without members.
 #pragma once
 
 #include <cstddef>

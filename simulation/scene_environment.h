@@ -1,4 +1,4 @@
-// Stand-in for the scene environment (to be replaced): only the season and weather names.
+// Stand-in for the scene environment (to be replaced): the season and weather names, and an empty set-up.
 #pragma once
 
 class scene_environment {
@@ -7,6 +7,9 @@ public:
     void set_season(int day_of_year);
     // Names the weather in the settings from their overcast value and season.
     void set_weather_name();
+    // Prepares sky, lights and precipitation for the loaded scenario; nothing to prepare yet,
+    // so it is safe also after a failed load.
+    void init() {}
 };
 
 // The single global environment.

@@ -62,10 +62,12 @@ TEST_F(parser_include_test, UnreachedParameterReferenceStays) {
     EXPECT_EQ(read_text("include noparams.inc end"), strings{"keep_(p1)"});
 }
 
-TEST_F(parser_include_test, MissingIncludeIsReportedAndReadingGoesOn) {
-    EXPECT_EQ(read_text("include missing.inc x y end rest"), strings{"rest"});
-    EXPECT_TRUE(was_logged("Failed to open file \"tokenizer/missing.inc\""));
-    EXPECT_TRUE(was_logged("Bad include: can't open file \"missing.inc\""));
+TEST_F(parser_include_test, MissingOrUnreadableIncludeIsReportedAndReadingGoesOn) {
+    for (std::string const name : {"missing.inc", "sub"}) { // "sub" is a directory
+        EXPECT_EQ(read_text("include " + name + " x y end rest"), strings{"rest"}) << name;
+        EXPECT_TRUE(was_logged("Failed to open file \"tokenizer/" + name + "\"")) << name;
+        EXPECT_TRUE(was_logged("Bad include: can't open file \"" + name + "\"")) << name;
+    }
 }
 
 TEST_F(parser_include_test, NamesOutsideTheDataTreeAreRefused) {

@@ -1,0 +1,116 @@
+// The main loop as the application runs it: the frame loop over the real window, renderer and network.
+#include <thread>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "application/application.h"
+#include "application/application_mode.h"
+#include "application/frame_host.h"
+#include "application/frame_loop.h"
+#include "application/screenshot.h"
+#include "application/ui_layer.h"
+#include "core/timer.h"
+#include "gfx/gfx_renderer.h"
+#include "input/headtrack_input.h"
+#include "network/coordinator.h"
+#include "resources/opengl_texture.h"
+#include "scripting/python_render_queue.h"
+#include "simulation/vehicle_registry.h"
+
+namespace {
+
+// Window 0, the mode stack, the global renderer, the Python queue and the network coordinator.
+class production_frame_host : public frame_host {
+public:
+    explicit production_frame_host(sim_application &application) : application(application) {}
+
+    void poll_events() override { glfwPollEvents(); }
+
+    bool window_should_close() override {
+        auto const &windows = application.windows();
+        return windows.empty() || glfwWindowShouldClose(windows.front()) == GLFW_TRUE;
+    }
+
+    void poll_head_tracking() override {
+        if (auto *tracking = application.head_tracking()) {
+            tracking->poll();
+        }
+    }
+
+    bool has_mode() override { return application.top_mode() != nullptr; }
+    bool top_mode_processes_commands() override { return application.top_mode()->is_command_processor(); }
+    bool update_top_mode() override { return application.top_mode()->update(); }
+    void poll_top_mode_devices() override { application.top_mode()->poll_devices(); }
+
+    void start_gui_frame() override {
+        if (auto const *top = application.top_mode(); top != nullptr && top->gui() != nullptr) {
+            ui_layer::start_gui_frame();
+        }
+    }
+
+    void show_progress(float progress, float subtask_progress) override {
+        application.show_progress(progress, subtask_progress);
+    }
+
+    void drain_uploads() override {
+        application.python_queue().drain_uploads();
+        opengl_texture::forget_unit_bindings();
+    }
+
+    bool render_frame() override {
+        auto &renderer = global_renderer();
+        return renderer && renderer->Render_Frame();
+    }
+
+    void present_frame() override {
+        if (auto &renderer = global_renderer()) {
+            renderer->Present_Frame();
+        }
+    }
+
+    bool take_screenshot_request() override { return application.take_screenshot_request(); }
+    void capture_screenshot() override { ::capture_screenshot(); }
+
+    network::server_group *network_server() override {
+        auto const *network = application.network();
+        return network != nullptr ? network->server_side() : nullptr;
+    }
+
+    network::client *network_client() override {
+        auto const *network = application.network();
+        return network != nullptr ? network->client_side() : nullptr;
+    }
+
+    void pump_network() override {
+        if (auto *network = application.network()) {
+            network->pump();
+        }
+    }
+
+    double vehicle_position_sum() override {
+        auto const &registry = simulation::vehicles();
+        double sum = 0.0;
+        for (std::size_t index = 0; index < registry.size(); ++index) {
+            auto const position = registry.position(index);
+            sum += position.x + position.y + position.z;
+        }
+        return sum;
+    }
+
+    std::int64_t now_ns() override { return interval_timer::now(); }
+    void sleep_for_ns(std::int64_t duration) override {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(duration));
+    }
+
+private:
+    sim_application &application;
+};
+
+} // namespace
+
+int sim_application::main_loop() {
+    production_frame_host host(*this);
+    frame_loop loop(host, max_catchup_passes);
+    return loop.run();
+}

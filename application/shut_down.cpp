@@ -1,0 +1,43 @@
+// Shut-down: modes, renderer, network, scene, GUI, windows, Python, GLFW, then "execonexit".
+#include <cstdlib>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "application/application.h"
+#include "application/application_mode.h"
+#include "application/screenshot.h"
+#include "application/ui_layer.h"
+#include "core/settings.h"
+#include "gfx/gfx_renderer.h"
+#include "network/coordinator.h"
+#include "scene/world_region.h"
+#include "scripting/python_render_queue.h"
+
+void sim_application::shut_down() {
+    for (auto &mode : modes) {
+        mode.reset();
+    }
+    if (auto &renderer = global_renderer()) {
+        renderer->Shutdown_Vr();
+        // while the GL context is still current, so no exit-time destructor touches GL
+        renderer.reset();
+    }
+    network_.reset();
+    delete simulation::region;
+    simulation::region = nullptr;
+    ui_layer::close_gui();
+    for (auto *window : windows_) {
+        glfwDestroyWindow(window);
+    }
+    windows_.clear();
+    python_queue_->stop();
+    // a screenshot taken just before quitting is still written
+    wait_for_screenshot_writers();
+    glfwTerminate();
+    auto const &command = global_settings().execonexit;
+    if (!command.empty()) {
+        // the settings file alone can set it: scenarios may not
+        [[maybe_unused]] int const status = std::system(command.c_str());
+    }
+}

@@ -1,0 +1,15 @@
+// The sound override table: a sound name and the sound that replaces it.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+class cParser;
+
+using sound_override_table = std::unordered_map<std::string, std::string>;
+
+// Filled at start-up from "data/sound_overrides.txt"; read when the environment is set up.
+sound_override_table &sound_overrides();
+
+// Per line a sound name and the rest of the line as its replacement; the first entry under a name stays.
+void load_sound_overrides(sound_override_table &table, cParser &parser);

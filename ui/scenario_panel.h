@@ -1,0 +1,9 @@
+// Stand-in until the panels issue: the scenario panel, with its name and no contents.
+#pragma once
+
+#include "application/ui_panel.h"
+
+class scenario_panel : public ui_panel {
+public:
+    using ui_panel::ui_panel;
+};

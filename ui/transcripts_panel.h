@@ -1,0 +1,9 @@
+// Stand-in until the panels issue: the transcripts panel, with its name and no contents.
+#pragma once
+
+#include "application/ui_panel.h"
+
+class transcripts_panel : public ui_panel {
+public:
+    using ui_panel::ui_panel;
+};
