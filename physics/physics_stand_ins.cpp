@@ -1,0 +1,53 @@
+// Least forms of the traction, systems, safety-system and supply operations of TVehiclePhysics.
+//
+// Left out until the systems step is built: every engine type but the Dumb one (no force), the
+// brake pneumatics, electrics, compressor, notching relay, doors and the PLC program; the
+// alerter; the line breaker's interlocks; the train power lines (no voltage through couplers).
+#include "physics/vehicle_physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "physics/brake.h"
+#include "physics/physics_types.h"
+
+double TVehiclePhysics::TractiveEffort(double dt) {
+    double force = 0.0;
+    if (EngineType == engine_type::dumb) {
+        // 0.01 keeps a vehicle without controller positions from dividing by zero
+        double const ratio = (ScndCtrlPos + MainCtrlPos) / (SCPN + MCPN + 0.01);
+        TractionPowerDrawn = ratio * PWR;
+        if (ReverserPos != 0 && LineBreakerClosed && ActiveCab != 0) {
+            double const limit = SpeedKmh > 0.1 ? std::min(Ftmax, PWR * 1000.0 / std::abs(Velocity)) : Ftmax;
+            force = TravelDirection * ratio * limit;
+        }
+    }
+    TractionForce = force;
+    return force;
+}
+
+void TVehiclePhysics::StepSystems(double dt) {
+    RunPendingCommand();
+    if (Brake != nullptr) {
+        BrakeCylinderPressure = Brake->BrakeCylinderPressure();
+        AuxiliaryReservoirPressure = Brake->AuxiliaryReservoirPressure();
+    }
+}
+
+void TVehiclePhysics::StepSafetySystem(double dt) {}
+
+void TVehiclePhysics::SwitchMain(bool state) {
+    if (state == LineBreakerClosed) {
+        return;
+    }
+    LineBreakerClosed = state;
+    IdleTime = 0.0;
+}
+
+double TVehiclePhysics::CouplerLineVoltage() const {
+    return 0.0;
+}
+
+double TVehiclePhysics::TractionVoltage() const {
+    return EnginePowerSource.SourceType == power_source_kind::current_collector ? PantographVoltage : 0.0;
+}

@@ -1,0 +1,941 @@
+// TVehiclePhysics: one vehicle's physical parameters and state, with its records and tables.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+class TDynamicObject;
+class TBrake;
+class TDriverHandle;
+class TReservoir;
+class TVehiclePhysics;
+
+// Track geometry under the vehicle, handed in by the vehicle layer on every step.
+struct TTrackShape {
+    double Radius = 0.0; // m, signed, 0 on straight track
+    double Length = 0.0;
+    double Grade = 0.0;  // dimensionless slope in the vehicle's direction
+    double Cant = 0.0;   // m, height difference of the rails
+};
+
+struct TTrackParams {
+    double Width = 1.435;  // m; the constructor copies the vehicle's Tw
+    double Friction = 0.15;
+    int Category = 0;      // category bits of the track
+    int QualityFlag = 20;  // not read by the physics
+    int Damage = 0;        // any bit raises the overturn test; 0x80 destroyed track
+    double VelMax = 100.0; // km/h
+};
+
+// The overhead wire at the vehicle, copied whole.
+struct TTractionParams {
+    double Voltage = 0.0;
+    double Frequency = 0.0;
+    double MaxCurrent = 0.0;
+    double Resistivity = 0.0;
+};
+
+// One entry of Neighbours: the vehicle next to this one, coupled or not.
+struct TNeighbourInfo {
+    TDynamicObject *Vehicle = nullptr;
+    int VehicleEnd = -1;      // the neighbour's coupler index facing this vehicle
+    float Distance = 10000.f; // m, gap between the two vehicles' ends
+};
+
+// State of one electric train line carried through a coupler.
+struct TPowerLine {
+    double Voltage = 0.0;
+    double Current = 0.0;
+    bool Powered = false;
+    bool Feeding = false;
+};
+
+// One coupler: 0 front, 1 rear.
+struct TCouplerState {
+    double kB = 1.0;     // N/m, buffer stiffness
+    double DmaxB = 0.1;  // m, buffer travel
+    double FmaxB = 1000.0;
+    double kC = 1.0;     // N/m, coupler stiffness
+    double DmaxC = 0.1;  // m, coupler travel
+    double FmaxC = 1000.0; // N, break threshold
+    double beta = 0.0;   // damping share 0..1
+    int CType = 0;
+    int AutomaticFlag = 1;
+    int AllowedFlag = 3;
+    int PowerFlag = 0x300;
+    int PowerCoupling = 0x80;
+    bool AutoCoupleReady = true;
+    int CouplingBits = 0; // 0 = uncoupled
+    TVehiclePhysics *Partner = nullptr;
+    int PartnerEnd = 0;
+    double Force = 0.0;      // N
+    double Elongation = 0.0; // m, + coupler stretched, - buffers compressed
+    bool CollisionCheck = false;
+    float OverloadTime = 0.f; // s above FmaxC
+    double CouplerLength = 0.0;
+    int TypeOverride = 0; // used instead of CType when set; no buffer travel then
+    std::array<TPowerLine, 3> PowerLines{};
+    int SoundBits = 0;
+    bool InitiatedCoupling = false;
+    std::string ControlType;
+};
+
+// One row of the brake-pressure table; a negative first value marks a position without
+// pipe regulation.
+struct TBrakePressure {
+    double PipePressure = 0.0;
+    double PressureValue2 = 0.0;
+    double PressureValue3 = 0.0;
+    int BrakeKind = 0; // 0, 1 "Pneumatic", 2 "ElectroPneumatic"
+};
+
+// Starting-resistor table row ("RList:", "DList:").
+struct TResistorRow {
+    int MainPos = 0;
+    double R = 0.0; // ohm
+    int ParallelGroups = 0;
+    int SeriesMotors = 0; // motors per group
+    bool AutoStep = false;
+    int ShuntRow = 0; // secondary position, 0 when the row omits it
+};
+
+// Motor characteristic row ("MotorParamTable:").
+struct TMotorParameters {
+    double P0 = 0.0;
+    double P1 = 0.0;
+    double P2 = 0.0;
+    double P3 = 0.0;
+    double P4 = 0.0;
+    double P5 = 0.0;
+    bool Flag = false;
+};
+
+// Universal-controller table row ("UCList:").
+struct TUniversalCtrl {
+    int RowBrakePos = 0;
+    double MinDemand = 0.0;
+    double MaxDemand = 0.0;
+    double TargetDemand = 0.0;
+    double RateUp = 0.0;
+    double RateDown = 0.0;
+    int Aux1 = 0;
+    int Aux2 = 0;
+    int Aux3 = 0;
+};
+
+// Field-shunting row ("ffList:").
+struct TShuntRow {
+    double W0 = 0.0;
+    double W1 = 0.0;
+};
+
+// Current-collector data of a power source of kind 5.
+struct TCurrentCollector {
+    long CollectorsNo = 0; // read with fiz_read_long: 32-bit range
+    double MinH = 0.0;
+    double MaxH = 0.0;
+    double CSW = 0.0;
+    double MinV = 0.0;
+    double MaxVoltage = 0.0;
+    bool OverVoltProt = false;
+    double InsetV = 0.0;
+    double MinPress = 3.5;
+    double MaxPress = 5.0;
+    bool FakePower = false;
+    int PhysicalLayout = 3;
+};
+
+// One power source record; only the fields of its own kind are meaningful.
+struct TPowerSource {
+    double MaxVoltage = 0.0;
+    double MaxCurrent = 0.0;
+    double IntR = 0.001;
+    int SourceType = 0; // power_source_kind
+    int PowerType = 0;  // power transfer of kinds 0, 1, 6 and 7 ("PowerType", "PowerTrans")
+    double TransducerInputV = 0.0;
+    int GeneratorEngine = 0;
+    double GeneratorMinRPM = 0.0; // rev/s
+    double GeneratorMaxRPM = 0.0;
+    double GeneratorMinVoltage = 0.0;
+    double GeneratorMaxVoltage = 0.0;
+    double Cap = 0.0;
+    int RS = 0;
+    TCurrentCollector CollectorParameters;
+    double SteamPress = 0.0;
+};
+
+// Driver safety system (alerter and cab signal).
+struct TDriverSafetySystem {
+    bool AwareActive = false;
+    bool CabSignal = false;
+    bool RadioStop = false;
+    bool Alarm = false;
+    bool ButtonPressed = false;
+    bool SwitchedOn = false;
+    bool Sifa = false;
+    bool SeparateAcknowledge = false;
+    bool MagnetPassed = false;
+    double IdleTime = 0.0;
+    double AlarmTime = 0.0;
+    double HoldTime = 0.0;
+    double Speed = 0.0;
+    bool Powered = false;
+    int LastCab = 0;
+    double AwareDelay = 30.0;
+    double AwareMinSpeed = 0.0;
+    double SoundSignalDelay = 5.0;
+    double EmergencyBrakeDelay = 5.0;
+    double MaxHoldTime = 1.5;
+    bool CabDependent = false;
+    double MagnetLocation = 0.0;
+    int EmergencyBrakeWarningSignal = 0;
+
+    bool Fitted() const { return AwareActive || CabSignal; }
+};
+
+// Doors of one side.
+struct TDoorState {
+    bool Permit = false;
+    bool LocalOpen = false;
+    bool LocalClose = false;
+    bool RemoteOpen = false;
+    bool RemoteClose = false;
+    float AutoCloseTimer = -1.f;
+    double OpenTimer = 0.0;
+    double CloseTimer = 0.0;
+    bool IsClosed = true;
+    bool DoorShut = true;
+    bool IsClosing = false;
+    bool IsOpening = false;
+};
+
+// Physics state of one pantograph.
+struct TPantographState {
+    bool RaiseRequest = false;
+    bool LowerRequest = false;
+    int ValveBits = 0;
+    bool Raised = false;
+    bool RaisedBefore = false;
+};
+
+// One accepted load type.
+struct TLoadType {
+    std::string Name; // lower case
+    float MinOffset = 0.f;
+};
+
+class TVehiclePhysics {
+public:
+    // Initial speed in km/h, negative for a vehicle standing reversed; occupied cab 1 front,
+    // -1 rear, 0 none.
+    TVehiclePhysics(double initial_speed, std::string const &type_name, std::string const &name,
+        int occupied_cab);
+    ~TVehiclePhysics();
+    TVehiclePhysics(TVehiclePhysics const &) = delete;
+    TVehiclePhysics &operator=(TVehiclePhysics const &) = delete;
+
+    // ---------------------------------------------------------------- identity, mass, size
+    std::string TypeName;
+    std::string Name;
+    int Category = 1;
+    int Type = 0;
+    int EngineType = 0;
+    double Vmax = -1.0; // km/h
+    double M = 0.0;     // kg
+    double Mred = 0.0;  // kg
+    double PWR = 0.0;   // kW
+    double TotalMass = 0.0;
+    double L = 0.0;
+    double W = 0.0;
+    double H = 0.0;
+    double Cx = 0.0;
+    float Floor = 0.96f;
+
+    // ---------------------------------------------------------------- wheels and adhesion
+    float D = 1.0f;
+    float Dl = 0.9f;
+    float Dt = 0.9f;
+    float Tw = 1.435f;
+    double AIM = 0.0;
+    std::string Axle;
+    int NPoweredAxles = 0;
+    int NAxles = 0;
+    int BearingType = 1;
+    double Ad = 0.0;
+    double Bd = 0.0;
+    int SandCap = 0;
+    double SandLeft = 0.0;
+    bool Sanding = false;
+    bool WheelSlip = false;
+    double WheelRevs = 0.0;     // 1/s
+    double WheelRevsRate = 0.0; // 1/s^2
+    double WheelFlat = 0.0;
+
+    // ---------------------------------------------------------------- motion
+    double PendingMove = 0.0;
+    double Velocity = 0.0; // m/s along the vehicle's own axis
+    double SpeedKmh = 0.0;
+    double AccelLongitudinal = 0.0;
+    double AccelFromVelocity = 0.0;
+    double AccelLateral = 0.0;
+    double AccelVertical = 0.0;
+    double StepDistance = 0.0; // 0 until the step is integrated
+    double Odometer = 0.0;     // km
+    double TractionForce = 0.0;
+    double ResistingForce = 0.0;
+    double ResultantForce = 0.0;
+    double BrakeForce = 0.0;
+    double BrakeForcePerBlock = 0.0;
+    double RollingFriction = 0.0; // kN
+    double ResistanceQuadratic = 0.0;
+    double ResistanceStarting = 0.0;
+    double ResistanceRolling = 0.0;
+    double Weight = 0.0;
+    double TractionPowerDrawn = 0.0; // kW
+    double PushForce = 0.0;
+    double EffortUsed = 0.0;
+    glm::dvec3 Position{0.0};
+    glm::dvec3 Rotation{0.0}; // z is the heading in radians
+    bool Awake = true;
+    double IdleTime = 0.0; // since waking, the last line-breaker change or compressor start
+    double RiggingForce = 0.0;
+
+    // ---------------------------------------------------------------- track inputs
+    TTrackShape TrackShape;
+    TTrackParams TrackParams;
+    TTractionParams WireParams;
+    double BodyOffsetLateral = 0.0;
+    double BodyOffsetVertical = 0.0;
+
+    // ---------------------------------------------------------------- neighbours, couplers
+    std::array<TNeighbourInfo, 2> Neighbours{};
+    std::array<TCouplerState, 2> Couplers{};
+    int CouplerSoundFlags = 0; // 0x100: an automatic coupling was made
+    int SoundFlags = 0;        // relay, door and compressor sound events
+
+    // ---------------------------------------------------------------- controls and cab
+    int OccupiedCab = 0;
+    int ActiveCab = 0;
+    bool CabActivated = false;
+    int ReverserPos = 0;
+    int TravelDirection = 0;
+    int MainCtrlPos = 0;
+    int ScndCtrlPos = 0;
+    int NotchPos = 0;
+    int ScndNotchPos = 0;
+    bool NotchHold = false;
+    double NotchTimer = 0.0;
+    bool NotchingRelayOn = false;
+    bool LineContactorsClosed = false;
+    bool ResistorsInCircuit = false;
+    bool LineBreakerClosed = false;
+    bool MainSwitchStartPending = false;
+    bool PowerCircuitOn = false;
+    bool BatteryCircuitOn = false;
+    double BatteryVoltage = 0.0;
+    double PantographVoltage = 0.0;
+    int BrakeHandlePos = -2;
+    double BrakeHandlePosReal = 0.0;
+    double BrakeHandleLever = 0.0;
+    TBrakePressure BrakeHandleRow;
+    double IndependentBrakePos = 0.0;
+    int HandBrakePos = 0;
+    int BrakeDelayMode = 0;
+    int BrakeOpMode = 0;
+    double PipeTargetPressure = 0.0;
+    double HandleDelta = 0.0;
+    double EimDemand = 0.0;
+    double EimAnalogDemand = 0.0;
+    double EimLocalBrake = 0.0;
+    int LightsPos = 0;
+    int CompressorListPos = 0;
+    double MotorCurrent = 0.0;
+    double TotalCurrent = 0.0;
+    double SupplyVoltage = 0.0;
+    int NotchCurrent = 0;
+    int OverloadCurrent = 0;
+    bool DepartureSignalOn = false;
+    bool SafetyResetOnDeactivation = false;
+    bool AlarmChainPulled = false;
+    double AntiSlipTimer = 0.0;
+    bool Battery = false;
+    bool ConverterAllow = false;
+    bool CompressorAllow = false;
+    bool CompressorRunning = false;
+    bool CompressorGovernorLock = false;
+    bool CompartmentLightsOn = false;
+    bool CompartmentLightsOffOn = false;
+    bool MaxCurrentSwitchOn = false;
+    bool ShuntModeAllowed = false;
+    bool ShuntModeOn = false;
+    bool MotorOverloadTripped = false;
+    bool ConverterOverloadTripped = false;
+    bool PressureSwitchTripped = false;
+    bool DynamicBrakeActive = false;
+    bool DynamicBrakeRequest = false;
+    bool HeatingOn = false;
+    bool EmergencyBrakeFlag = false;
+
+    // ---------------------------------------------------------------- damage and events
+    int Damage = 0;
+    int DerailCause = 0;
+    bool EventFlag = false;
+    bool HoseTornFlag = false;
+
+    // ---------------------------------------------------------------- load
+    float LoadAmount = 0.f;
+    std::string LoadName;
+    float LoadOffset = 0.f;
+    bool LoadChanged = false;
+    std::vector<TLoadType> LoadAccepted;
+    float MaxLoad = 0.f;
+    std::string LoadQ;
+    double OverLoadFactor = 0.0;
+    float LoadSpeed = 0.f;
+    float UnLoadSpeed = 0.f;
+    int LoadStatus = 0; // 0 none, 1 unloading, 2 loading, 4 finished
+    double LoadExchangeTimer = 0.0;
+
+    // ---------------------------------------------------------------- pending train-line command
+    std::string PendingCommand;
+    double PendingValue1 = 0.0;
+    double PendingValue2 = 0.0;
+    int PendingCouplingMask = 0;
+    glm::dvec3 PendingLocation{0.0};
+    // Coupler index the pending command came in by; -1 when it came from outside the train.
+    int PendingArrivalEnd = -1;
+
+    // ---------------------------------------------------------------- brakes
+    int BrakeValve = 0;
+    std::string BrakeValveName;
+    int BrakeValveSize = 0;
+    int BrakeSubsystem = 0;
+    int BrakeSystem = 0;
+    int BM = 0; // friction material in the low 7 bits, 0x80 magnetic track brake
+    int NBpA = 0;
+    int BCN = 0;
+    double BCR = 0.0;
+    double BCD = 0.0;
+    double BCS = 0.0;
+    double BSA = 0.0;
+    double BRE = 0.0;
+    double BCM = 0.0;
+    double BCMlo = 0.0;
+    double BCMHi = 0.0;
+    double PistonAreaFactor = 0.0;
+    double MaxBP = 0.0;
+    double MaxLBP = 0.0;
+    double TareMaxBP = 0.0;
+    double MedMaxBP = 0.0;
+    double MaxASBP = 0.0;
+    double MBF = 0.0;
+    double TBF = 0.0;
+    double BVV = 0.0;
+    double RM = 1.0;
+    double RV = 55.0;
+    double HiPP = 0.0;
+    double LoPP = 0.0;
+    double PipePressHigh = 0.0;
+    double PipePressRange = 0.0;
+    double PipeVolumeFactor = 0.0;
+    double Vv = 0.0;
+    double MinCP = 0.0;
+    double MaxCP = 0.0;
+    double MinCP_B = 0.0;
+    double MaxCP_B = 0.0;
+    double CompressorSpeed = 0.0;
+    bool CompressorTankValve = false;
+    int CompressorPower = 1;
+    double MinEVP = 0.0;
+    double MaxEVP = 0.0;
+    double EVArea = 0.0;
+    int UBB1 = 0;
+    int UBB2 = 0;
+    int UBB3 = 0;
+    double LPOn = -1.0;
+    double LPOff = -1.0;
+    double HandlePipeUnlockPos = -3.0;
+    bool EmergencyCutsOffHandle = false;
+    double AirLeakRate = 0.01;
+    bool ReleaserPowerPosLock = false;
+    int BrakeHandle = 0;
+    int LocBrakeHandle = 0;
+    int BCPN = 0;
+    bool HAO = false;
+    bool HMO = false;
+    double HGDP1 = 0.0;
+    double HGDP2 = 0.0;
+    double OMP = 1.0;
+    double OPD = 0.002;
+    double MaxBPMass = 1.0;
+    int LocalBrake = 0;
+    bool ManualBrake = false;
+    int ASB = 0;
+    int BrakeDelays = 0;
+    int BrakeOpModes = 0;
+    double BDelay1 = 0.0;
+    double BDelay2 = 0.0;
+    double BDelay3 = 0.0;
+    double BDelay4 = 0.0;
+    int DynamicBrake = 0;
+    int DBAM = 2;
+    int LoadFlag = 0; // 1 empty, 2 medium, 3 loaded, 0 none
+    // handle position -> row; rows -1 .. 10 zero and row -2 (-1, -1, 0) at construction
+    std::map<int, TBrakePressure> BrakePressureTable;
+
+    // pneumatic state
+    double BrakePipePressure = 0.0;
+    double PipePressureLast = 0.0;
+    double BrakeCylinderPressure = 0.0;
+    double AuxiliaryReservoirPressure = 0.0;
+    double AuxReservoirAir = 0.0;
+    double LocalBrakePressure = 0.0;
+    double CompressorTankAir = 0.0;
+    double CompressorTankPressure = 0.0;
+    double MainPipePressure = 0.0;
+    double EmergencyVentFlow = 0.0;
+
+    // brake parts, null until CheckParameters
+    std::shared_ptr<TBrake> Brake;
+    std::shared_ptr<TDriverHandle> TrainHandle;
+    std::shared_ptr<TDriverHandle> LocalHandle;
+    std::shared_ptr<TReservoir> BrakePipe;
+    std::shared_ptr<TReservoir> MainPipe;
+    std::shared_ptr<TReservoir> SpringBrakeCylinder;
+
+    // ---------------------------------------------------------------- spring brake
+    double MaxSP = 0.0;
+    double ResetP = 0.0;
+    double MinFP = 0.1;
+    double SpringBrakeMBF = 0.0;
+    double PressOn = -2.0;
+    double PressOff = -1.0;
+    double ValveOnArea = 0.0;
+    double ValveOffArea = 0.0;
+    double ValvePNBArea = 0.0;
+    int MTC = 127;
+    double SBD = 0.0;
+    bool ReleaseParkingBySpringBrake = false;
+    bool ReleaseParkingBySpringBrakeWhenDoorIsOpen = false;
+    bool SpringBrakeCutsOffDrive = true;
+    double SpringBrakeDriveEmergencyVel = -1.0;
+    bool SpringBrakeFitted = false;
+    bool SpringBrakeActive = false;
+    bool SpringBrakeEngaged = false;
+
+    // ---------------------------------------------------------------- controller parameters
+    int MCPN = 0;
+    int SCPN = 0;
+    int SCIM = 0;
+    int DirChangeMaxPos = 0;
+    bool CoupledCtrl = false;
+    bool Camshaft = false;
+    int AutoRelay = 0; // 0 none, 1 "yes", 2 "optional"
+    int EIMCtrlType = 0;
+    bool EIMCtrlAddZeros = false;
+    bool EIMCtrlEmergency = false;
+    bool LocalBrakeTraxx = false;
+    bool ScndS = false;
+    double IniCDelay = 0.0;
+    double SCDelay = 0.0;
+    double SCDDelay = 0.0;
+    int FSCircuit = 0;
+    int BackwardsBranchesAllowed = 1;
+    bool AutomaticCabActivation = true;
+    int InactiveCabFlag = 0;
+    double MainInitTime = 0.0;
+    float ConverterStartDelay = 0.f;
+    bool ConverterOverloadWhenMainIsOff = false;
+    bool PantAutoValve = false;
+    bool PantEPValveSpring = true;
+    // start modes (start_mode)
+    int MainStart = 1;
+    int BatteryStart = 1;
+    int ConverterStart = 1;
+    int CompressorStart = 1;
+    int PantCompressorStart = 1;
+    int PantEPValveStart = 1;
+    int PantValveStart = 1;
+    int FuelStart = 1;
+    int OilStart = 1;
+    int WaterStart = 1;
+    int MotorBlowersStart = 1;
+    int CompartmentLightsStart = 1;
+    int GroundRelayStart = 1;
+    int ConverterOverloadRelayStart = 1;
+
+    // ---------------------------------------------------------------- safety system
+    TDriverSafetySystem SafetySystem;
+
+    // ---------------------------------------------------------------- doors
+    std::array<TDoorState, 2> Doors{};
+    float OpenSpeed = 1.0f;
+    float CloseSpeed = 1.0f;
+    float DoorOpenDelay = 0.f;
+    float DoorCloseDelay = 0.f;
+    float DoorStayOpen = -1.f;
+    float DoorAutoCloseVel = -1.f;
+    bool DoorAutoCloseRemote = false;
+    bool DoorNeedPermit = false;
+    std::vector<int> DoorPermitList; // bit 0 and bit 1 for the two sides
+    int DoorPermitListDefault = -1;  // current preset, 0-based
+    float DoorMaxShift = 0.f;        // "DoorMaxShiftL" and "DoorMaxShiftR"
+    float DoorMaxShiftPlug = 0.f;
+    int DoorOpenMethod = 2;
+    int PlatformOpenMethod = 2;
+    bool DoorClosureWarning = false;
+    bool DoorClosureWarningAuto = false;
+    bool DoorBlocked = false;
+    float DoorVoltage = 0.f;
+    float PlatformSpeed = 0.5f;
+    float PlatformMaxShift = 0.f;
+    double MirrorMaxShift = 90.0;
+    double MirrorVelClose = 5.0;
+    float DoorOpenWithPermit = -1.f;
+    int DoorsPermitLightBlinking = 0;
+    int OpenCtrl = 0;
+    int CloseCtrl = 0;
+    bool DoorMode = false;
+
+    // ---------------------------------------------------------------- pantographs and switches
+    std::array<TPantographState, 2> Pantographs{};
+    int PantographOrder = 1;
+    std::string Pantograph;
+    std::string Converter;
+    std::string MotorConnectors;
+    int RelayResetButton1 = 0;
+    int RelayResetButton2 = 0;
+    int RelayResetButton3 = 0;
+    std::string PantographPresets = "0|1|3|2";
+    int Pantstate = 0;
+    bool IdlePantUp = true;
+    double LocalBrakeAccFactor = 1.05;
+
+    // ---------------------------------------------------------------- power sources
+    TPowerSource EnginePowerSource;
+    TPowerSource SystemPowerSource;
+    TPowerSource HeatingPowerSource;
+    TPowerSource AlterHeatPowerSource;
+    TPowerSource LightPowerSource;
+    TPowerSource AlterLightPowerSource;
+
+    // ---------------------------------------------------------------- lighting and compressor presets
+    double LMaxVoltage = 0.0; // 0: no battery switch
+    int LightsListSize = 0;
+    int LightsListDefault = 1;
+    bool LightsListWrap = false;
+    std::array<int, 17> LightsListA{};
+    std::array<int, 17> LightsListB{};
+    std::array<int, 2> EndLights{}; // light bits shown at end 0 and end 1
+    int CompressorListSize = 0;
+    int CompressorListDefault = 1;
+    bool CompressorListWrap = false;
+    // Factors per preset position: on/off, delivery, lower and upper pressure; index 0 is the
+    // row used without a preset list.
+    std::array<double, 9> CompressorList1{};
+    std::array<double, 9> CompressorList2{};
+    std::array<double, 9> CompressorList3{};
+    std::array<double, 9> CompressorList4{};
+
+    // ---------------------------------------------------------------- cruise control
+    bool SpeedCtrl = false;
+    bool SpeedCtrlTypeTime = false;
+    double SpeedCtrlDelay = 2.0;
+    int SpeedCtrlATOF = 0;
+    bool OverrideManual = true;
+    bool BrakeIntervention = false;
+    double InitPwr = 1.0;
+    double MaxPwrVel = -1.0;
+    double StartVel = -1.0;
+    double VelStep = 5.0;
+    double PwrStep = 0.1;
+    double MinPwr = 0.0;
+    double MaxPwr = 1.0;
+    double MinVel = 0.0;
+    double MaxVel = 120.0;
+    double Offset = -0.5;
+    double kPpos = 0.5;
+    double kPneg = 0.5;
+    double kIpos = 0.0;
+    double kIneg = 0.0;
+    double BrakeIntMaxVel = 30.0;
+    double PowerUpSpeed = 1000.0;
+    double PowerDownSpeed = 1000.0;
+    std::array<double, 10> SpeedButtons{30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 90.0, 100.0, 110.0, 120.0};
+    bool SpeedCtrlActive = false;
+    bool SpeedCtrlStandby = false;
+    bool SpeedCtrlBraking = false;
+    bool SpeedCtrlAccelerating = false;
+    bool SpeedCtrlParking = false;
+    double SpeedCtrlValue = 0.0; // target speed, km/h
+    double SpeedCtrlPower = 1.0;
+    double SpeedCtrlPowerLimit = 1.0;
+    double SpeedCtrlIntegral = 0.0;
+
+    // ---------------------------------------------------------------- engine and electrics
+    double Ftmax = 0.0; // N
+    double nmax = 2.0;  // 1/s
+    double Volt = 0.0;
+    double WindingRes = 0.0;
+    double Vadd = 0.0;
+    double CircuitRes = 0.0;
+    int IminLo = 0;
+    int IminHi = 0;
+    int ImaxLo = 0;
+    int ImaxHi = 0;
+    double Imax = 0.0; // induction-motor key
+    double DynBrakeRes = 5.8;
+    double TUHEX_MinIw = 60.0;
+    bool PressureSwitch = true;
+    double HeatingRPM = 0.0;
+    double HeatingP = 0.0;
+    int TransFirst = 0;
+    int TransSecond = 0;
+    double TransRatio = 0.0;
+    double TransEff = 1.0;
+    double nmin = 0.0;
+    double nmin_hdrive = 0.0;
+    double nmin_hdrive_factor = 0.0;
+    double nmin_retarder = 0.0;
+    double nmax_cutoff = 0.0;
+    double nreg_acc = 999.0;
+    double EngineAIM = 1.0;
+    double RPMDecRate = 2.0;
+    double EUS = 0.5;
+    double EDS = 0.9;
+    bool IsTC = false;
+    double TC_TMMax = 2.0;
+    double TC_CP = 0.85;
+    double TC_LT = 3000.0;
+    double TC_LR = 1.0;
+    double TC_ULR = 1.0;
+    double TC_FRI = 1.0;
+    double TC_FRD = 1.0;
+    double TC_TII = 4.5;
+    double TC_TIO = 0.0;
+    double TC_TOO = 0.0;
+    double TC_LS = 1.0;
+    double TC_ULS = 1.0;
+    double MaxVelANS = 3.0;
+    bool IsRetarder = false;
+    int R_Place = 0;
+    double R_TII = 0.0;
+    double R_MT = 0.0;
+    double R_MP = 0.0;
+    double R_FRI = 0.0;
+    double R_FRD = 0.0;
+    double R_MinVel = 0.0;
+    double R_EngageVel = 1.0;
+    bool R_IsClutch = false;
+    double R_ClutchSpeed = 10.0;
+    bool R_WithIndividual = false;
+    double Vhyp = 1.0;
+    double Cr = 1.0;
+    int RelayType = 0;
+    double dfic = 0.0;
+    double dfmax = 0.0;
+    double p = 0.0;
+    double cfu = 0.0;
+    double cim = 0.0;
+    double icif = 0.0;
+    double Uzmax = 0.0;
+    double Uzh = 0.0;
+    double DU = 0.0;
+    double I0 = 0.0;
+    double fcfu = 0.0;
+    double fcfuH = 0.0;
+    double F0 = 0.0;
+    double a1 = 0.0;
+    double Pmax = 0.0;
+    double Fh = 0.0;
+    double Ph = 0.0;
+    double Vh0 = 0.0;
+    double Vh1 = 0.0;
+    double abed = 0.0;
+    double edep = 1.5;
+    double eimclf = 0.0;
+    int InvNo = 0;
+    int InvCtrCplFlag = 4;
+    double Flat = 0.0;
+    double OilMinPressure = 0.0;
+    double OilMaxPressure = 0.65;
+    double HeatKW = 0.35;
+    double HeatKV = 0.6;
+    double HeatKFE = 1.0;
+    double HeatKFS = 80.0;
+    double HeatKFO = 25.0;
+    double HeatKFO2 = 25.0;
+    double WaterMinTemperature = -1.0;
+    double WaterMaxTemperature = -1.0;
+    double WaterFlowTemperature = -1.0;
+    double WaterCoolingTemperature = -1.0;
+    bool WaterShutters = false;
+    bool WaterAuxCircuit = false;
+    double WaterAuxMinTemperature = -1.0;
+    double WaterAuxMaxTemperature = -1.0;
+    double WaterAuxCoolingTemperature = -1.0;
+    bool WaterAuxShutters = false;
+    double OilMinTemperature = -1.0;
+    double OilMaxTemperature = -1.0;
+    double WaterCoolingFanSpeed = 0.075;
+    double HeaterMinTemperature = -1.0;
+    double HeaterMaxTemperature = -1.0;
+    double NominalCoolingPower = 0.0;
+    double MotorBlowersSpeed = 0.0;
+    double MotorBlowersSustainTime = 0.0;
+    double MotorBlowersStartVelocity = -1.0;
+    // "Circuit:"
+    double TUHEX_Sum = 750.0;
+    double TUHEX_Diff = 10.0;
+    double TUHEX_MaxIw = 400.0;
+    double TUHEX_Sum1 = 750.0;
+    double TUHEX_Sum2 = 750.0;
+    double TUHEX_Sum3 = 750.0;
+    int TUHEX_Stages = 0;
+    // "RList:"
+    int RListSize = 0;
+    int RVent = 0; // 2 "automatic"
+    double RVentnmax = 1.0;
+    double RVentCutOff = 0.0;
+    double RVentSpeed = 0.5;
+    double RVentMinI = 50.0;
+    double DynBrakeRes1 = 0.0;
+    double DynBrakeRes2 = 5.8;
+    // "DList:"
+    double Mmax = 1.0;
+    double nMmax = 1.0;
+    double Mnmax = 2.0;
+    double nominalfill = 0.0;
+    double Mstand = 0.0;
+    double NomFuelConsRate = 250.0;
+    // "MotorParamTable:"
+    double minVelfullengage = 0.0;
+    double engageDia = 0.5;
+    double engageMaxForce = 6000.0;
+    double engagefriction = 0.5;
+    // "Blending:"
+    double MED_Vmax = 0.0;
+    double MED_Vmin = 0.0;
+    double MED_Vref = 0.0;
+    double MED_amax = 9.81;
+    bool MED_EPVC = false;
+    bool MED_Ncor = false;
+    double MED_MinBrakeReqED = 0.0;
+    double MED_FrEDFactor = 1.0;
+    double MED_FirstDelayED = 0.0;
+    double MED_ScndDelayED = 0.0;
+    // "DCEMUED:"
+    int CouplerCheck = 0;
+    double EP_max_Vel = 0.0;
+    double EP_min_Im = 0.0;
+    double EP_delay = 0.0;
+
+    // ---------------------------------------------------------------- tables
+    std::array<TResistorRow, 65> RList{};
+    std::array<TMotorParameters, 11> MotorParams{};
+    std::array<TUniversalCtrl, 33> UCList{};
+    int UniCtrlListSize = 0;
+    bool IntegratedBrake = false;
+    bool IntegratedLocBrake = false;
+    bool IntegratedBrakePN = false;
+    int UniCtrlNeutral = 0;
+    std::array<TShuntRow, 33> WWList{};
+
+    // ================================================================ motion step and forces
+    void EvaluateForces(double dt);
+    // Returns the signed distance moved, m. Shape, parameters and wire are taken only while
+    // the vehicle is not derailed.
+    double StepMotion(double dt, double dt_safety, TTrackShape const &shape, TTrackParams const &params,
+        TTractionParams const &wire, glm::dvec3 const &position, glm::dvec3 const &rotation);
+    // The integration of one sub-step, without the derailment tests.
+    double StepMotionShort(double dt, TTrackShape const &shape, TTrackParams const &params,
+        glm::dvec3 const &position, glm::dvec3 const &rotation);
+    void CheckCollision(int side, double dt);
+    double CouplerForce(int side, double dt);
+    double ComputeBrakeForce();
+    double BlockBrakeForce(double relative_pressure, double speed_kmh);
+    double AdhesionCoefficient(double friction) const;
+    void ComputeResistanceCoefficients();
+    // Sets TotalMass; returns the load's unit mass (0 without a load).
+    double MassWithLoad();
+    bool SetLoad(std::string const &name, double amount);
+    // other_side 2: the coupler's own PartnerEnd.
+    bool CoupleTo(int side, int other_side, TVehiclePhysics *other, int bits, bool forced, bool with_sound);
+    double GapTo(TVehiclePhysics const &other) const;
+    void CheckDerailment(int cause);
+    void CheckCouplerBreak(int side);
+
+    // ================================================================ systems (stand-ins until the systems step)
+    void StepSystems(double dt);
+    void StepSafetySystem(double dt);
+    double TractiveEffort(double dt);
+    double TractionVoltage() const;
+    double CouplerLineVoltage() const;
+    void SwitchMain(bool state);
+
+    // ================================================================ train-line commands
+    bool SendToNeighbour(std::string const &command, double value1, double value2, int mask);
+    bool SetPendingCommand(std::string const &command, double value1, double value2, int mask);
+    bool RunPendingCommand();
+    void QueueExternalCommand(std::string const &command, double value1, double value2,
+        glm::dvec3 const &location);
+    bool ExecuteCommand(std::string const &command, double value1, double value2, int mask);
+    // Sends by the range rule: 0 nothing, 1 the same unit, any other value every
+    // control-coupled vehicle.
+    bool SendByRange(std::string const &command, double value1, double value2, int range);
+
+    // ================================================================ driver controls
+    bool SetAlarmChain(bool state);
+    bool ApplyWheelspinBrake();
+    bool SetNotchingRelay(bool state);
+    bool SetBattery(bool state, int range);
+    bool SetBrakeDelay(int mode);
+    bool SetBrakeReleaser(int state);
+    bool SetCompressorPreset(int index, int range);
+    bool SetDoorMode(bool mode, int range);
+    bool NextDoorPermitPreset(int step, int range);
+    bool SetCompartmentLights(bool state, int range);
+    bool SetCompartmentLightsOff(bool state, int range);
+    bool SetCompressor(bool state, int range);
+    bool SetConverter(bool state, int range);
+    bool SetOverloadRelayThreshold(bool state);
+    bool SetMaxCurrentSwitch(bool state, int range);
+    bool DecreaseIndependentBrake(double step);
+    bool IncreaseBrakeLoadSetting();
+    bool DecreaseBrakeLoadSetting();
+    bool CutOutDamagedMotors();
+    bool ActivateCab(bool force);
+    bool ActivateCabIfAllowed(bool force);
+    bool DeactivateCab(bool force);
+    bool DeactivateCabIfAllowed(bool force);
+    bool MoveToCab(int direction);
+    void SetBrakeHandlePosition(double position);
+    bool StepBrakeHandle(double delta);
+    bool MainControllerUp(int count);
+    bool MainControllerDown(int count);
+    bool SecondaryControllerDown(int count);
+    bool PushDrive(double n);
+    bool SetMainSwitch(bool state, int range);
+    bool SelectOverloadRelayCurrent(bool high);
+    bool SetSpringBrake(bool state);
+    bool SetDoorPermit(int side, bool state, int range);
+    bool SetDoorPermitSide(int side, bool state);
+
+    // ================================================================ read-outs
+    int MainCtrlNeutralPosition() const;
+    int MainCtrlPowerPosition() const;
+    bool MainCtrlNoPower() const;
+    double RevsRatio() const;
+    double LocalBrakeDemand() const;
+    bool TractionPowerAllowed();
+};
+
+// Elastic exchange of two velocities (in-out) along one axis; returns the momentum change.
+double collision_velocities(double &velocity1, double &velocity2, double mass1, double mass2,
+    double damping, bool uncoupled);
