@@ -14,7 +14,7 @@
 #include "gfx/gfx_renderer.h"
 #include "input/headtrack_input.h"
 #include "network/coordinator.h"
-#include "resources/opengl_texture.h"
+#include "resources/texture.h"
 #include "scripting/python_render_queue.h"
 #include "simulation/vehicle_registry.h"
 

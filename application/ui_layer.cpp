@@ -20,7 +20,7 @@
 #include "core/translation.h"
 #include "core/utilities.h"
 #include "gl/buffer.h"
-#include "resources/opengl_texture.h"
+#include "resources/texture.h"
 
 namespace {
 
@@ -366,11 +366,8 @@ void ui_layer::draw_background() {
     if (background_texture == 0 || !global_renderer()) {
         return;
     }
-    auto *texture = global_renderer()->Texture_Data(background_texture);
-    if (texture == nullptr) {
-        return;
-    }
-    texture->make_gl_object(false);
+    auto &texture = global_renderer()->Texture_Data(background_texture);
+    texture.make_gl_object(false);
     auto const display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(0.f, 0.f));
     ImGui::SetNextWindowSize(display);
@@ -379,7 +376,7 @@ void ui_layer::draw_background() {
                        ImGuiWindowFlags_NoBringToFrontOnFocus;
     if (ImGui::Begin("Logo", nullptr, flags)) {
         // Texture rows run bottom-up: flip vertically.
-        auto const image = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture->id));
+        auto const image = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture.id));
         ImGui::Image(image, display, ImVec2(0.f, 1.f), ImVec2(1.f, 0.f));
     }
     ImGui::End();

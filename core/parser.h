@@ -7,6 +7,7 @@
 #include <deque>
 #include <iosfwd>
 #include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,4 +122,6 @@ private:
 
 // One token; a bracketed list "[ a b ... ]" yields one alternative drawn with the simulation engine.
 std::string read_random_choice(cParser &parser, char const *delimiters);
+// The same with the given engine: choices that change only the picture draw from the cosmetic one.
+std::string read_random_choice(cParser &parser, char const *delimiters, std::mt19937 &engine);
 glm::dvec3 read_dvec3(cParser &parser);

@@ -22,7 +22,8 @@ using token_source = std::function<std::string(char const *delimiters)>;
 
 // The lists are read with at most random_list_depth_limit levels of recursion; a deeper
 // "[" is an ordinary alternative. The choice is written into `choice`.
-void choose_alternative(token_source const &next, char const *delimiters, int depth, std::string &choice) {
+void choose_alternative(token_source const &next, char const *delimiters, std::mt19937 &engine, int depth,
+                        std::string &choice) {
     choice = next(delimiters);
     replace_backslashes(choice);
     if (choice != "[" || depth == random_list_depth_limit) {
@@ -30,7 +31,7 @@ void choose_alternative(token_source const &next, char const *delimiters, int de
     }
     std::vector<std::string> alternatives;
     for (;;) {
-        choose_alternative(next, delimiters, depth + 1, choice);
+        choose_alternative(next, delimiters, engine, depth + 1, choice);
         if (choice.empty() || choice == "]") {
             break;
         }
@@ -38,22 +39,27 @@ void choose_alternative(token_source const &next, char const *delimiters, int de
     }
     choice.clear();
     if (!alternatives.empty()) {
-        shuffle_strings(alternatives, global_settings().simulation_random_engine);
+        shuffle_strings(alternatives, engine);
         choice = alternatives.front();
     }
 }
 
-std::string choose_alternative(token_source const &next, char const *delimiters) {
+std::string choose_alternative(token_source const &next, char const *delimiters,
+                               std::mt19937 &engine = global_settings().simulation_random_engine) {
     std::string choice;
-    choose_alternative(next, delimiters, 0, choice);
+    choose_alternative(next, delimiters, engine, 0, choice);
     return choice;
 }
 
 } // namespace
 
 std::string read_random_choice(cParser &parser, char const *delimiters) {
+    return read_random_choice(parser, delimiters, global_settings().simulation_random_engine);
+}
+
+std::string read_random_choice(cParser &parser, char const *delimiters, std::mt19937 &engine) {
     auto const next = [&parser](char const *set) { return parser.take_string(true, set); };
-    return choose_alternative(next, delimiters);
+    return choose_alternative(next, delimiters, engine);
 }
 
 // While a directive is read its own words are plain tokens: an "include" among them

@@ -8,6 +8,10 @@
 #include "application/application.h"
 #include "core/logs.h"
 #include "core/settings.h"
+#include "gfx/geometry_bank.h"
+#include "gfx/null_renderer.h"
+#include "resources/material.h"
+#include "resources/texture.h"
 
 void apply_max_texture_size(int driver_limit) {
     auto &settings = global_settings();
@@ -19,6 +23,12 @@ void apply_max_texture_size(int driver_limit) {
     }
     settings.current_max_texture_size = settings.maxtexturesize;
 }
+
+basic_gl_renderer::basic_gl_renderer()
+    : geometry(std::make_unique<gfx::bank_registry>()), empty_texture(make_opengl_texture()),
+      default_material(std::make_unique<opengl_material>(this)) {}
+
+basic_gl_renderer::~basic_gl_renderer() = default;
 
 bool basic_gl_renderer::Startup(GLFWwindow *main_window) {
     window = main_window;
@@ -63,3 +73,43 @@ bool basic_gl_renderer::Debug_Ui_Visible(std::optional<bool> visible) {
     }
     return debug_ui_visible;
 }
+
+gfx::geometry_ref basic_gl_renderer::Make_Geometry_Bank() {
+    return geometry->add_bank(std::make_unique<null_geometrybank>());
+}
+
+gfx::geometry_ref basic_gl_renderer::Add_Geometry(gfx::vertex_list vertices, gfx::geometry_ref bank,
+                                                  unsigned int type) {
+    gfx::compute_tangents(vertices, {}, type);
+    return geometry->add_chunk(std::move(vertices), bank, type);
+}
+
+gfx::geometry_ref basic_gl_renderer::Add_Indexed_Geometry(gfx::index_list indices, gfx::vertex_list vertices,
+                                                          gfx::geometry_ref bank, unsigned int type) {
+    return geometry->add_indexed_chunk(std::move(indices), std::move(vertices), bank, type);
+}
+
+bool basic_gl_renderer::Overwrite_Geometry(gfx::vertex_list vertices, gfx::geometry_ref chunk, unsigned int type,
+                                           std::size_t offset) {
+    gfx::compute_tangents(vertices, {}, type);
+    return geometry->overwrite_chunk(vertices, chunk, offset);
+}
+
+bool basic_gl_renderer::Extend_Geometry(gfx::vertex_list vertices, gfx::geometry_ref chunk, unsigned int type) {
+    gfx::compute_tangents(vertices, {}, type);
+    return geometry->extend_chunk(vertices, chunk);
+}
+
+gfx::index_list const &basic_gl_renderer::Geometry_Indices(gfx::geometry_ref chunk) const {
+    return geometry->chunk_indices(chunk);
+}
+
+gfx::vertex_list const &basic_gl_renderer::Geometry_Vertices(gfx::geometry_ref chunk) const {
+    return geometry->chunk_vertices(chunk);
+}
+
+opengl_material const &basic_gl_renderer::Material_Data(material_ref) const { return *default_material; }
+
+opengl_texture &basic_gl_renderer::Texture_Data(texture_ref) { return *empty_texture; }
+
+opengl_texture const &basic_gl_renderer::Texture_Data(texture_ref) const { return *empty_texture; }

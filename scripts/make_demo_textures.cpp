@@ -1,0 +1,322 @@
+// Generator of the demo world's pictures in content/textures/demo/; the same bytes on every run.
+// Built and run by scripts/make-demo-textures.
+#include <png.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int side = 256;
+
+struct rgb {
+    int r, g, b;
+};
+
+// Fixed linear congruential sequence: reproducible, no library randomness.
+class sequence {
+public:
+    explicit sequence(std::uint32_t seed) : state_(seed) {}
+    int next(int range) {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<int>((state_ >> 16) % static_cast<std::uint32_t>(range));
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+int clamp_byte(int value) { return std::clamp(value, 0, 255); }
+
+// Running bond of 64 x 32 bricks with 4-pixel mortar; rows top first.
+std::vector<rgb> brick_picture(int lighten, int darken, bool snow_on_top) {
+    std::vector<rgb> pixels(side * side);
+    sequence shades(7);
+    std::array<int, 64> brick_shade{};
+    for (auto &shade : brick_shade) {
+        shade = shades.next(40) - 20;
+    }
+    sequence grain(11);
+    for (int y = 0; y < side; ++y) {
+        int const row = y / 32;
+        int const offset = (row % 2) * 32;
+        for (int x = 0; x < side; ++x) {
+            int const column = ((x + offset) / 64) % 8;
+            bool const mortar = y % 32 < 4 || (x + offset) % 64 < 4;
+            int const noise = grain.next(16) - 8;
+            rgb colour = mortar ? rgb{170, 165, 155} : rgb{150, 60, 45};
+            if (!mortar) {
+                int const shade = brick_shade[(row * 8 + column) % 64];
+                colour = {colour.r + shade, colour.g + shade / 2, colour.b + shade / 2};
+            }
+            bool const snow = snow_on_top && (y % 32 < 9 || mortar);
+            if (snow) {
+                // flat snow gives the run-length file its runs
+                pixels[y * side + x] = {235, 240, 250};
+                continue;
+            }
+            pixels[y * side + x] = {clamp_byte(colour.r + noise + lighten - darken),
+                                    clamp_byte(colour.g + noise + lighten - darken),
+                                    clamp_byte(colour.b + noise + lighten - darken / 2)};
+        }
+    }
+    return pixels;
+}
+
+std::uint16_t pack_565(rgb const &c) {
+    return static_cast<std::uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
+}
+
+rgb unpack_565(std::uint16_t v) {
+    int const r = (v >> 11) & 31;
+    int const g = (v >> 5) & 63;
+    int const b = v & 31;
+    return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
+}
+
+int distance(rgb const &a, rgb const &b) {
+    return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+}
+
+void put_u16(std::string &out, unsigned value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void put_u32(std::string &out, std::uint32_t value) {
+    put_u16(out, value & 0xFFFF);
+    put_u16(out, value >> 16);
+}
+
+// One DXT1 block: the darkest and brightest texels as end points, four-colour mode.
+void encode_block(std::vector<rgb> const &pixels, int width, int height, int bx, int by, std::string &out) {
+    std::array<rgb, 16> block{};
+    for (int i = 0; i < 16; ++i) {
+        int const x = std::min(bx * 4 + i % 4, width - 1);
+        int const y = std::min(by * 4 + i / 4, height - 1);
+        block[i] = pixels[y * width + x];
+    }
+    auto luma = [](rgb const &c) { return 2 * c.r + 5 * c.g + c.b; };
+    auto const [low, high] = std::minmax_element(block.begin(), block.end(),
+                                                 [&](rgb const &a, rgb const &b) { return luma(a) < luma(b); });
+    std::uint16_t c0 = pack_565(*high);
+    std::uint16_t c1 = pack_565(*low);
+    if (c0 < c1) {
+        std::swap(c0, c1);
+    }
+    std::uint32_t indices = 0;
+    if (c0 != c1) {
+        rgb const e0 = unpack_565(c0);
+        rgb const e1 = unpack_565(c1);
+        std::array<rgb, 4> const palette{e0, e1, rgb{(2 * e0.r + e1.r) / 3, (2 * e0.g + e1.g) / 3, (2 * e0.b + e1.b) / 3},
+                                         rgb{(e0.r + 2 * e1.r) / 3, (e0.g + 2 * e1.g) / 3, (e0.b + 2 * e1.b) / 3}};
+        for (int i = 0; i < 16; ++i) {
+            int best = 0;
+            for (int p = 1; p < 4; ++p) {
+                if (distance(block[i], palette[p]) < distance(block[i], palette[best])) {
+                    best = p;
+                }
+            }
+            indices |= static_cast<std::uint32_t>(best) << (2 * i);
+        }
+    }
+    put_u16(out, c0);
+    put_u16(out, c1);
+    put_u32(out, indices);
+}
+
+std::vector<rgb> half_size(std::vector<rgb> const &pixels, int width, int height) {
+    int const w = std::max(1, width / 2);
+    int const h = std::max(1, height / 2);
+    std::vector<rgb> out(w * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            rgb sum{0, 0, 0};
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    auto const &c = pixels[std::min(2 * y + dy, height - 1) * width + std::min(2 * x + dx, width - 1)];
+                    sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+                }
+            }
+            out[y * w + x] = {sum.r / 4, sum.g / 4, sum.b / 4};
+        }
+    }
+    return out;
+}
+
+// DXT1 with the full mip chain, rows in file order (top first).
+std::string dds_dxt1(std::vector<rgb> pixels) {
+    int levels = 1;
+    for (int s = side; s > 1; s /= 2) {
+        ++levels;
+    }
+    std::string out = "DDS ";
+    put_u32(out, 124);
+    put_u32(out, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000); // caps, sizes, pixel format, mips, linear size
+    put_u32(out, side);
+    put_u32(out, side);
+    put_u32(out, side * side / 2);
+    put_u32(out, 0);
+    put_u32(out, levels);
+    out.append(44, '\0');
+    put_u32(out, 32);
+    put_u32(out, 0x4);
+    out += "DXT1";
+    out.append(20, '\0');
+    put_u32(out, 0x1000 | 0x400000 | 0x8);
+    out.append(16, '\0');
+    int w = side;
+    int h = side;
+    for (int level = 0; level < levels; ++level) {
+        for (int by = 0; by < (h + 3) / 4; ++by) {
+            for (int bx = 0; bx < (w + 3) / 4; ++bx) {
+                encode_block(pixels, w, h, bx, by, out);
+            }
+        }
+        pixels = half_size(pixels, w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    return out;
+}
+
+// 24-bit run-length TGA, bottom-left origin: rows bottom first, BGR.
+std::string tga_rle24(std::vector<rgb> const &pixels) {
+    std::string out;
+    out += std::string("\0\0\x0A", 3);
+    out.append(9, '\0');
+    put_u16(out, side);
+    put_u16(out, side);
+    out.push_back(24);
+    out.push_back(0);
+    std::vector<std::array<char, 3>> bottom_up;
+    for (int y = side - 1; y >= 0; --y) {
+        for (int x = 0; x < side; ++x) {
+            auto const &c = pixels[y * side + x];
+            bottom_up.push_back({static_cast<char>(c.b), static_cast<char>(c.g), static_cast<char>(c.r)});
+        }
+    }
+    std::size_t i = 0;
+    while (i < bottom_up.size()) {
+        std::size_t run = 1;
+        while (i + run < bottom_up.size() && run < 128 && bottom_up[i + run] == bottom_up[i]) {
+            ++run;
+        }
+        if (run > 1) {
+            out.push_back(static_cast<char>(0x80 | (run - 1)));
+            out.append(bottom_up[i].data(), 3);
+            i += run;
+            continue;
+        }
+        std::size_t literal = 1;
+        while (i + literal < bottom_up.size() && literal < 128 &&
+               (i + literal + 1 >= bottom_up.size() || bottom_up[i + literal] != bottom_up[i + literal + 1])) {
+            ++literal;
+        }
+        out.push_back(static_cast<char>(literal - 1));
+        for (std::size_t k = 0; k < literal; ++k) {
+            out.append(bottom_up[i + k].data(), 3);
+        }
+        i += literal;
+    }
+    return out;
+}
+
+std::vector<unsigned char> bytes_of(std::vector<rgb> const &pixels, int alpha) {
+    std::vector<unsigned char> out;
+    for (auto const &c : pixels) {
+        out.insert(out.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                               static_cast<unsigned char>(c.b)});
+        if (alpha >= 0) {
+            out.push_back(static_cast<unsigned char>(alpha));
+        }
+    }
+    return out;
+}
+
+bool write_png(std::string const &path, std::vector<unsigned char> const &pixels, bool alpha) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = side;
+    image.height = side;
+    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+}
+
+// Light blue with a faint frame, alpha 96.
+std::vector<rgb> glass_picture() {
+    std::vector<rgb> pixels(side * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            bool const frame = x < 8 || y < 8 || x >= side - 8 || y >= side - 8;
+            int const sheen = (x + y) % 64 < 6 ? 30 : 0;
+            pixels[y * side + x] = frame ? rgb{90, 100, 110} : rgb{170 + sheen, 205 + sheen / 2, 225};
+        }
+    }
+    return pixels;
+}
+
+// Earth and grass blotches from a coarse value grid.
+std::vector<rgb> ground_picture() {
+    sequence values(23);
+    std::array<int, 17 * 17> grid{};
+    for (auto &v : grid) {
+        v = values.next(256);
+    }
+    sequence grain(29);
+    std::vector<rgb> pixels(side * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            int const gx = x / 16;
+            int const gy = y / 16;
+            int const fx = x % 16;
+            int const fy = y % 16;
+            int const top = grid[gy * 17 + gx] * (16 - fx) + grid[gy * 17 + gx + 1] * fx;
+            int const bottom = grid[(gy + 1) * 17 + gx] * (16 - fx) + grid[(gy + 1) * 17 + gx + 1] * fx;
+            int const v = (top * (16 - fy) + bottom * fy) / 256;
+            int const noise = grain.next(24) - 12;
+            rgb const earth{110, 85, 55};
+            rgb const grass{70, 115, 45};
+            pixels[y * side + x] = {clamp_byte((earth.r * v + grass.r * (255 - v)) / 255 + noise),
+                                    clamp_byte((earth.g * v + grass.g * (255 - v)) / 255 + noise),
+                                    clamp_byte((earth.b * v + grass.b * (255 - v)) / 255 + noise / 2)};
+        }
+    }
+    return pixels;
+}
+
+bool write_file(std::string const &path, std::string const &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_demo_textures OUTPUT_DIRECTORY\n");
+        return 2;
+    }
+    std::string const directory = std::string(argv[1]) + "/";
+    auto const ground = bytes_of(ground_picture(), -1);
+    bool const written = write_file(directory + "brick.dds", dds_dxt1(brick_picture(0, 0, false))) &&
+                         write_file(directory + "brick_snow.tga", tga_rle24(brick_picture(0, 0, true))) &&
+                         write_png(directory + "brick_wet.png", bytes_of(brick_picture(0, 45, false), -1), false) &&
+                         write_png(directory + "glass.png", bytes_of(glass_picture(), 96), true) &&
+                         stbi_write_jpg((directory + "ground.jpg").c_str(), side, side, 3, ground.data(), 90) != 0;
+    if (!written) {
+        std::fprintf(stderr, "make_demo_textures: could not write into %s\n", directory.c_str());
+        return 1;
+    }
+    return 0;
+}
