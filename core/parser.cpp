@@ -227,81 +227,104 @@ void cParser::read_own_token(std::string &token, bool to_lower, char const *deli
         return;
     }
     classify_characters(to_lower, delimiters ? delimiters : "");
-    // Characters are written straight into the string's storage; `length` is its real
-    // length, or `settled` while the string itself holds the right length.
-    constexpr auto settled = std::string::npos;
-    auto length = token.size();
-    token.resize(token.capacity());
     try {
-        scan_token(token, length);
+        scan_token(token);
     } catch (std::ios_base::failure const &) {
         stream->setstate(std::ios::badbit); // a failed read ends the input; what was read stands
     }
-    if (length != settled) {
-        token.resize(length);
-    }
 }
 
-void cParser::scan_token(std::string &token, std::size_t &length) {
-    constexpr auto settled = std::string::npos;
-    auto *buffer = stream->rdbuf();
-    // Kept in locals: stores through a char pointer could alias anything held in memory.
-    auto *out = token.data();
-    auto room = token.size();
-    auto const append = [&](char c) {
-        if (length == room) {
-            token.resize(room * 2);
-            out = token.data();
-            room = token.size();
-        }
-        out[length++] = c;
+// The stream is read in chunks through its buffer; bytes are then taken from the chunk with
+// plain pointers, which the compiler can keep in registers while the token grows.
+bool cParser::refill_chunk() {
+    if (!chunk) {
+        auto const capacity = size > 0 ? std::min<std::int64_t>(size, chunk_capacity) : 64;
+        chunk_size = static_cast<std::size_t>(capacity);
+        chunk = std::make_unique<char[]>(chunk_size);
+        chunk_next = chunk_end = chunk.get();
+    }
+    chunk_offset += chunk_end - chunk.get();
+    auto const count = stream->rdbuf()->sgetn(chunk.get(), static_cast<std::streamsize>(chunk_size));
+    chunk_next = chunk.get();
+    chunk_end = chunk.get() + (count > 0 ? count : 0);
+    return count > 0;
+}
+
+int cParser::next_byte() {
+    if (chunk_next == chunk_end && !refill_chunk()) {
+        return std::char_traits<char>::eof();
+    }
+    return static_cast<unsigned char>(*chunk_next++);
+}
+
+void cParser::scan_token(std::string &token) {
+    // Plain bytes gather in a local run and reach the string in pieces.
+    char run[128];
+    std::size_t count = 0;
+    auto const flush = [&]() {
+        token.append(run, count);
+        count = 0;
     };
-    for (;;) {
-        auto const next = buffer->sbumpc();
-        if (next == std::char_traits<char>::eof()) {
-            return;
-        }
-        auto const c = static_cast<unsigned char>(next);
-        auto const kind = character_classes[c];
-        if (kind == ordinary) {
-            append(character_output[c]);
-        } else if (kind == delimiter) {
-            if (c == '\n') {
-                ++line;
-            }
-            if (length != 0) {
+    try {
+        for (;;) {
+            if (chunk_next == chunk_end && !refill_chunk()) {
+                flush();
                 return;
             }
-        } else {
+            auto const *cursor = chunk_next;
+            auto const *const end = chunk_end;
+            while (cursor != end && character_classes[static_cast<unsigned char>(*cursor)] == ordinary) {
+                if (count == sizeof(run)) {
+                    flush();
+                }
+                run[count++] = character_output[static_cast<unsigned char>(*cursor)];
+                ++cursor;
+            }
+            chunk_next = cursor;
+            if (cursor == end) {
+                continue;
+            }
+            auto const c = static_cast<unsigned char>(*chunk_next++);
+            auto const kind = character_classes[c];
+            if (kind == delimiter) {
+                if (c == '\n') {
+                    ++line;
+                }
+                if (count != 0 || !token.empty()) {
+                    flush();
+                    return;
+                }
+                continue;
+            }
             // Quotes and comments work on the token as it stands.
             if (kind == opener_end) {
-                append(static_cast<char>(c));
+                if (count == sizeof(run)) {
+                    flush();
+                }
+                run[count++] = static_cast<char>(c);
             }
-            token.resize(length);
-            length = settled;
+            flush();
             if (kind == quote) {
                 read_quoted(token);
             } else if (strip_comment(token) && !token.empty()) {
                 return;
             }
-            length = token.size();
-            token.resize(std::max(token.capacity(), length + 1));
-            out = token.data();
-            room = token.size();
         }
+    } catch (...) {
+        flush();
+        throw;
     }
 }
 
 // Called on an opening quote, which is not part of the token.
 void cParser::read_quoted(std::string &token) {
-    auto *buffer = stream->rdbuf();
     for (;;) {
-        auto next = buffer->sbumpc();
+        auto next = next_byte();
         if (next == std::char_traits<char>::eof() || next == '"') {
             return;
         }
         if (next == '\\') {
-            next = buffer->sbumpc();
+            next = next_byte();
             if (next == std::char_traits<char>::eof()) {
                 return;
             }
@@ -327,9 +350,8 @@ bool cParser::strip_comment(std::string &token) {
 void cParser::skip_until(std::string const &closer) {
     auto const length = closer.size();
     std::string window; // the last `length` characters read
-    auto *buffer = stream->rdbuf();
     for (;;) {
-        auto const next = buffer->sbumpc();
+        auto const next = next_byte();
         if (next == std::char_traits<char>::eof()) {
             return;
         }
@@ -524,14 +546,12 @@ std::int64_t cParser::progress_percent() const {
     if (!stream || size <= 0) {
         return 0;
     }
-    if (!readable(*stream) || stream->rdbuf()->sgetc() == std::char_traits<char>::eof()) {
+    if (chunk_next == chunk_end &&
+        (!readable(*stream) || stream->rdbuf()->sgetc() == std::char_traits<char>::eof())) {
         return 100;
     }
-    auto *buffer = stream->rdbuf();
-    auto const position = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-    if (position < 0) {
-        return 0;
-    }
+    // the stream runs ahead by what is still waiting in the chunk
+    auto const position = chunk_offset + (chunk ? chunk_next - chunk.get() : 0);
     return static_cast<std::int64_t>(position) * 100 / size;
 }
 

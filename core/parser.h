@@ -76,7 +76,9 @@ private:
 
     void read_token(std::string &token, bool to_lower, char const *delimiters);
     void read_own_token(std::string &token, bool to_lower, char const *delimiters);
-    void scan_token(std::string &token, std::size_t &length);
+    void scan_token(std::string &token);
+    bool refill_chunk();
+    int next_byte();
     void classify_characters(bool to_lower, char const *delimiters);
     void read_quoted(std::string &token);
     bool strip_comment(std::string &token);
@@ -112,6 +114,14 @@ private:
     std::array<unsigned char, 256> character_classes{};
     std::array<char, 256> character_output{}; // each byte as it is appended: lower-cased or unchanged
     std::string classified_delimiters;
+
+    // Bytes read ahead from the stream and not yet scanned.
+    static constexpr std::int64_t chunk_capacity = 16384;
+    std::unique_ptr<char[]> chunk;
+    std::size_t chunk_size = 0;
+    char const *chunk_next = nullptr;
+    char const *chunk_end = nullptr;
+    std::int64_t chunk_offset = 0; // stream position of the chunk's first byte
     bool classified_lower = false;
     bool classes_built = false;
 

@@ -15,7 +15,8 @@ std::string platform_console_format(std::string_view line, bool coloured) {
     }
     for (char c : line) {
         auto const byte = static_cast<unsigned char>(c);
-        out += (byte < 0x20 && c != '\t') || byte == 0x7f ? '?' : c;
+        // line breaks and tabs are layout; every other control byte could steer the terminal
+        out += (byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7f ? '?' : c;
     }
     if (coloured) {
         out += "\x1b[0m";

@@ -486,9 +486,9 @@ void opengl_material::validate_against_shader() {
         if (!std::isnan(param[first])) {
             continue;
         }
-        auto const fill = [&](float value) {
-            for (auto component = first; component < 4 && component < first + static_cast<int>(declaration.size);
-                 ++component) {
+        auto const last = first + static_cast<int>(declaration.size);
+        auto const fill = [&param, first, last](float value) {
+            for (auto component = first; component < 4 && component < last; ++component) {
                 param[component] = value;
             }
         };

@@ -330,7 +330,8 @@ TEST(platform_console, FormatMasksControlBytesAndColoursOnlyTerminals) {
         {"plain", false, "plain\n"},
         {"plain", true, "\x1b[1;32mplain\x1b[0m\n"},
         {"a\tb", false, "a\tb\n"},
-        {"x\x1b[2Jy\r\n\x7f", false, "x?[2Jy???\n"},
+        {"x\x1b[2Jy\r\x7f", false, "x?[2Jy??\n"},
+        {"\nLoading", false, "\nLoading\n"}, // a line break inside a message is layout
         {std::string("nul\0in", 6), false, "nul?in\n"},
         {"\xa5\xb3\x9f", false, "\xa5\xb3\x9f\n"}, // Windows-1250 letters stay
     };

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/geometry_bank.h"
-#include "gfx_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST(bank_registry, overwrite_and_extend_edit_the_chunk) {
 }
 
 TEST(bank_registry, invalid_references_do_nothing_and_are_reported_once_per_use) {
-    gfx_test::log_capture log;
+    test_support::log_capture log;
     gfx::bank_registry registry;
     auto bank = std::make_unique<counting_bank>();
     auto *target = bank.get();

@@ -5,7 +5,7 @@
 
 #include "gfx/null_renderer.h"
 #include "gfx/renderer_registry.h"
-#include "gfx_test_support.h"
+#include "tests/support/log_capture.h"
 #include "resources/material.h"
 
 namespace {
@@ -25,7 +25,7 @@ gfx::vertex_list triangle() {
 } // namespace
 
 TEST(renderer_registry, makes_registered_renderers_and_reports_unknown_names) {
-    gfx_test::log_capture log;
+    test_support::log_capture log;
     auto renderer = renderer_registry::make_renderer("null");
     ASSERT_NE(renderer, nullptr);
     EXPECT_NE(dynamic_cast<null_renderer *>(renderer.get()), nullptr);

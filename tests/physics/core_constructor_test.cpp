@@ -8,12 +8,12 @@
 #include "core/logs.h"
 #include "physics/vehicle_physics.h"
 
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
 std::vector<std::string> lines_written_by(auto &&action) {
-    physics_test::log_capture capture;
+    test_support::log_capture capture;
     action();
     return capture.lines();
 }

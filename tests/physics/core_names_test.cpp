@@ -7,7 +7,7 @@
 #include "core/logs.h"
 #include "physics/physics_names.h"
 
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(PhysicsNames, AxleArrangementCountsLettersAsPoweredAndDigitsAsUnpowered) {
 }
 
 TEST(PhysicsNames, UnknownCategoryIsLoggedAndGivesZero) {
-    physics_test::log_capture capture;
+    test_support::log_capture capture;
     EXPECT_EQ(decode_category("airplane"), 0);
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_EQ(capture.lines().back(), "Unknown vehicle category: \"airplane\".");

@@ -11,7 +11,7 @@
 
 namespace {
 
-using physics_test::log_capture;
+using test_support::log_capture;
 using physics_test::straight_line;
 using physics_test::vehicle_def;
 

@@ -14,7 +14,7 @@
 #include "core/logs.h"
 #include "core/settings.h"
 #include "physics/vehicle_physics.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 #include "physics_fixtures.h"
 #include "vehicle/dynamic_object.h"
 

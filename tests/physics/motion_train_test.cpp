@@ -177,7 +177,7 @@ protected:
     std::vector<TVehiclePhysics *> train_;
     std::ofstream trace_;
     double time_ = 0.0;
-    physics_test::log_capture log_;
+    test_support::log_capture log_;
 };
 
 TEST_F(three_vehicle_train, starts_runs_and_brakes_to_a_stand) {
