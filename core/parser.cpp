@@ -201,9 +201,6 @@ void cParser::read_token(std::string &token, bool to_lower, char const *delimite
 enum character_class : unsigned char { ordinary, delimiter, quote, opener_end };
 
 void cParser::classify_characters(bool to_lower, char const *delimiters) {
-    if (classes_built && classified_lower == to_lower && same_text(classified_delimiters, delimiters)) {
-        return;
-    }
     character_classes.fill(ordinary);
     for (std::size_t c = 0; c < character_output.size(); ++c) {
         character_output[c] = to_lower ? lower_ascii(static_cast<char>(c)) : static_cast<char>(c);
@@ -226,7 +223,12 @@ void cParser::read_own_token(std::string &token, bool to_lower, char const *deli
     if (!stream || stream->bad()) {
         return;
     }
-    classify_characters(to_lower, delimiters ? delimiters : "");
+    if (delimiters == nullptr) {
+        delimiters = "";
+    }
+    if (!classes_built || classified_lower != to_lower || !same_text(classified_delimiters, delimiters)) {
+        classify_characters(to_lower, delimiters);
+    }
     try {
         scan_token(token);
     } catch (std::ios_base::failure const &) {
@@ -262,8 +264,10 @@ void cParser::scan_token(std::string &token) {
     char run[128];
     std::size_t count = 0;
     auto const flush = [&]() {
-        token.append(run, count);
-        count = 0;
+        if (count != 0) {
+            token.append(run, count);
+            count = 0;
+        }
     };
     try {
         for (;;) {
@@ -409,6 +413,7 @@ bool cParser::fetch_tokens(std::size_t count, bool to_lower, char const *delimit
         tokens.clear();
     }
     for (auto waiting = tokens.size(); waiting < count; ++waiting) {
+        // read_token never touches this queue, so the slot stays where it is while it fills
         auto &token = tokens.emplace_back();
         read_token(token, to_lower, delimiters);
         if (token.empty()) {

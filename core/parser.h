@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <iosfwd>
 #include <map>
 #include <random>
@@ -13,6 +12,8 @@
 #include <vector>
 
 #include <glm/vec3.hpp>
+
+#include "core/token_queue.h"
 
 class cParser {
 public:
@@ -108,7 +109,7 @@ private:
     std::map<std::string, std::string> comments{{"/*", "*/"}, {"//", "\n"}};
     std::shared_ptr<cParser> include_child;
     std::vector<std::string> include_parameters;
-    std::deque<std::string> tokens;
+    token_queue tokens;
 
     // Byte classes of the last delimiter set used, rebuilt when the set or lower-casing changes.
     std::array<unsigned char, 256> character_classes{};
