@@ -46,7 +46,7 @@ void copy_while(std::string_view format, std::size_t &at, std::string_view allow
     }
 }
 
-// The conversion specifications of a printf format, flags removed; "!" marks a broken one.
+// The conversions of a printf format ("%d", "%.2f" ...), flags removed; "!" marks a broken one.
 std::vector<std::string> conversion_list(std::string_view format) {
     std::vector<std::string> list;
     std::size_t at = 0;

@@ -187,7 +187,7 @@ inline std::string tga_file(tga_fixture const &fixture) {
     put_u8(out, static_cast<unsigned>(fixture.id.size()));
     put_u8(out, fixture.colour_map_type);
     put_u8(out, fixture.image_type);
-    out.append(5, '\0'); // colour map specification
+    out.append(5, '\0'); // no colour map: first entry, length and entry size
     put_u16(out, 0);
     put_u16(out, 0);
     put_u16(out, fixture.width);
