@@ -1,32 +1,15 @@
 // Shared set-up of the texture reader tests: fresh settings and the log lines of one test.
 #pragma once
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
-#include <gtest/gtest.h>
-
-#include "core/logs.h"
-#include "core/settings.h"
 #include "resources/texture_readers.h"
+#include "tests/support/logged_test.h"
 
 namespace readers_testing {
 
-class logged_test : public ::testing::Test {
+class logged_test : public test_support::logged_test {
 protected:
-    void SetUp() override {
-        global_settings() = sim_settings{};
-        global_settings().debuglog = 0; // the recent-lines buffer still fills
-        write_log(marker);
-    }
-
-    static std::vector<std::string> logged() {
-        auto const lines = log_recent_lines();
-        auto const start = std::find(lines.rbegin(), lines.rend(), marker).base();
-        return {start, lines.end()};
-    }
-
     // A whole read of in-memory file bytes, as the cache would do it from disk.
     static texture_data read_bytes(std::string const &bytes, std::string const &name, std::string const &type,
                                    int limit = 4096) {
@@ -35,8 +18,6 @@ protected:
         read_texture_data(name, type, source, limit, data);
         return data;
     }
-
-    static constexpr char marker[] = "-- texture reader test --";
 };
 
 inline std::string loading(std::string const &name) { return "Loading texture data from \"" + name + "\""; }
