@@ -37,25 +37,15 @@ bool is_choice_valued(std::string const &key) {
 // Blocks nest by recursion; deeper ones are passed over flat so that no file can exhaust the stack.
 constexpr int block_nesting_limit = 64;
 
-// Passes over the rest of a "{ ... }" block, nested blocks included, without reading it.
-void skip_block_flat(cParser &input) {
+// Passes over the rest of a bracketed group ("{ ... }" block or "[ ... ]" list), nested
+// groups included, without reading it and without drawing from any engine.
+void skip_balanced(cParser &input, char const *open, char const *close) {
     for (int depth = 1; depth > 0;) {
         auto const token = input.take_string(true, value_delimiters);
         if (token.empty()) {
             return;
         }
-        depth += (token == "{") - (token == "}");
-    }
-}
-
-// Passes over a bracketed list of alternatives without drawing from any engine.
-void skip_alternatives(cParser &input) {
-    for (int depth = 1; depth > 0;) {
-        auto const token = input.take_string(true, value_delimiters);
-        if (token.empty()) {
-            return;
-        }
-        depth += (token == "[") - (token == "]");
+        depth += (token == open) - (token == close);
     }
 }
 
@@ -246,7 +236,7 @@ void opengl_material::skip_value(cParser &input, std::string const &key) {
     }
     auto const value = input.take_string(true, value_delimiters);
     if (value == "[" && is_choice_valued(key)) {
-        skip_alternatives(input);
+        skip_balanced(input, "[", "]");
     } else if (value == "{") {
         read_nested(input, -1, false);
     }
@@ -259,7 +249,7 @@ void opengl_material::read_nested(cParser &input, int priority, bool load_now) {
             parse_state->nesting_reported = true;
             log_error("blocks nested too deeply, the inner ones are skipped");
         }
-        skip_block_flat(input);
+        skip_balanced(input, "{", "}");
         return;
     }
     ++parse_state->block_depth;

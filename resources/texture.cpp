@@ -389,32 +389,37 @@ void opengl_texture::set_filtering(gl_enum filter_target) {
     }
 }
 
+// Half-float and compressed data hold every level of every face, one after another; each
+// level's byte count follows from its size and the format.
+template <typename visit_level>
+void opengl_texture::for_each_stored_level(gl_enum internal_format, visit_level visit) const {
+    auto const *half = half_float_entry(data_format);
+    auto const faces = target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    std::size_t offset = 0;
+    for (int face = 0; face < faces; ++face) {
+        int w = width;
+        int h = height;
+        for (int level = 0; level < level_count; ++level) {
+            auto const bytes = half != nullptr
+                                   ? static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * half->bytes_per_pixel
+                                   : compressed_level_bytes(internal_format, w, h);
+            visit(face, level, w, h, offset, bytes);
+            offset += bytes;
+            w = std::max(w / 2, 1);
+            h = std::max(h / 2, 1);
+        }
+    }
+}
+
 bool opengl_texture::pixels_hold_every_level(gl_enum internal_format) const {
     std::size_t needed = 0;
-    auto const faces = target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
-    if (auto const *half = half_float_entry(data_format)) {
-        for (int face = 0; face < faces; ++face) {
-            int w = width;
-            int h = height;
-            for (int level = 0; level < level_count; ++level) {
-                needed += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * half->bytes_per_pixel;
-                w = std::max(w / 2, 1);
-                h = std::max(h / 2, 1);
-            }
-        }
-    } else if (compressed_block_bytes(internal_format) != 0) {
-        for (int face = 0; face < faces; ++face) {
-            int w = width;
-            int h = height;
-            for (int level = 0; level < level_count; ++level) {
-                needed += compressed_level_bytes(internal_format, w, h);
-                w = std::max(w / 2, 1);
-                h = std::max(h / 2, 1);
-            }
-        }
+    if (half_float_entry(data_format) != nullptr || compressed_block_bytes(internal_format) != 0) {
+        for_each_stored_level(internal_format, [&needed](int, int, int, int, std::size_t, std::size_t bytes) {
+            needed += bytes;
+        });
     } else {
         auto const bytes = plain_bytes_per_pixel(data_format);
-        if (bytes == 0 || faces != 1) {
+        if (bytes == 0 || target == GL_TEXTURE_CUBE_MAP) {
             return false;
         }
         needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytes;
@@ -423,43 +428,26 @@ bool opengl_texture::pixels_hold_every_level(gl_enum internal_format) const {
 }
 
 bool opengl_texture::upload_pixels(gl_enum internal_format) {
-    auto const is_half = half_float_entry(data_format) != nullptr;
-    if ((internal_format == 0 && !is_half) || !pixels_hold_every_level(internal_format)) {
+    auto const *half = half_float_entry(data_format);
+    if ((internal_format == 0 && half == nullptr) || !pixels_hold_every_level(internal_format)) {
         return false;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (level_count == 1 && glad_glGenerateMipmap == nullptr) {
         glTexParameteri(target, gl_generate_mipmap, GL_TRUE);
     }
-    auto const faces = target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
-    std::size_t offset = 0;
-    if (auto const *half = half_float_entry(data_format)) {
-        for (int face = 0; face < faces; ++face) {
-            int w = width;
-            int h = height;
-            for (int level = 0; level < level_count; ++level) {
-                auto const face_target = faces == 6 ? cube_face(face) : target;
-                glTexImage2D(face_target, level, static_cast<GLint>(data_format), w, h, 0, half->pixel_format,
-                             half->type, pixels.data() + offset);
-                offset += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * half->bytes_per_pixel;
-                w = std::max(w / 2, 1);
-                h = std::max(h / 2, 1);
-            }
-        }
+    auto const face_target = [this](int face) { return target == GL_TEXTURE_CUBE_MAP ? cube_face(face) : target; };
+    if (half != nullptr) {
+        for_each_stored_level(internal_format, [&](int face, int level, int w, int h, std::size_t offset, std::size_t) {
+            glTexImage2D(face_target(face), level, static_cast<GLint>(data_format), w, h, 0, half->pixel_format,
+                         half->type, pixels.data() + offset);
+        });
     } else if (compressed_block_bytes(internal_format) != 0) {
-        for (int face = 0; face < faces; ++face) {
-            int w = width;
-            int h = height;
-            for (int level = 0; level < level_count; ++level) {
-                auto const face_target = faces == 6 ? cube_face(face) : target;
-                auto const size = compressed_level_bytes(internal_format, w, h);
-                glCompressedTexImage2D(face_target, level, internal_format, w, h, 0, static_cast<GLsizei>(size),
-                                       pixels.data() + offset);
-                offset += size;
-                w = std::max(w / 2, 1);
-                h = std::max(h / 2, 1);
-            }
-        }
+        for_each_stored_level(internal_format,
+                              [&](int face, int level, int w, int h, std::size_t offset, std::size_t bytes) {
+                                  glCompressedTexImage2D(face_target(face), level, internal_format, w, h, 0,
+                                                         static_cast<GLsizei>(bytes), pixels.data() + offset);
+                              });
     } else {
         // plain data: level 0 only, the rest comes from the mipmap generation
         auto upload_format = internal_format;

@@ -29,6 +29,8 @@ public:
                              int samples, gl_enum wrap);
     // Gives up the GL object, first saving level 0 when "gfx.resource.move" asks for it.
     void release_gl_object();
+    // Deletes the GL object (when there is one) and forgets it on every texture unit.
+    void delete_gl_name();
     void set_square_rgba(int size, std::uint8_t const *rgba);
     void set_format_hint(std::int32_t hint) { format_hint = hint; }
     void fill_placeholder();
@@ -94,9 +96,10 @@ private:
     void upload_render_target_storage(gl_enum internal_format);
     bool upload_pixels(gl_enum internal_format);
     bool pixels_hold_every_level(gl_enum internal_format) const;
+    template <typename visit_level>
+    void for_each_stored_level(gl_enum internal_format, visit_level visit) const;
     void fail_creation();
     void read_back_level_0();
-    void delete_gl_name();
 };
 
 std::unique_ptr<opengl_texture> make_opengl_texture();

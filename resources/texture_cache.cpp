@@ -169,10 +169,8 @@ void texture_cache::sweep_unused() {
 
 void texture_cache::delete_all() {
     for (auto &record : entries) {
-        if (record.texture && record.texture->id != 0 && record.texture->id != -1) {
-            auto const gl_name = static_cast<GLuint>(record.texture->id);
-            glDeleteTextures(1, &gl_name);
-            opengl_texture::note_deleted(gl_name);
+        if (record.texture) {
+            record.texture->delete_gl_name();
         }
         record.texture.reset();
     }
