@@ -1,26 +1,16 @@
 // Typed reads of key=value pairs from one line of the vehicle physics file.
 #include "physics/fiz_values.h"
 
-#include <cstdint>
 #include <locale>
 #include <sstream>
 
+#include "core/parser_numbers.h"
 #include "core/utilities.h"
 
 namespace {
 
-template <typename T>
-T stream_read(std::string_view text) {
-    std::istringstream stream{std::string(text)};
-    stream.imbue(std::locale::classic());
-    // A stream that finds no number leaves this 0; one out of range stores the limit.
-    T value{};
-    stream >> value;
-    return value;
-}
-
-template <>
-std::string stream_read<std::string>(std::string_view text) {
+// The value's first whitespace-delimited word.
+std::string first_word(std::string_view text) {
     std::istringstream stream{std::string(text)};
     stream.imbue(std::locale::classic());
     std::string word;
@@ -42,12 +32,13 @@ bool read_value(T &destination, std::string_view key, std::string_view line, std
     return false;
 }
 
-template <typename T>
-T convert_number(std::string_view text) {
-    return stream_read<T>(text);
-}
+// Numbers convert as the tokenizer's do: classic-locale stream extraction, the longest
+// leading number, 0 for none, the type's limit when out of range.
+int convert_int(std::string_view text) { return token_to_int(std::string(text)); }
+float convert_float(std::string_view text) { return token_to_float(std::string(text)); }
+double convert_double(std::string_view text) { return token_to_double(std::string(text)); }
 
-bool convert_bool(std::string_view text) { return to_lower_copy(stream_read<std::string>(text)) == "yes"; }
+bool convert_bool(std::string_view text) { return to_lower_copy(first_word(text)) == "yes"; }
 
 } // namespace
 
@@ -74,26 +65,26 @@ std::string fiz_value_of_key(std::string_view key, std::string_view line) {
 }
 
 bool fiz_read_int(int &destination, std::string_view key, std::string_view line, std::string_view default_text) {
-    return read_value(destination, key, line, default_text, convert_number<int>);
+    return read_value(destination, key, line, default_text, convert_int);
 }
 
 bool fiz_read_long(long &destination, std::string_view key, std::string_view line, std::string_view default_text) {
     // a 32-bit read, whatever the width of long
     return read_value(destination, key, line, default_text,
-        [](std::string_view text) { return static_cast<long>(convert_number<std::int32_t>(text)); });
+        [](std::string_view text) { return static_cast<long>(convert_int(text)); });
 }
 
 bool fiz_read_float(float &destination, std::string_view key, std::string_view line, std::string_view default_text) {
-    return read_value(destination, key, line, default_text, convert_number<float>);
+    return read_value(destination, key, line, default_text, convert_float);
 }
 
 bool fiz_read_double(double &destination, std::string_view key, std::string_view line, std::string_view default_text) {
-    return read_value(destination, key, line, default_text, convert_number<double>);
+    return read_value(destination, key, line, default_text, convert_double);
 }
 
 bool fiz_read_string(std::string &destination, std::string_view key, std::string_view line,
     std::string_view default_text) {
-    return read_value(destination, key, line, default_text, stream_read<std::string>);
+    return read_value(destination, key, line, default_text, first_word);
 }
 
 bool fiz_read_bool(bool &destination, std::string_view key, std::string_view line, std::string_view default_text) {

@@ -186,12 +186,7 @@ void apply_adhesion(TVehiclePhysics &vehicle, double dt) {
 
 void add_coupler_forces(TVehiclePhysics &vehicle, double dt) {
     for (int side = 0; side < 2; ++side) {
-        int end = 0;
-        if (neighbour_physics(vehicle, side, end) == nullptr) {
-            vehicle.Couplers[side].Force = 0.0;
-            continue;
-        }
-        vehicle.Couplers[side].Force = vehicle.CouplerForce(side, dt);
+        vehicle.Couplers[side].Force = vehicle.CouplerForce(side, dt); // 0 without a neighbour
         vehicle.TractionForce += vehicle.Couplers[side].Force;
     }
 }

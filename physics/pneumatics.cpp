@@ -63,11 +63,6 @@ void TReservoir::Apply()
     PendingFlow = 0.0;
 }
 
-double TBrakeCyl::ScaledPressure() const
-{
-    return 0.1 * Pressure();
-}
-
 double TBrakeCyl::Pressure() const
 {
     if (Capacity <= 0.0)
@@ -97,15 +92,7 @@ double orifice_flow(double p1, double p2, double s, double w)
 
 double orifice_flow_plain(double p1, double p2, double s)
 {
-    const double ph = std::max(p1, p2) + 1.0;
-    const double pl = std::min(p1, p2) + 1.0;
-    if (ph <= 0.0)
-        return 0.0;
-    const double r = pl / ph;
-    const double fm = ph * flow_constant * s * (p2 >= p1 ? 1.0 : -1.0);
-    if (r <= 0.5)
-        return fm;
-    return 2.0 * fm * std::sqrt(r * (1.0 - r));
+    return orifice_flow(p1, p2, s, 0.0); // no band: a difference is never below 0
 }
 
 double fill_flow_to_limit(double source, double target, double s, double limit, double w)

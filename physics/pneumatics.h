@@ -30,7 +30,6 @@ class TBrakeCyl : public TReservoir {
 public:
     using TReservoir::TReservoir;
 
-    double ScaledPressure() const override;
     double Pressure() const override;
 };
 
