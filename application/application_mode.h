@@ -37,7 +37,6 @@ public:
 
     // The mode's GUI layer; null when it has none.
     ui_layer *gui() const { return user_interface.get(); }
-    std::shared_ptr<ui_layer> const &gui_shared() const { return user_interface; }
 
 protected:
     std::shared_ptr<ui_layer> user_interface;

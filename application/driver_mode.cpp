@@ -120,9 +120,6 @@ std::string driver_mode::binding_text_of_pair(command_pair commands) const {
 }
 
 command_pair driver_mode::fallback_pair(command_id command) {
-    if (command == -1) {
-        return {-1, -1};
-    }
     auto const &fallbacks = command_fallbacks();
     auto const found = fallbacks.find(command);
     return found == fallbacks.end() ? command_pair{-1, -1} : found->second;

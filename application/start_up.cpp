@@ -17,6 +17,7 @@
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/translation.h"
+#include "core/utilities.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/renderer_registry.h"
 #include "input/headtrack_input.h"
@@ -142,12 +143,7 @@ void sim_application::seed_simulation() {
 // The main window.
 
 std::string sim_application::monitor_name(std::string name, int x, int y) {
-    for (auto &character : name) {
-        if (character == ' ') {
-            character = '_';
-        }
-    }
-    return name + ":" + std::to_string(x) + "," + std::to_string(y);
+    return replace_char(name, ' ', '_') + ":" + std::to_string(x) + "," + std::to_string(y);
 }
 
 std::string sim_application::monitor_name(GLFWmonitor *monitor) {

@@ -47,15 +47,7 @@ void ui_panel::draw() {
     }
     if (ImGui::Begin(label.c_str(), &is_open, flags)) {
         draw_contents();
-        std::vector<decltype(popups)::iterator> finished;
-        for (auto it = popups.begin(); it != popups.end(); ++it) {
-            if ((*it)->draw()) {
-                finished.push_back(it);
-            }
-        }
-        for (auto const it : finished) {
-            popups.erase(it);
-        }
+        popups.remove_if([](auto const &popup) { return popup->draw(); }); // in order, once each
     }
     ImGui::End();
 }

@@ -40,9 +40,6 @@ public:
     int window_flags = -1; // -1 = chosen by size
     std::string name;      // the window's identity
     std::list<std::unique_ptr<ui::popup>> popups;
-
-private:
-    bool first_use_ = true;
 };
 
 // Shows the recent program-log lines and follows new ones while the view is at the bottom.

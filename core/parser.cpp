@@ -229,11 +229,7 @@ void cParser::read_own_token(std::string &token, bool to_lower, char const *deli
     if (!classes_built || classified_lower != to_lower || !same_text(classified_delimiters, delimiters)) {
         classify_characters(to_lower, delimiters);
     }
-    try {
-        scan_token(token);
-    } catch (std::ios_base::failure const &) {
-        stream->setstate(std::ios::badbit); // a failed read ends the input; what was read stands
-    }
+    scan_token(token);
 }
 
 // The stream is read in chunks through its buffer; bytes are then taken from the chunk with
@@ -314,9 +310,9 @@ void cParser::scan_token(std::string &token) {
                 return;
             }
         }
-    } catch (...) {
-        flush();
-        throw;
+    } catch (std::ios_base::failure const &) {
+        flush(); // a failed read ends the input; what was read stands
+        stream->setstate(std::ios::badbit);
     }
 }
 

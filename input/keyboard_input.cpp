@@ -19,13 +19,8 @@ bool is_ctrl_key(int key) { return key == 341 || key == 345; }
 } // namespace
 
 std::size_t binding_key_hash::operator()(int binding_key) const noexcept {
-    auto const bits = static_cast<std::uint32_t>(binding_key);
-    std::uint64_t hash = 14695981039346656037ull;
-    for (int byte = 0; byte < 4; ++byte) {
-        hash ^= (bits >> (8 * byte)) & 0xFFu;
-        hash *= 1099511628211ull;
-    }
-    return static_cast<std::size_t>(hash);
+    // the same byte-wise hash as the command queues, so the lookup orders alike in every build
+    return command_recipient_hash{}(static_cast<command_recipient>(binding_key));
 }
 
 keyboard_input::keyboard_input() : lookup_(8) { lookup_.max_load_factor(1.f); }
