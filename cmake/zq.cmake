@@ -118,6 +118,11 @@ function(zq_add_test_suite subsystem)
     ZQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZQ_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}")
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  if(TARGET zq41)
+    # tests that run the built simulator (the offline converters) find it here
+    target_compile_definitions(${target} PRIVATE ZQ_PROGRAM_FILE="$<TARGET_FILE:zq41>")
+    add_dependencies(${target} zq41)
+  endif()
   set(environment ${ZQ_TEST_ENVIRONMENT})
   if(subsystem IN_LIST ZQ_GL_TEST_SUITES)
     # these suites load the GL driver, whose own allocations the leak checker would report
