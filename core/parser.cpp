@@ -256,32 +256,28 @@ int cParser::next_byte() {
 }
 
 void cParser::scan_token(std::string &token) {
-    // Plain bytes gather in a local run and reach the string in pieces.
-    char run[128];
-    std::size_t count = 0;
-    auto const flush = [&]() {
-        if (count != 0) {
-            token.append(run, count);
-            count = 0;
-        }
-    };
     try {
         for (;;) {
             if (chunk_next == chunk_end && !refill_chunk()) {
-                flush();
                 return;
             }
+            // The run of plain bytes is found first and then written into the token in one go.
             auto const *cursor = chunk_next;
             auto const *const end = chunk_end;
-            while (cursor != end && character_classes[static_cast<unsigned char>(*cursor)] == ordinary) {
-                if (count == sizeof(run)) {
-                    flush();
-                }
-                run[count++] = character_output[static_cast<unsigned char>(*cursor)];
-                ++cursor;
+            auto const *stop = cursor;
+            while (stop != end && character_classes[static_cast<unsigned char>(*stop)] == ordinary) {
+                ++stop;
             }
-            chunk_next = cursor;
-            if (cursor == end) {
+            if (stop != cursor) {
+                auto const old_size = token.size();
+                token.resize(old_size + static_cast<std::size_t>(stop - cursor));
+                auto *out = token.data() + old_size;
+                while (cursor != stop) {
+                    *out++ = character_output[static_cast<unsigned char>(*cursor++)];
+                }
+            }
+            chunk_next = stop;
+            if (stop == end) {
                 continue;
             }
             auto const c = static_cast<unsigned char>(*chunk_next++);
@@ -290,20 +286,15 @@ void cParser::scan_token(std::string &token) {
                 if (c == '\n') {
                     ++line;
                 }
-                if (count != 0 || !token.empty()) {
-                    flush();
+                if (!token.empty()) {
                     return;
                 }
                 continue;
             }
             // Quotes and comments work on the token as it stands.
             if (kind == opener_end) {
-                if (count == sizeof(run)) {
-                    flush();
-                }
-                run[count++] = static_cast<char>(c);
+                token.push_back(static_cast<char>(c));
             }
-            flush();
             if (kind == quote) {
                 read_quoted(token);
             } else if (strip_comment(token) && !token.empty()) {
@@ -311,8 +302,7 @@ void cParser::scan_token(std::string &token) {
             }
         }
     } catch (std::ios_base::failure const &) {
-        flush(); // a failed read ends the input; what was read stands
-        stream->setstate(std::ios::badbit);
+        stream->setstate(std::ios::badbit); // a failed read ends the input; what was read stands
     }
 }
 
