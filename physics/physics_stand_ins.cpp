@@ -1,8 +1,11 @@
-// Least forms of the traction, systems, safety-system and supply operations of TVehiclePhysics.
+// Least forms of the traction, systems, safety-system, supply and controller-up operations of
+// TVehiclePhysics.
 //
 // Left out until the systems step is built: every engine type but the Dumb one (no force), the
-// brake pneumatics, electrics, compressor, notching relay, doors and the PLC program; the
-// alerter; the line breaker's interlocks; the train power lines (no voltage through couplers).
+// brake pneumatics, electrics, doors and the PLC program (the compressor and notching relay exist
+// but are not called here yet); the alerter; the line breaker's interlocks; the train power lines
+// (no voltage through couplers); engine revolutions (RevsRatio is 1); the per-engine rules of
+// raising the main controller.
 #include "physics/vehicle_physics.h"
 
 #include <algorithm>
@@ -50,4 +53,27 @@ double TVehiclePhysics::CouplerLineVoltage() const {
 
 double TVehiclePhysics::TractionVoltage() const {
     return EnginePowerSource.SourceType == power_source_kind::current_collector ? PantographVoltage : 0.0;
+}
+
+double TVehiclePhysics::RevsRatio() const {
+    return 1.0;
+}
+
+bool TVehiclePhysics::MainControllerUp(int count) {
+    if (MCPN < 1 || ActiveCab == 0 || count == 0 || MainCtrlPos >= MCPN) {
+        return false;
+    }
+    for (int step = 0; step < std::max(count, 1) && MainCtrlPos < MCPN; ++step) {
+        ++MainCtrlPos;
+    }
+    SendToNeighbour("MainCtrl", MainCtrlPos, ActiveCab, coupling::train_mask);
+    SendToNeighbour("ScndCtrl", ScndCtrlPos, ActiveCab, coupling::train_mask);
+    if (NotchHold) {
+        if (NotchTimer >= IniCDelay && MainCtrlPos == 1) {
+            NotchTimer = 0.0;
+        }
+    } else if (NotchTimer > SCDelay) {
+        NotchTimer = 0.0;
+    }
+    return true;
 }

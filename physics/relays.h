@@ -6,8 +6,8 @@
 #include "physics/pneumatics.h"
 
 // A relay: a small reservoir that passes air in proportion to a control pressure. The valve
-// that owns it connects it and steps it; here the step and the kind-specific setters do
-// nothing yet, only the connection and the ratio are kept.
+// that owns it connects the relays into a chain and reads the end of the chain; the step
+// itself does nothing, the valve moves the air.
 class TPrzekladnik : public TReservoir {
 public:
     std::shared_ptr<TReservoir> Input; // the reservoir the relay is connected to
@@ -46,17 +46,29 @@ public:
     void SetRatio(double ratio) override;
 };
 
+// The rapid relay holds its own air: the valve uses it as its impulse chamber.
 class TRapid : public TPrzekladnik {
 public:
+    double Threshold = 0.0;
+    bool RapidStatus = false;
+    double FillArea = 0.019635;
+    double VentArea = 0.019635;
+
     using TPrzekladnik::TPrzekladnik;
+
+    void SetRapidParameters(double threshold, double cylinder_diameter) override;
+    void SetRapidStatus(bool on) override;
 };
 
+// A load relay: reads its input's pressure times the load ratio (its own air while
+// unconnected).
 class TPrzekCiagly : public TPrzekladnik {
 public:
     double Ratio = 1.0;
 
     using TPrzekladnik::TPrzekladnik;
 
+    double Pressure() const override;
     void SetRatio(double ratio) override;
 };
 
@@ -66,5 +78,6 @@ public:
 
     using TPrzekladnik::TPrzekladnik;
 
+    double Pressure() const override;
     void SetRatio(double ratio) override;
 };

@@ -236,6 +236,11 @@ bool brake_delay(TVehiclePhysics &vehicle, received_command const &command) {
     return accepted;
 }
 
+bool speed_ctrl_parking(TVehiclePhysics &vehicle, received_command const &command) {
+    vehicle.SpeedCtrlParking = command.value1 != 0.0;
+    return pass_on(vehicle, command);
+}
+
 bool spring_brake(TVehiclePhysics &vehicle, received_command const &command) {
     if (!low_voltage_powered(vehicle)) {
         return true;
@@ -252,7 +257,7 @@ struct command_entry {
 };
 
 // In the dispatcher's fixed order; names not listed stay pending.
-constexpr std::array<command_entry, 20> command_table{{
+constexpr std::array<command_entry, 21> command_table{{
     {"MainCtrl", main_ctrl},
     {"ScndCtrl", scnd_ctrl},
     {"BrakeReleaser", brake_releaser},
@@ -272,6 +277,7 @@ constexpr std::array<command_entry, 20> command_table{{
     {"MaxCurrentSwitch", max_current},
     {"MinCurrentSwitch", min_current},
     {"BrakeDelay", brake_delay},
+    {"SpeedCtrlUnit.Parking", speed_ctrl_parking},
     {"SpringBrakeActivate", spring_brake},
 }};
 

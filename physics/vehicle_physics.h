@@ -381,6 +381,8 @@ public:
     bool DynamicBrakeRequest = false;
     bool HeatingOn = false;
     bool EmergencyBrakeFlag = false;
+    bool DynamicBrakeDirect = false; // the ezt dynamic brake acts without the TUHEX_MinIw limit
+    bool ElectroValveOpen = false;   // the compressor tank's electro-valve
 
     // ---------------------------------------------------------------- damage and events
     int Damage = 0;
@@ -934,6 +936,20 @@ public:
     double RevsRatio() const;
     double LocalBrakeDemand() const;
     bool TractionPowerAllowed();
+
+    // ================================================================ set-up after loading
+    // moving: placed with a non-zero speed. False when the parameters are inconsistent; every
+    // set-up step has run either way.
+    bool CheckParameters(bool moving);
+
+    // ================================================================ traction demand and auxiliaries
+    void StepInductionMotorDemand(double dt);
+    void StepCruiseControl(double dt);
+    // motor_speed in rev/s, voltage in V; returns the motor current in A.
+    double SeriesMotorCurrent(double motor_speed, double voltage);
+    // Whether the notching relay made a step.
+    bool StepNotchingRelay();
+    void StepCompressor(double dt);
 };
 
 // Elastic exchange of two velocities (in-out) along one axis; returns the momentum change.
