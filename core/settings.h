@@ -29,13 +29,6 @@ struct daylight_state {
     float elevation = 0.f;
 };
 
-// Clock-hand angle and the digit-wheel angles of animated clocks, in degrees.
-struct clock_angles {
-    double clock_hand = 0.0; // 24-hour clock
-    // units and tens of seconds, of minutes and of hours; 36 degrees per digit
-    std::array<float, 6> digit_wheels{};
-};
-
 struct extraviewport_config {
     std::string name; // "MAIN" names the main window
     int width = 0;
@@ -123,7 +116,8 @@ struct sim_settings {
     int view_shake_value = 0;
     daylight_state daylight;
     double light_level = 1.0;
-    clock_angles clock_values;
+    // The object whose animation of shared models is in force; set before animating or drawing it.
+    void const *current_animation_owner = nullptr;
     std::string last_gl_error;
     float view_scale = 1.f;
     bool mouse_control_active = true; // cursor visible, picking on

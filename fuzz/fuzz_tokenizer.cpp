@@ -3,43 +3,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <locale>
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
-#include "core/file_resolver.h"
 #include "core/parser.h"
 #include "core/parser_numbers.h"
 #include "core/settings.h"
+#include "fuzz/fuzz_environment.h"
 
 namespace {
 
 char const *const delimiter_sets[16] = {
     "\n\r\t ;", "\n\r\t  ,;[]", "\n\r\t ,;", "\n\r\t ,;[]", "\n\r\t  ,;", "\n\r\t  ;[]", "\n\r\t ", "\n\r\t;",
     "\n\r\t ;,{}", "\n\r", "\n", "[]\n", "|", "|,", "{}", ":"};
-
-std::string empty_directory;
-
-void remove_empty_directory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(empty_directory, ignored);
-}
-
-// Includes must find nothing, and nothing may write log files.
-bool prepare_environment() {
-    auto pattern = (std::filesystem::temp_directory_path() / "zq41-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) {
-        std::abort();
-    }
-    empty_directory = pattern;
-    std::atexit(remove_empty_directory);
-    clear_file_resolver_cache();
-    global_settings().debuglog = 0;
-    return true;
-}
 
 template <typename T>
 T extracted(std::string const &token) {
@@ -101,7 +78,7 @@ void read_to_the_end(cParser &parser, bool to_lower, char const *delimiters) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static bool const prepared = prepare_environment();
+    static bool const prepared = fuzz_support::enter_empty_directory();
     (void)prepared;
     if (size == 0) {
         return 0;

@@ -1,0 +1,20 @@
+// The clock-hand and digit-wheel angles that animated clock sub-models read, refreshed once per frame.
+#pragma once
+
+#include <array>
+
+namespace simulation {
+
+struct clock_angle_values {
+    double hand = 0.0; // 24-hour hand, degrees
+    // seconds units, seconds tens, minutes units, minutes tens, hours units, hours tens; 36 degrees per digit
+    std::array<float, 6> digit_wheels{};
+};
+
+// Stand-in until the simulation-state issue: plain values that the frame update (and tests) set.
+extern clock_angle_values clock_angles;
+
+// From the scenario clock's hour, minute, second and millisecond.
+void update_clock_angles();
+
+} // namespace simulation
