@@ -31,7 +31,7 @@ bool view_volume::sphere_inside(glm::dvec3 const &centre, float radius) const {
 }
 
 bool view_volume::vehicle_inside(TDynamicObject const &vehicle) const {
-    return sphere_inside(vehicle.position, static_cast<float>(1.25 * vehicle.Radius()));
+    return sphere_inside(vehicle.Position, static_cast<float>(1.25 * vehicle.Radius()));
 }
 
 } // namespace gfx

@@ -1,7 +1,44 @@
-// TDynamicObject stand-in: construction and the release of the owned physics.
+// TDynamicObject stand-in: ownership, cursor moves and the driver links the track network uses.
 #include "vehicle/dynamic_object.h"
 
+#include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
 
 TDynamicObject::TDynamicObject() = default;
 TDynamicObject::~TDynamicObject() = default;
+
+bool TDynamicObject::Move(double distance)
+{
+    // The cursor leading in the direction of travel is primary and moves first.
+    bool const forward = distance >= 0.0;
+    TTrackCursor &leading = forward ? AxleFront : AxleRear;
+    TTrackCursor &trailing = forward ? AxleRear : AxleFront;
+    bool ok = leading.Move(distance, true);
+    ok = trailing.Move(distance, false) && ok;
+    Position = 0.5 * (AxleFront.Position + AxleRear.Position);
+    EndPoints = {AxleFront.Position, AxleRear.Position};
+    return ok;
+}
+
+void TDynamicObject::SetOverheadState(float overhead)
+{
+    if (ControllingDriver == nullptr) {
+        return;
+    }
+    auto &masks = ControllingDriver->VehicleMasks;
+    if (overhead < 0.f) {
+        masks[0] &= ~DriverMaskBit;
+        masks[1] &= ~DriverMaskBit;
+    } else if (overhead == 0.f) {
+        masks[0] |= DriverMaskBit;
+        masks[1] &= ~DriverMaskBit;
+    } else {
+        masks[0] |= DriverMaskBit;
+        masks[1] |= DriverMaskBit;
+    }
+}
+
+int TDynamicObject::DriverRouteChoice(TTrack const *track) const
+{
+    return Driver != nullptr ? Driver->RouteChoice(track) : 0;
+}

@@ -1,15 +1,22 @@
-// TDynamicObject: one vehicle of the scene. Least form so far: a name and its owned physics.
+// TDynamicObject: one vehicle of the scene. Least form so far: name, physics, driver links and two track cursors.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
-class TVehiclePhysics;
+#include "scene/track_cursor.h"
 
-// Stand-in until the vehicle layer is built: no model, no track cursors, no placement.
+class TVehiclePhysics;
+class TAutoDriver;
+class TTrack;
+
+// Stand-in until the vehicle layer is built: no model, no sounds, no placement from scenery; the
+// cursors are placed by the caller, and Move leads with the front cursor when moving forward.
 class TDynamicObject {
 public:
     TDynamicObject();
@@ -20,8 +27,28 @@ public:
     // Half the length of the length-width-height vector: the bounding sphere for culling.
     double Radius() const { return 0.5 * glm::length(dimensions); }
 
-    std::string name;
-    glm::dvec3 position{};   // world placement, metres
+    // Moves both cursors by the distance and takes the midpoint; false when a cursor failed.
+    bool Move(double distance);
+    // Records the overhead value in the controlling driver's two vehicle masks for this vehicle's bit.
+    void SetOverheadState(float overhead);
+    // The own driver's route through a cross track; 0 without a driver.
+    int DriverRouteChoice(TTrack const *track) const;
+    bool HasCurrentCollectors() const { return CurrentCollectors > 0; }
+    // No radio and no sounds in the stand-in: both do nothing.
+    void RadioStop() {}
+    void UpdateSounds() {}
+
+    glm::dvec3 Position{};   // world placement, metres
+    std::array<glm::dvec3, 2> EndPoints{};
+    int Direction = 1;       // 1 as placed, 0 reversed
+    TTrackCursor AxleFront;
+    TTrackCursor AxleRear;
+    std::string Name;
+    std::unique_ptr<TAutoDriver> Driver; // its own driver, owned
+    TAutoDriver *ControllingDriver = nullptr;
+    TTrack *Track = nullptr; // the track whose vehicle list holds it
+    std::uint32_t DriverMaskBit = 0;
+    int CurrentCollectors = 0; // pantographs and the like
     glm::dvec3 dimensions{}; // length, width, height in metres
     std::unique_ptr<TVehiclePhysics> Physics;
 };

@@ -49,9 +49,9 @@ TEST(view_volume, vehicles_count_with_a_quarter_more_radius) {
     volume.build(glm::mat4(1.f), glm::mat4(1.f));
     TDynamicObject vehicle;
     vehicle.dimensions = {1.0, 0.0, 0.0}; // radius 0.5
-    vehicle.position = {1.5, 0.0, 0.0};   // 0.5 outside the right plane
-    EXPECT_FALSE(volume.sphere_inside(vehicle.position, 0.5f));
+    vehicle.Position = {1.5, 0.0, 0.0};   // 0.5 outside the right plane
+    EXPECT_FALSE(volume.sphere_inside(vehicle.Position, 0.5f));
     EXPECT_TRUE(volume.vehicle_inside(vehicle));
-    vehicle.position = {1.7, 0.0, 0.0};
+    vehicle.Position = {1.7, 0.0, 0.0};
     EXPECT_FALSE(volume.vehicle_inside(vehicle));
 }

@@ -53,7 +53,7 @@ public:
     TVehiclePhysics &add(vehicle_def def, double x, bool turned = false, double world_kmh = 0.0) {
         def.initial_speed = turned ? -world_kmh : world_kmh;
         auto object = std::make_unique<TDynamicObject>();
-        object->name = def.name;
+        object->Name = def.name;
         object->Physics = make_vehicle(def);
         entries_.push_back(entry{std::move(object), x, turned});
         refresh();
