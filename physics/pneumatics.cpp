@@ -51,18 +51,6 @@ double TReservoir::SetPressure(double pressure)
     return Amount;
 }
 
-double TReservoir::AddFlow(double flow)
-{
-    PendingFlow += flow;
-    return PendingFlow;
-}
-
-void TReservoir::Apply()
-{
-    Amount = std::max(Amount + PendingFlow, 0.0);
-    PendingFlow = 0.0;
-}
-
 double TBrakeCyl::Pressure() const
 {
     if (Capacity <= 0.0)

@@ -20,8 +20,18 @@ public:
 
     void SetCapacity(double capacity);
     double SetPressure(double pressure);
-    double AddFlow(double flow);
-    void Apply();
+    // Inline: every valve step calls these several times per reservoir.
+    double AddFlow(double flow)
+    {
+        PendingFlow += flow;
+        return PendingFlow;
+    }
+    void Apply()
+    {
+        // an amount below zero would be a vacuum the pressure formulas do not model
+        Amount = Amount + PendingFlow > 0.0 ? Amount + PendingFlow : 0.0;
+        PendingFlow = 0.0;
+    }
 };
 
 // The brake cylinder: the piston's stroke takes the first 1.1 capacities of air at almost no

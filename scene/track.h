@@ -219,5 +219,6 @@ private:
     void finish_at_endtrack();
     bool set_turntable_state(int state);
     bool advance_blades(); // true when finished
+    void take_route_links(int route);
     void advance_bridge();
 };

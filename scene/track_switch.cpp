@@ -55,6 +55,17 @@ constexpr int cross_routes_three[3][4] = {{1, 3, 2, 1}, {-2, -1, -3, -2}, {1, -1
 
 } // namespace
 
+// The segment and both neighbours of a route of a switch or cross.
+void TTrack::take_route_links(int route)
+{
+    auto const &extension = *SwitchExtension;
+    Segment = extension.Segments[route];
+    NextTrack = extension.NextTracks[route];
+    PreviousTrack = extension.PreviousTracks[route];
+    NextConnection = extension.NextConnections[route];
+    PreviousConnection = extension.PreviousConnections[route];
+}
+
 bool TTrack::SetSwitchState(int state, float speed, float delta)
 {
     if (!SwitchExtension) {
@@ -77,11 +88,7 @@ bool TTrack::SetSwitchState(int state, float speed, float delta)
         int const route = state & 1;
         extension.BladeTarget = route == 1 ? extension.BladeDelta + 0.1f : -extension.BladeDelta;
         extension.State = route;
-        Segment = extension.Segments[route];
-        NextTrack = extension.NextTracks[route];
-        PreviousTrack = extension.PreviousTracks[route];
-        NextConnection = extension.NextConnections[route];
-        PreviousConnection = extension.PreviousConnections[route];
+        take_route_links(route);
         Radius = RouteRadius[route];
         if (extension.SwitchVelocity <= -2.f) {
             VelocityLimit = route == 1 ? std::fabs(extension.SwitchVelocity) : -1.0;
@@ -100,11 +107,7 @@ bool TTrack::SetSwitchState(int state, float speed, float delta)
     case track_kind::cross: {
         int const route = state & 1;
         extension.State = route;
-        Segment = extension.Segments[route];
-        NextTrack = extension.NextTracks[route];
-        PreviousTrack = extension.PreviousTracks[route];
-        NextConnection = extension.NextConnections[route];
-        PreviousConnection = extension.PreviousConnections[route];
+        take_route_links(route);
         return true;
     }
     default:

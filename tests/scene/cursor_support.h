@@ -56,7 +56,7 @@ class world {
 public:
     world()
     {
-        reset_state();
+        scene_test::reset_world_state();
         simulation::region = &region;
         copydata_set_sink([this](std::string const &name, int type) { reports.push_back({name, type}); });
     }
@@ -64,7 +64,7 @@ public:
     {
         copydata_set_sink({});
         simulation::region = nullptr;
-        reset_state();
+        scene_test::reset_world_state();
         global_settings().multiplayer = multiplayer_;
         global_settings().isolatedtrainnumber = train_number_;
     }
@@ -113,15 +113,6 @@ public:
     std::vector<report> reports;
 
 private:
-    static void reset_state()
-    {
-        simulation::event_registry.clear();
-        simulation::track_registry.clear();
-        simulation::memcell_registry.clear();
-        simulation::model_registry.clear();
-        isolated_list.clear();
-    }
-
     int multiplayer_ = global_settings().multiplayer;
     bool train_number_ = global_settings().isolatedtrainnumber;
 };

@@ -15,9 +15,21 @@
 #include "scene/scene_node.h"
 #include "scene/track.h"
 #include "scene/world_region.h"
+#include "events/event_registry.h"
+#include "scene/isolated.h"
 #include "simulation/registries.h"
 
 namespace scene_test {
+
+// Empties every process-wide table a scene test fills, so that tests start from nothing.
+inline void reset_world_state()
+{
+    simulation::event_registry.clear();
+    simulation::track_registry.clear();
+    simulation::memcell_registry.clear();
+    simulation::model_registry.clear();
+    isolated_list.clear();
+}
 
 // Reads the node entries of a scenery text and hands each to the handler of its type word.
 // "track" is known from the start: TTrack::Load, then the track registry and the region.

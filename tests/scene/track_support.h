@@ -38,14 +38,14 @@ class world {
 public:
     world() : settings_(global_settings())
     {
-        reset_state();
+        scene_test::reset_world_state();
         simulation::region = region.get();
         renderer_ = std::exchange(global_renderer(), std::make_unique<null_renderer>());
     }
     ~world()
     {
         simulation::region = nullptr;
-        reset_state();
+        scene_test::reset_world_state();
         global_renderer() = std::move(renderer_);
         global_settings() = settings_;
     }
@@ -61,7 +61,7 @@ public:
     void reload()
     {
         simulation::region = nullptr;
-        reset_state();
+        scene_test::reset_world_state();
         region = std::make_unique<scene::world_region>();
         simulation::region = region.get();
         loader.reset();
@@ -106,15 +106,6 @@ public:
     scene_test::node_loader loader;
 
 private:
-    static void reset_state()
-    {
-        simulation::event_registry.clear();
-        simulation::track_registry.clear();
-        simulation::memcell_registry.clear();
-        simulation::model_registry.clear();
-        isolated_list.clear();
-    }
-
     sim_settings settings_;
     std::unique_ptr<gfx_renderer> renderer_;
 };
