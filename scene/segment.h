@@ -69,4 +69,13 @@ private:
 
     double full_arc_length = 0.0;        // ArcLength(0, 1), kept per initialisation
     mutable bool shape_reported = false; // the estimation failure is told once per initialisation
+
+public:
+    // meshes: the profile sweep.
+    // Appends 2n vertices per division (n profile points, half the profile with two shapes),
+    // relative to the origin; last 0 means DivisionCount. The border collector, with two shapes,
+    // receives point 0 at each division start and at the segment end. False without a table.
+    bool SweepProfile(gfx::vertex_list &vertices, glm::dvec3 const &origin, gfx::vertex_list const &profile,
+                      bool two_shapes, double texture_length, int first_division, int last_division,
+                      float start_offset, float end_offset, std::vector<glm::vec3> *border, bool emit) const;
 };

@@ -221,4 +221,38 @@ private:
     bool advance_blades(); // true when finished
     void take_route_links(int route);
     void advance_bridge();
+
+public:
+    // meshes: track, switch, road and river meshes.
+    // With a bank, makes the piece's chunks; with the null handle, rebuilds existing ones in place.
+    void CreateGeometry(gfx::geometry_ref bank);
+    void BuildRailProfiles(gfx::vertex_list &plus_side, gfx::vertex_list &minus_side) const;
+    void BuildBladeProfiles(gfx::vertex_list &plus_side, gfx::vertex_list &minus_side) const;
+    // Five points per shape from the +side foot to the -side foot.
+    void BuildBedProfile(gfx::vertex_list &profile, TTrack const *first, TTrack const *second);
+    void BuildSwitchBed(gfx::vertex_list &vertices);
+    void BuildSurfaceProfile(gfx::vertex_list &profile, bool force_two_shapes) const;
+    void BuildSideProfiles(gfx::vertex_list &plus_side, gfx::vertex_list &minus_side,
+                           gfx::vertex_list const &surface, bool force_two_shapes) const;
+    // The material's "size:" second value when set and not negative, else TextureLength.
+    float MaterialTextureLength(material_ref material) const;
+    static bool MaterialOrder(TTrack const *a, TTrack const *b);
+    // The blade strips swept again into the first chunk of each route's list.
+    void UpdateBladeGeometry();
+
+    // meshes: outlines and geometric queries.
+    // Three quiet NaNs for pieces that have no answer.
+    glm::vec3 NearestPoint(glm::dvec3 const &point) const;
+    void CreateMapGeometry(gfx::vertex_list &collection, gfx::geometry_ref map_bank);
+    void CollectActiveSwitchChunk(std::vector<gfx::geometry_ref> &list) const;
+    void CollectSwitchChunk(std::vector<gfx::geometry_ref> &list, int route) const;
+    void CollectOccupiedPath(std::vector<gfx::geometry_ref> &occupied, std::vector<gfx::geometry_ref> &around);
+
+private:
+    void create_rail_geometry(gfx::geometry_ref bank);
+    void create_switch_geometry(gfx::geometry_ref bank);
+    void create_road_geometry(gfx::geometry_ref bank);
+    void create_crossing_geometry(gfx::geometry_ref bank);
+    bool is_plain_rail() const;
+    void walk_around(TTrack *start, std::vector<gfx::geometry_ref> &around);
 };

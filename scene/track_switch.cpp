@@ -220,7 +220,7 @@ bool TTrack::advance_blades()
         extension.BladeOffset = extension.BladeTarget;
     }
     if (has_geometry_chunks()) {
-        // The blade strips are swept again into the first chunk of each list once meshes exist.
+        UpdateBladeGeometry(); // the blade strips, swept again into the first chunk of each list
     }
     return finished;
 }
@@ -253,7 +253,7 @@ void TTrack::advance_bridge()
         vehicle->Move(0.000001);
     }
     if (has_geometry_chunks()) {
-        // The bridge meshes are made again in place once meshes exist.
+        CreateGeometry({}); // the bridge meshes, made again in place
     }
 }
 

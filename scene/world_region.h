@@ -3,12 +3,15 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "gfx/geometry_ref.h"
+#include "scene/shape_node.h"
 
 class TTrack;
 class TTraction;
@@ -20,6 +23,8 @@ class sound_source;
 namespace scene {
 
 class basic_node;
+struct scratch_data; // shapes: the scenery reader's per-load record
+class cache_reader;  // shapes: region cache records
 
 // Grid of the region: sections along each axis, their size, the cells of a section along each axis.
 inline constexpr int region_side_sections = 500;
@@ -34,6 +39,17 @@ inline constexpr float cell_start_radius = 176.7767f;    // 125 x sqrt 2
 struct track_end_result {
     int code = -1;
     TTrack *track = nullptr;
+};
+
+// wires: a span end found at a point: end 0 at Point1, 1 at Point2; -1 and null for none.
+struct traction_end_result {
+    int end = -1;
+    TTraction *traction = nullptr;
+};
+// wires: a feeding candidate with its squared distance to the asked point.
+struct traction_feed_candidate {
+    traction_end_result result;
+    float distance_squared = 3.40282347e+38f;
 };
 
 // r grows to the candidate only when the candidate is larger; a NaN never enlarges it.
@@ -77,6 +93,18 @@ public:
     bool geometry_created = false;
     std::uint32_t switch_update_stamp = 0;
     TTrack *pending_switches = nullptr;
+
+    // wires: the span is listed and becomes the origin of its own geometry's cell.
+    void insert_traction(TTraction *traction);
+
+    // shapes: owned static geometry pieces of the cell.
+    // Merged into a piece of equal ranges less than 25 m away, else appended with the cell centre as origin.
+    void insert_shape(shape_node piece);
+    std::vector<shape_node> shapes_opaque;
+    std::vector<shape_node> shapes_translucent;
+    std::vector<lines_node> lines;
+    // shapes: one cell record of the region cache into this (fresh) cell; false on a bad record.
+    bool deserialize(cache_reader &reader, std::vector<std::string> &material_names);
 };
 
 class region_section {
@@ -92,6 +120,19 @@ public:
     gfx::geometry_ref geometry_bank{};
     bool geometry_created = false;
     gfx::geometry_ref map_outline{};
+
+    // wires: the best powered span end of this section for a span asking at a point.
+    traction_feed_candidate find_feeding_span(glm::dvec3 const &point, TTraction const *asking, int end);
+
+    // shapes: near, translucent or range-limited pieces go to their cell, the rest merge section-wide.
+    void insert_shape(shape_node piece);
+    // Into the cell of its centre, merged with equal-range lines less than 10 m away.
+    void insert_lines(lines_node lines);
+    std::vector<shape_node> shapes; // section-wide opaque pieces
+    // shapes: the region cache record after the index: size, centre, radius, shapes and 16 cells.
+    void serialize(std::ostream &stream) const;
+    // Into this fresh section; material names in shape order (section-wide, then cell by cell).
+    bool deserialize(cache_reader &reader, std::vector<std::string> &material_names);
 };
 
 class world_region {
@@ -128,6 +169,24 @@ public:
     gfx::geometry_ref map_markers{};
     std::vector<std::unique_ptr<region_section>> sections; // column + row x 500; null until used
     std::vector<region_section *> scratch_sections;
+
+    // wires: placing spans and finding span ends after loading.
+    void add_traction(TTraction *traction);
+    // The first span other than `skip` registered in the point's cell with a free end there.
+    traction_end_result find_traction_end(glm::dvec3 const &point, TTraction const *skip);
+    // The nearest span of the asking span's section whose end toward the point has a source.
+    traction_end_result find_feeding_span(glm::dvec3 const &point, TTraction const *asking, int end);
+
+    // shapes: text triangle nodes (transform set) are rotated, moved by the origin and split at section
+    // borders; model shapes come in world coordinates. Pieces outside the region are reported and dropped.
+    void add_shape(shape_node shape, scratch_data const &scratch, bool transform);
+    void add_lines(lines_node lines, scratch_data const &scratch);
+    // shapes: the ".sbt" region cache of a scenario. The file is validated whole: a damaged one counts as
+    // missing and loading it adds nothing.
+    bool has_binary_cache(std::string const &scenario) const;
+    bool load_binary_cache(std::string const &scenario);
+    // Through a temporary file and a rename, so that no partial cache is left.
+    void save_binary_cache(std::string const &scenario) const;
 
 private:
     // The section that received a node grows to enclose its cell.

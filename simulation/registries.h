@@ -16,3 +16,12 @@ extern memcell_table memcell_registry;
 extern model_table model_registry;
 
 } // namespace simulation
+
+// wires: the overhead-wire spans and the traction power sources by name.
+#include "scene/traction.h"
+#include "scene/traction_power_source.h"
+
+namespace simulation {
+extern traction_table traction_registry;
+extern power_source_table power_source_registry;
+} // namespace simulation

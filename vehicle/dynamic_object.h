@@ -51,4 +51,9 @@ public:
     int CurrentCollectors = 0; // pantographs and the like
     glm::dvec3 dimensions{}; // length, width, height in metres
     std::unique_ptr<TVehiclePhysics> Physics;
+
+    // headlights: what the head-light list reads of a vehicle.
+    glm::dvec3 AxisFront{0.0, 0.0, 1.0};  // unit axis from the rear axle point towards the front one
+    std::array<int, 2> LightsAvailable{}; // per end, the light bits its parts can show
+    bool HeadlightsDimmed = false;
 };

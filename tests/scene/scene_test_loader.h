@@ -17,6 +17,9 @@
 #include "scene/world_region.h"
 #include "events/event_registry.h"
 #include "scene/isolated.h"
+#include "scene/rail_profiles.h"
+#include "scene/traction.h"
+#include "scene/traction_power_source.h"
 #include "simulation/registries.h"
 
 namespace scene_test {
@@ -29,6 +32,9 @@ inline void reset_world_state()
     simulation::memcell_registry.clear();
     simulation::model_registry.clear();
     isolated_list.clear();
+    simulation::traction_registry.clear();
+    simulation::power_source_registry.clear();
+    global_rail_profiles() = rail_profile_list{};
 }
 
 // Reads the node entries of a scenery text and hands each to the handler of its type word.
