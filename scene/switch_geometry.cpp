@@ -47,6 +47,40 @@ gfx::vertex_list blade_strip(TSegment const &segment, glm::dvec3 const &origin, 
     return vertices;
 }
 
+// The rail and blade shapes of both sides; the blade of route 0 lies on the side SideFlag names.
+struct switch_shapes {
+    gfx::vertex_list plus_rail;
+    gfx::vertex_list minus_rail;
+    gfx::vertex_list plus_blade;
+    gfx::vertex_list minus_blade;
+    bool side = false;
+
+    route_profiles route(int number) const
+    {
+        bool const plus = (number == 0) == side;
+        return plus ? route_profiles{&plus_blade, &plus_rail, &minus_rail}
+                    : route_profiles{&minus_blade, &minus_rail, &plus_rail};
+    }
+};
+
+switch_shapes shapes_of(TTrack const &track)
+{
+    switch_shapes shapes;
+    track.BuildRailProfiles(shapes.plus_rail, shapes.minus_rail);
+    track.BuildBladeProfiles(shapes.plus_blade, shapes.minus_blade);
+    shapes.side = track.SwitchExtension->SideFlag;
+    return shapes;
+}
+
+// How far the blade of a route stands off its rail at the switch's start.
+float blade_offset(TSwitchExtension const &extension, int route)
+{
+    if (route == 0) {
+        return extension.SideFlag ? extension.BladeB : -extension.BladeB;
+    }
+    return extension.SideFlag ? extension.BladeA - 0.1f : 0.1f - extension.BladeA;
+}
+
 } // namespace
 
 void TTrack::create_switch_geometry(gfx::geometry_ref bank)
@@ -58,14 +92,8 @@ void TTrack::create_switch_geometry(gfx::geometry_ref bank)
     }
     auto &extension = *SwitchExtension;
     bool const two_shapes = ShapeFlags != 0;
-    gfx::vertex_list plus_rail;
-    gfx::vertex_list minus_rail;
-    gfx::vertex_list plus_blade;
-    gfx::vertex_list minus_blade;
-    BuildRailProfiles(plus_rail, minus_rail);
-    BuildBladeProfiles(plus_blade, minus_blade);
+    auto const shapes = shapes_of(*this);
     auto const divisions = blade_divisions_of(*extension.Segments[0]);
-    bool const side = extension.SideFlag;
 
     auto build_route = [&](TSegment const &segment, route_profiles const &profiles, float offset, float texture_length,
                            std::vector<gfx::geometry_ref> &chunks) {
@@ -84,17 +112,12 @@ void TTrack::create_switch_geometry(gfx::geometry_ref bank)
         chunks.push_back(renderer->Add_Geometry(std::move(whole), bank, triangle_strip));
     };
     if (PrimaryMaterial != 0 && PrimaryGeometry.empty()) {
-        route_profiles const profiles = side ? route_profiles{&plus_blade, &plus_rail, &minus_rail}
-                                             : route_profiles{&minus_blade, &minus_rail, &plus_rail};
-        float const offset = side ? extension.BladeB : -extension.BladeB;
-        build_route(*extension.Segments[0], profiles, offset, MaterialTextureLength(PrimaryMaterial), PrimaryGeometry);
+        build_route(*extension.Segments[0], shapes.route(0), blade_offset(extension, 0),
+                    MaterialTextureLength(PrimaryMaterial), PrimaryGeometry);
     }
     if (SecondaryMaterial != 0 && SecondaryGeometry.empty()) {
-        route_profiles const profiles = side ? route_profiles{&minus_blade, &minus_rail, &plus_rail}
-                                             : route_profiles{&plus_blade, &plus_rail, &minus_rail};
-        float const offset = side ? extension.BladeA - 0.1f : 0.1f - extension.BladeA;
-        build_route(*extension.Segments[1], profiles, offset, MaterialTextureLength(SecondaryMaterial),
-                    SecondaryGeometry);
+        build_route(*extension.Segments[1], shapes.route(1), blade_offset(extension, 1),
+                    MaterialTextureLength(SecondaryMaterial), SecondaryGeometry);
     }
     if (global_settings().createswitchtrackbeds && extension.TrackbedGeometry.is_null()) {
         gfx::vertex_list bed;
@@ -114,30 +137,19 @@ void TTrack::UpdateBladeGeometry()
     }
     auto &extension = *SwitchExtension;
     bool const two_shapes = ShapeFlags != 0;
-    gfx::vertex_list plus_rail;
-    gfx::vertex_list minus_rail;
-    gfx::vertex_list plus_blade;
-    gfx::vertex_list minus_blade;
-    BuildRailProfiles(plus_rail, minus_rail);
-    BuildBladeProfiles(plus_blade, minus_blade);
+    auto const shapes = shapes_of(*this);
     auto const divisions = blade_divisions_of(*extension.Segments[0]);
-    bool const side = extension.SideFlag;
-    if (PrimaryMaterial != 0 && !PrimaryGeometry.empty() && !PrimaryGeometry[0].is_null()) {
-        route_profiles const profiles = side ? route_profiles{&plus_blade, &plus_rail, &minus_rail}
-                                             : route_profiles{&minus_blade, &minus_rail, &plus_rail};
-        float const offset = side ? extension.BladeB : -extension.BladeB;
-        renderer->Overwrite_Geometry(blade_strip(*extension.Segments[0], GeometryOrigin, profiles, two_shapes,
-                                                 MaterialTextureLength(PrimaryMaterial), divisions, offset),
-                                     PrimaryGeometry[0], triangle_strip, 0);
-    }
-    if (SecondaryMaterial != 0 && !SecondaryGeometry.empty() && !SecondaryGeometry[0].is_null()) {
-        route_profiles const profiles = side ? route_profiles{&minus_blade, &minus_rail, &plus_rail}
-                                             : route_profiles{&plus_blade, &plus_rail, &minus_rail};
-        float const offset = side ? extension.BladeA - 0.1f : 0.1f - extension.BladeA;
-        renderer->Overwrite_Geometry(blade_strip(*extension.Segments[1], GeometryOrigin, profiles, two_shapes,
-                                                 MaterialTextureLength(SecondaryMaterial), divisions, offset),
-                                     SecondaryGeometry[0], triangle_strip, 0);
-    }
+    auto const resweep = [&](int route, material_ref material, std::vector<gfx::geometry_ref> const &chunks) {
+        if (material == 0 || chunks.empty() || chunks[0].is_null()) {
+            return;
+        }
+        renderer->Overwrite_Geometry(blade_strip(*extension.Segments[route], GeometryOrigin, shapes.route(route),
+                                                 two_shapes, MaterialTextureLength(material), divisions,
+                                                 blade_offset(extension, route)),
+                                     chunks[0], triangle_strip, 0);
+    };
+    resweep(0, PrimaryMaterial, PrimaryGeometry);
+    resweep(1, SecondaryMaterial, SecondaryGeometry);
 }
 
 void TTrack::BuildSwitchBed(gfx::vertex_list &vertices)
