@@ -15,6 +15,8 @@
 
 class TTrack;
 class TTraction;
+class TDynamicObject;
+struct TAnimPantograph;
 class TAnimModel;
 class TEventLauncher;
 class TMemCell;
@@ -50,6 +52,12 @@ struct traction_end_result {
 struct traction_feed_candidate {
     traction_end_result result;
     float distance_squared = 3.40282347e+38f;
+};
+
+// services: the nearest vehicle found and its squared distance; the largest float and null for none.
+struct vehicle_search_result {
+    float distance_squared = 3.40282347e+38f;
+    TDynamicObject *vehicle = nullptr;
 };
 
 // r grows to the candidate only when the candidate is larger; a NaN never enlarges it.
@@ -105,6 +113,12 @@ public:
     std::vector<lines_node> lines;
     // shapes: one cell record of the region cache into this (fresh) cell; false on a bad record.
     bool deserialize(cache_reader &reader, std::vector<std::string> &material_names);
+
+    // services: the vehicles on the cell's tracks within the radius; among equal distances the later wins.
+    vehicle_search_result nearest_vehicle(glm::dvec3 const &point, float radius, bool with_driver,
+                                          bool nearer_end) const;
+    // The pantograph at P against the spans with an end in the cell; false once it broke.
+    bool test_pantograph(TDynamicObject &vehicle, TAnimPantograph &pantograph, glm::dvec3 const &point) const;
 };
 
 class region_section {
@@ -133,6 +147,13 @@ public:
     void serialize(std::ostream &stream) const;
     // Into this fresh section; material names in shape order (section-wide, then cell by cell).
     bool deserialize(cache_reader &reader, std::vector<std::string> &material_names);
+
+    // services: the nearest point on a track in the 3 x 3 cells around the point; three NaNs for none.
+    glm::vec3 nearest_track_point(glm::dvec3 const &point);
+    // The map chunk of the set route of every switch in the section.
+    void collect_switch_chunks(std::vector<gfx::geometry_ref> &list) const;
+    // Once per section: the renderer geometry of everything placed in it, in the section's bank.
+    void build_geometry();
 };
 
 class world_region {
@@ -187,6 +208,17 @@ public:
     bool load_binary_cache(std::string const &scenario);
     // Through a temporary file and a rename, so that no partial cache is left.
     void save_binary_cache(std::string const &scenario) const;
+
+    // services: the created sections whose sphere reaches the point's, in row-major order. The list is
+    // scratch_sections, refilled by every call. A NaN or negative radius counts as 0.
+    std::vector<region_section *> &sections_near(glm::dvec3 const &point, float radius);
+    vehicle_search_result nearest_vehicle(glm::dvec3 const &point, float radius, bool with_driver, bool nearer_end);
+    // Every vehicle on the tracks of the cells within 2000 m gets the radio-stop signal.
+    void radio_stop_near(glm::dvec3 const &point);
+    // One lines chunk of track outlines per created section, in a new map bank.
+    void build_map_outline();
+    // Finds the span that pantograph `index` of the vehicle touches, or breaks it on a wire far too low.
+    void test_pantograph(TDynamicObject &vehicle, int index);
 
 private:
     // The section that received a node grows to enclose its cell.

@@ -1,6 +1,7 @@
 // TDynamicObject stand-in: ownership, cursor moves and the driver links the track network uses.
 #include "vehicle/dynamic_object.h"
 
+#include "core/logs.h"
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
 
@@ -42,3 +43,5 @@ int TDynamicObject::DriverRouteChoice(TTrack const *track) const
 {
     return Driver != nullptr ? Driver->RouteChoice(track) : 0;
 }
+
+void TDynamicObject::RadioStop() { write_log_str("Radio stop: " + Name, log_types::generic); }

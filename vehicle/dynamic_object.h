@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
 #include "scene/track_cursor.h"
+#include "vehicle/anim_pantograph.h"
 
 class TVehiclePhysics;
 class TAutoDriver;
@@ -34,8 +36,8 @@ public:
     // The own driver's route through a cross track; 0 without a driver.
     int DriverRouteChoice(TTrack const *track) const;
     bool HasCurrentCollectors() const { return CurrentCollectors > 0; }
-    // No radio and no sounds in the stand-in: both do nothing.
-    void RadioStop() {}
+    // No radio and no sounds in the stand-in: the radio stop only logs "Radio stop: " and the name.
+    void RadioStop();
     void UpdateSounds() {}
 
     glm::dvec3 Position{};   // world placement, metres
@@ -56,4 +58,9 @@ public:
     glm::dvec3 AxisFront{0.0, 0.0, 1.0};  // unit axis from the rear axle point towards the front one
     std::array<int, 2> LightsAvailable{}; // per end, the light bits its parts can show
     bool HeadlightsDimmed = false;
+
+    // services: the remaining vehicle axes and the pantographs the wire search fills.
+    glm::dvec3 AxisUp{0.0, 1.0, 0.0};
+    glm::dvec3 AxisLeft{1.0, 0.0, 0.0};
+    std::vector<TAnimPantograph> Pantographs;
 };
