@@ -480,6 +480,13 @@ double cParser::take_double(bool to_lower, char const *delimiters) {
     return value;
 }
 
+float cParser::take_float(bool to_lower, char const *delimiters) {
+    float value = 0;
+    fetch_tokens(1, to_lower, delimiters);
+    pop_float(value);
+    return value;
+}
+
 glm::vec3 cParser::take_vec3() {
     glm::vec3 value(0.0f);
     fetch_tokens(3, false, "\n\r\t  ,;[]");

@@ -43,6 +43,7 @@ public:
     std::string take_string(bool to_lower = true, char const *delimiters = "\n\r\t ;");
     int take_int(bool to_lower = true, char const *delimiters = "\n\r\t ;");       // 0 when no token is left
     double take_double(bool to_lower = true, char const *delimiters = "\n\r\t ;"); // 0 when no token is left
+    float take_float(bool to_lower = true, char const *delimiters = "\n\r\t ;");   // 0 when no token is left
     glm::vec3 take_vec3();
     std::string peek() const;
 

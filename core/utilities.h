@@ -79,6 +79,8 @@ double max_of(double a, double b);
 double min_of(double a, double b);
 // Index of the lowest set bit; -1 for 0.
 int lowest_bit_index(int value);
+// NaN gives 0, values beyond int give its limits.
+int saturated_int(double value);
 // Signed minutes from the first clock time to the second, wrapped over midnight; 0 when hour2 < 0.
 double clock_difference_minutes(double hour1, double minute1, double hour2, double minute2);
 // A positive mask sets its bits unless all are set; a negative one clears the bits of -mask when

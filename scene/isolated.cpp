@@ -1,7 +1,6 @@
 // Isolated track circuits: the circuit list, binding after loading, occupancy counting and reports.
 #include "scene/isolated.h"
 
-#include <climits>
 #include <cmath>
 
 #include "core/settings.h"
@@ -19,21 +18,6 @@ namespace {
 
 constexpr int report_circuit_free = 10;
 constexpr int report_circuit_busy = 11;
-
-// Saturating: NaN gives 0, values beyond int give its limits.
-int saturated_int(double value)
-{
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
-    }
-    if (value >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
-    }
-    return static_cast<int>(value);
-}
 
 void queue_event(basic_event *event, TDynamicObject *vehicle)
 {

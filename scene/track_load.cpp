@@ -17,8 +17,6 @@
 
 namespace {
 
-char const *const track_delimiters = "\n\r\t ;";
-
 struct kind_word {
     char const *word;
     int kind;
@@ -52,32 +50,6 @@ int environment_code(std::string const &word)
 }
 
 bool debuglog_tracks() { return (global_settings().debuglog & 4) != 0; }
-
-std::string next_word(cParser &parser) { return parser.take_string(true, track_delimiters); }
-
-float next_float(cParser &parser)
-{
-    float value = 0.f;
-    parser.fetch_tokens(1, true, track_delimiters);
-    parser.pop_float(value);
-    return value;
-}
-
-double next_double(cParser &parser)
-{
-    double value = 0.0;
-    parser.fetch_tokens(1, true, track_delimiters);
-    parser.pop_double(value);
-    return value;
-}
-
-int next_int(cParser &parser)
-{
-    int value = 0;
-    parser.fetch_tokens(1, true, track_delimiters);
-    parser.pop_int(value);
-    return value;
-}
 
 material_ref lookup_material(std::string const &name)
 {
@@ -171,7 +143,7 @@ double heading_of(TSegment const &segment)
 
 void TTrack::Load(cParser &parser, glm::dvec3 const &origin)
 {
-    auto const word = next_word(parser);
+    auto const word = parser.take_string();
     Kind = track_kind::unknown;
     Subtype = track_subtype::rail;
     for (auto const &entry : kind_words) {
@@ -187,34 +159,34 @@ void TTrack::Load(cParser &parser, glm::dvec3 const &origin)
         write_log(word.c_str());
     }
 
-    next_double(parser); // the length; the export writes the computed one
-    Gauge = next_float(parser);
-    RailFriction = next_float(parser);
-    SoundDistance = next_float(parser);
+    parser.take_double(); // the length; the export writes the computed one
+    Gauge = parser.take_float();
+    RailFriction = parser.take_float();
+    SoundDistance = parser.take_float();
     GaugeEnd = Gauge;
-    Quality = next_int(parser);
-    DamageFlags = next_int(parser);
+    Quality = parser.take_int();
+    DamageFlags = parser.take_int();
     if ((DamageFlags & 128) != 0) {
         CategoryFlags |= 0x80;
     }
 
-    auto const environment = next_word(parser);
+    auto const environment = parser.take_string();
     Environment = environment_code(environment);
     if (Environment < 0) {
         report_error("Unknown track environment: \"" + environment + "\"");
     }
 
-    visible = next_word(parser) == "vis";
+    visible = parser.take_string() == "vis";
     if (visible) {
-        PrimaryMaterial = lookup_material(next_word(parser));
-        TextureLength = next_float(parser);
+        PrimaryMaterial = lookup_material(parser.take_string());
+        TextureLength = parser.take_float();
         if (!(TextureLength >= 0.01f)) {
             TextureLength = 4.f;
         }
-        SecondaryMaterial = lookup_material(next_word(parser));
-        BedHeight = next_float(parser);
-        BedWidth = next_float(parser);
-        BedSlope = next_float(parser);
+        SecondaryMaterial = lookup_material(parser.take_string());
+        BedHeight = parser.take_float();
+        BedWidth = parser.take_float();
+        BedSlope = parser.take_float();
         if (is_river()) {
             BedHeight = -BedHeight;
         }
@@ -320,7 +292,7 @@ void TTrack::build_cross_routes(double step)
 void TTrack::read_properties(cParser &parser)
 {
     for (;;) {
-        auto const word = next_word(parser);
+        auto const word = parser.take_string();
         if (word == "endtrack") {
             return;
         }
@@ -330,59 +302,59 @@ void TTrack::read_properties(cParser &parser)
             return;
         }
         if (word == "event0") {
-            Event0.push_back({next_word(parser), nullptr});
+            Event0.push_back({parser.take_string(), nullptr});
         }
         else if (word == "event1") {
-            Event1.push_back({next_word(parser), nullptr});
+            Event1.push_back({parser.take_string(), nullptr});
         }
         else if (word == "event2") {
-            Event2.push_back({next_word(parser), nullptr});
+            Event2.push_back({parser.take_string(), nullptr});
         }
         else if (word == "eventall0") {
-            EventAll0.push_back({next_word(parser), nullptr});
+            EventAll0.push_back({parser.take_string(), nullptr});
         }
         else if (word == "eventall1") {
-            EventAll1.push_back({next_word(parser), nullptr});
+            EventAll1.push_back({parser.take_string(), nullptr});
         }
         else if (word == "eventall2") {
-            EventAll2.push_back({next_word(parser), nullptr});
+            EventAll2.push_back({parser.take_string(), nullptr});
         }
         else if (word == "velocity") {
-            VelocityLimit = next_double(parser);
+            VelocityLimit = parser.take_double();
             if (SwitchExtension && std::fabs(VelocityLimit) >= 1.0) {
                 SwitchExtension->SwitchVelocity = static_cast<float>(VelocityLimit);
             }
         }
         else if (word == "isolated") {
-            Isolated.push_back(TIsolated::FindOrCreate(next_word(parser)));
+            Isolated.push_back(TIsolated::FindOrCreate(parser.take_string()));
         }
         else if (word == "angle1" || word == "angle2" || word == "fouling1" || word == "fouling2") {
-            next_word(parser);
+            parser.take_string();
         }
         else if (word == "overhead") {
-            Overhead = next_float(parser);
+            Overhead = parser.take_float();
             if (Overhead > 0.f) {
                 CategoryFlags |= 0x40;
             }
         }
         else if (word == "vradius") {
-            VRadius = next_float(parser);
+            VRadius = parser.take_float();
         }
         else if (word == "trackbed") {
-            auto const material = next_word(parser);
+            auto const material = parser.take_string();
             if (Kind == track_kind::switchtrack) {
                 SwitchExtension->TrackbedMaterial = lookup_material(material);
             }
         }
         else if (word == "railprofile") {
-            auto const profile = next_word(parser);
+            auto const profile = parser.take_string();
             if (Subtype == track_subtype::rail) {
                 RailProfileName = profile;
                 RailProfileIndex = static_cast<std::uint32_t>(find_rail_profile(profile).index);
             }
         }
         else if (word == "friction") {
-            FrictionCellName = next_word(parser);
+            FrictionCellName = parser.take_string();
         }
         else {
             report_error("Bad track: unknown property: \"" + word + "\" defined for track \"" + name + "\"");

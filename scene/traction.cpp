@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <ostream>
 #include <utility>
 
@@ -12,39 +11,12 @@
 #include "core/number_text.h"
 #include "core/parser.h"
 #include "core/settings.h"
+#include "core/utilities.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/mesh_vertex.h"
 #include "ui/traction_debug.h"
 
 namespace {
-
-char const *const traction_delimiters = "\n\r\t ;";
-
-float next_float(cParser &parser)
-{
-    float value = 0.f;
-    parser.fetch_tokens(1, true, traction_delimiters);
-    parser.pop_float(value);
-    return value;
-}
-
-double next_double(cParser &parser)
-{
-    double value = 0.0;
-    parser.fetch_tokens(1, true, traction_delimiters);
-    parser.pop_double(value);
-    return value;
-}
-
-int saturate_to_int(double value)
-{
-    if (std::isnan(value)) {
-        return 0;
-    }
-    auto const clamped = std::clamp(value, static_cast<double>(std::numeric_limits<int>::min()),
-                                    static_cast<double>(std::numeric_limits<int>::max()));
-    return static_cast<int>(clamped);
-}
 
 // The spacing written for the intervals: it reads back to the same count, which a truncated integer does not.
 double export_spacing(double length, int intervals)
@@ -54,7 +26,7 @@ double export_spacing(double length, int intervals)
     }
     auto spacing = length / intervals;
     if (intervals > 0 && spacing > 0.0 && std::isfinite(spacing)) {
-        while (spacing > 0.0 && saturate_to_int(length / spacing) < intervals) {
+        while (spacing > 0.0 && saturated_int(length / spacing) < intervals) {
             spacing = std::nextafter(spacing, 0.0);
         }
     }
@@ -84,34 +56,34 @@ TTraction::~TTraction() = default;
 
 void TTraction::Load(cParser &parser, glm::dvec3 const &origin)
 {
-    SourceName = parser.take_string(true, traction_delimiters);
-    WireVoltage = next_float(parser);
-    CurrentLimit = next_float(parser);
-    auto resistance = next_float(parser);
+    SourceName = parser.take_string();
+    WireVoltage = parser.take_float();
+    CurrentLimit = parser.take_float();
+    auto resistance = parser.take_float();
     if (resistance == 0.01f) {
         resistance = 0.075f;
     }
     ResistancePerMetre = resistance * 0.001f;
-    auto const material = parser.take_string(true, traction_delimiters);
+    auto const material = parser.take_string();
     Material = material == "none" ? 0 : material == "al" ? 2 : 1;
-    Thickness = next_float(parser);
-    parser.fetch_tokens(1, true, traction_delimiters);
+    Thickness = parser.take_float();
+    parser.fetch_tokens(1);
     parser.pop_uint(DamageFlags);
     Point1 = origin + read_dvec3(parser);
     Point2 = origin + read_dvec3(parser);
     Point3 = origin + read_dvec3(parser);
     Point4 = origin + read_dvec3(parser);
-    auto const minimum_height = next_double(parser);
+    auto const minimum_height = parser.take_double();
     CarrierSag = ((Point3.y - Point1.y) + (Point4.y - Point2.y)) * 0.5 - minimum_height;
-    auto const spacing = next_double(parser);
-    DropperIntervals = spacing != 0.0 ? saturate_to_int(glm::length(Point1 - Point2) / spacing) : 0;
-    WireCount = parser.take_int(true, traction_delimiters);
-    ContactOffset = next_float(parser);
-    visible = parser.take_string(true, traction_delimiters) == "vis";
-    for (auto word = parser.take_string(true, traction_delimiters); !word.empty() && word != "endtraction";
-         word = parser.take_string(true, traction_delimiters)) {
+    auto const spacing = parser.take_double();
+    DropperIntervals = spacing != 0.0 ? saturated_int(glm::length(Point1 - Point2) / spacing) : 0;
+    WireCount = parser.take_int();
+    ContactOffset = parser.take_float();
+    visible = parser.take_string() == "vis";
+    for (auto word = parser.take_string(); !word.empty() && word != "endtraction";
+         word = parser.take_string()) {
         if (word == "parallel") {
-            ParallelName = parser.take_string(true, traction_delimiters);
+            ParallelName = parser.take_string();
         }
     }
     Span = Point2 - Point1;

@@ -12,16 +12,6 @@
 
 namespace {
 
-char const *const source_delimiters = "\n\r\t ;";
-
-double next_double(cParser &parser)
-{
-    double value = 0.0;
-    parser.fetch_tokens(1, true, source_delimiters);
-    parser.pop_double(value);
-    return value;
-}
-
 std::string fixed_seconds(double value)
 {
     char text[64];
@@ -38,15 +28,15 @@ TTractionPowerSource::~TTractionPowerSource() = default;
 void TTractionPowerSource::Load(cParser &parser)
 {
     location = read_dvec3(parser);
-    RatedVoltage = next_double(parser);
-    AuxValue = next_double(parser);
-    InternalResistance = next_double(parser);
-    CurrentLimit = next_double(parser);
-    FastTripTime = next_double(parser);
-    FastTripLimit = parser.take_int(true, source_delimiters);
-    SlowTripTime = next_double(parser);
+    RatedVoltage = parser.take_double();
+    AuxValue = parser.take_double();
+    InternalResistance = parser.take_double();
+    CurrentLimit = parser.take_double();
+    FastTripTime = parser.take_double();
+    FastTripLimit = parser.take_int();
+    SlowTripTime = parser.take_double();
     // Only the first flag word counts; the rest is skipped up to "end".
-    auto word = parser.take_string(true, source_delimiters);
+    auto word = parser.take_string();
     if (word == "recuperation") {
         Regenerative = true;
     }
@@ -54,7 +44,7 @@ void TTractionPowerSource::Load(cParser &parser)
         IsSection = true;
     }
     while (!word.empty() && word != "end") {
-        word = parser.take_string(true, source_delimiters);
+        word = parser.take_string();
     }
     if (InternalResistance < 0.1) {
         InternalResistance = 0.2;
