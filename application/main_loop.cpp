@@ -1,4 +1,5 @@
 // The main loop as the application runs it: the frame loop over the real window, renderer and network.
+#include <memory>
 #include <thread>
 
 #define GLFW_INCLUDE_NONE
@@ -8,6 +9,7 @@
 #include "application/application_mode.h"
 #include "application/frame_host.h"
 #include "application/frame_loop.h"
+#include "application/main_loop.h"
 #include "application/screenshot.h"
 #include "application/ui_layer.h"
 #include "core/timer.h"
@@ -109,8 +111,22 @@ private:
 
 } // namespace
 
+main_loop_runner::main_loop_runner(sim_application &application)
+    : host_(std::make_unique<production_frame_host>(application)),
+      loop_(std::make_unique<frame_loop>(*host_, application.max_catchup_passes)) {}
+
+main_loop_runner::~main_loop_runner() = default;
+
+bool main_loop_runner::can_start() { return !host_->window_should_close(); }
+
+bool main_loop_runner::step() { return host_->has_mode() && loop_->run_frame(); }
+
 int sim_application::main_loop() {
-    production_frame_host host(*this);
-    frame_loop loop(host, max_catchup_passes);
-    return loop.run();
+    main_loop_runner runner(*this);
+    if (!runner.can_start()) {
+        return 0;
+    }
+    while (runner.step()) {
+    }
+    return 0;
 }

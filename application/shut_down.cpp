@@ -13,6 +13,7 @@
 #include "network/coordinator.h"
 #include "scene/world_region.h"
 #include "scripting/python_render_queue.h"
+#include "simulation/world_teardown.h"
 
 void sim_application::shut_down() {
     for (auto &mode : modes) {
@@ -26,6 +27,8 @@ void sim_application::shut_down() {
     network_.reset();
     delete simulation::region;
     simulation::region = nullptr;
+    // in one fixed order, never by static destruction across files
+    simulation::destroy_world_state();
     ui_layer::close_gui();
     for (auto *window : windows_) {
         glfwDestroyWindow(window);

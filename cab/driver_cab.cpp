@@ -1,10 +1,15 @@
-// Stand-in until the cab subsystem's issue: network id assignment and the player's cab pointer.
+// TDriverCab stand-in: network id assignment, the radio queue, the cab registry and the player's cab pointer.
 #include "cab/driver_cab.h"
 
+#include "cab/cab_registry.h"
 #include "core/logs.h"
+#include "vehicle/dynamic_object.h"
 
 namespace simulation {
 TDriverCab *player_cab = nullptr;
+cab_table cab_registry;
+
+void cab_table::update(double) {}
 } // namespace simulation
 
 namespace {
@@ -22,4 +27,16 @@ std::uint16_t TDriverCab::NetworkId() {
     network_id_ = last_network_id;
     write_log_str("net: assigning id " + std::to_string(network_id_) + " to vehicle " + vehicle_name, log_types::net);
     return network_id_;
+}
+
+glm::dvec3 TDriverCab::ClampToCab(glm::dvec3 const &offset) const {
+    return offset;
+}
+
+glm::dvec3 TDriverCab::MirrorViewPosition(bool) const {
+    return occupied_vehicle != nullptr ? occupied_vehicle->Position : glm::dvec3{0.0};
+}
+
+void TDriverCab::QueueRadioMessage(sound_source const &sound, int channel) {
+    radio_messages.push_back({sound, channel});
 }

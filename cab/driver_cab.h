@@ -1,16 +1,46 @@
-// Stand-in until the cab subsystem's issue: TDriverCab with its network id, and the player's cab.
+// TDriverCab: the cab the player drives a vehicle through, and the player's cab pointer.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// Only the vehicle name and the network id exist so far; no vehicle is bound.
+#include <glm/vec3.hpp>
+
+#include "audio/sound_source.h"
+
+class TDynamicObject;
+
+// Stand-in until the cab issue: the record the driving mode and the radio use. No controls, no
+// definition and no cab limits: ClampToCab keeps every offset, the mirrors sit at the vehicle's
+// position, queued radio messages are kept but never played.
 class TDriverCab {
 public:
+    struct radio_message {
+        sound_source sound; // a copy; the original belongs to its event or driver
+        int channel = 0;
+    };
+
     // The id used as the index of the cab's vehicle recipient; assigned on first use, from 1.
     std::uint16_t NetworkId();
+    // The viewer offset (vehicle frame) kept inside the cab's limits.
+    glm::dvec3 ClampToCab(glm::dvec3 const &offset) const;
+    // World eye position of the left or right mirror view.
+    glm::dvec3 MirrorViewPosition(bool right) const;
+    // Keeps a copy of the sound for the cab's radio, with its channel.
+    void QueueRadioMessage(sound_source const &sound, int channel);
+
+    TDynamicObject *Vehicle() const { return occupied_vehicle; }
 
     std::string vehicle_name; // name of the occupied vehicle
+    TDynamicObject *occupied_vehicle = nullptr; // not owned; set by whoever seats the cab
+    glm::dvec3 viewer_offset{};       // the viewer's place in the vehicle frame
+    glm::dvec3 saved_viewer_offset{}; // where a return from free fly starts
+    glm::dvec3 viewer_angles{};       // pitch, yaw, roll in radians
+    glm::dvec3 saved_viewer_angles{};
+    int active_cab = 0;               // driving end: -1, 0 none, +1
+    bool started = false;             // the player may drive
+    std::vector<radio_message> radio_messages;
 
 private:
     std::uint16_t network_id_ = 0; // 0: not assigned yet

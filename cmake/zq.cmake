@@ -102,7 +102,7 @@ set(ZQ_TEST_ENVIRONMENT
 set(ZQ_GL_TEST_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-set(ZQ_GL_TEST_SUITES application resources gfx)
+set(ZQ_GL_TEST_SUITES application resources gfx events)
 
 # zq_add_test_suite(<subsystem>): one GoogleTest executable of every source in
 # tests/<subsystem>/; discovered when ctest runs, not at build time.

@@ -31,3 +31,12 @@ std::string format_location(glm::dvec3 const &point)
 {
     return to_string_fixed(point.x, 2) + ", " + to_string_fixed(point.y, 2) + ", " + to_string_fixed(point.z, 2);
 }
+
+void write_shortest(std::ostream &stream, glm::dvec3 const &point)
+{
+    write_shortest(stream, point.x);
+    stream << ' ';
+    write_shortest(stream, point.y);
+    stream << ' ';
+    write_shortest(stream, point.z);
+}

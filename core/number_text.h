@@ -14,6 +14,8 @@ std::string shortest_text(float value);
 // The same text written to a stream, whatever the stream's own number format is.
 void write_shortest(std::ostream &stream, double value);
 void write_shortest(std::ostream &stream, float value);
+// "x y z" of a point, each number as write_shortest writes it.
+void write_shortest(std::ostream &stream, glm::dvec3 const &point);
 
 // "x, y, z", each in fixed notation with two decimals: (12.5, 3, -7.25) -> "12.50, 3.00, -7.25".
 std::string format_location(glm::dvec3 const &point);

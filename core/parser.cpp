@@ -107,7 +107,7 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
 
 cParser::cParser(std::string const &source, source_kind kind, std::string path, bool load_traction,
                  std::vector<std::string> parameters, child_options const &options)
-    : load_traction(load_traction), path(std::move(path)), nesting(options.nesting) {
+    : load_traction(load_traction), path(std::move(path)), nesting(options.nesting), parent(options.parent) {
     switch (kind) {
     case source_kind::file:
         name = source;

@@ -70,6 +70,7 @@ private:
     struct child_options {
         int nesting = 0;                // include levels above the new parser
         bool name_from_content = false; // the name must stay inside the data tree
+        cParser const *parent = nullptr; // the reader that includes the new one
     };
     class directive_reading;
 
@@ -91,6 +92,8 @@ private:
     std::string read_include_name(cParser &source, bool to_lower);
     bool include_skipped(std::string const &name) const;
     bool include_too_deep(std::string const &name) const;
+    // A file already open in the chain of including readers would include itself without end.
+    bool include_is_open(std::string const &name) const;
     void log_include(std::string const &name) const;
     void skip_directive();
     static std::vector<std::string> read_include_parameters(cParser &source);
@@ -128,6 +131,7 @@ private:
     bool classes_built = false;
 
     int nesting = 0;
+    cParser const *parent = nullptr; // the including reader; null for the outermost one
     bool reading_directive = false; // an include directive is reading its name and parameters
     bool substitution_reported = false;
 };

@@ -6,6 +6,7 @@
 
 #include "core/logs.h"
 #include "core/random.h"
+#include "core/file_resolver.h"
 #include "core/settings.h"
 
 namespace {
@@ -16,6 +17,17 @@ constexpr char word_delimiters[] = "\n\r\t ;";
 
 void replace_backslashes(std::string &text) {
     std::replace(text.begin(), text.end(), '\\', '/');
+}
+
+// Include names compare as the resolver matches them: '\' as '/', ASCII letters in any case.
+std::string comparable_name(std::string const &name) {
+    auto text = normalise_path_separators(name);
+    for (auto &character : text) {
+        if (character >= 'A' && character <= 'Z') {
+            character = static_cast<char>(character - 'A' + 'a');
+        }
+    }
+    return text;
 }
 
 using token_source = std::function<std::string(char const *delimiters)>;
@@ -81,7 +93,7 @@ private:
 void cParser::read_word_include(bool to_lower) {
     directive_reading reading(*this);
     auto const name = read_include_name(*this, to_lower);
-    if (include_skipped(name) || include_too_deep(name)) {
+    if (include_skipped(name) || include_too_deep(name) || include_is_open(name)) {
         skip_directive();
         return;
     }
@@ -96,7 +108,7 @@ void cParser::read_line_include(std::string const &token, bool to_lower) {
     line_text.allow_random_choice = allow_random_choice;
     line_text.expand_includes = false;
     auto const name = read_include_name(line_text, to_lower);
-    if (include_skipped(name) || include_too_deep(name)) {
+    if (include_skipped(name) || include_too_deep(name) || include_is_open(name)) {
         return;
     }
     log_include(name);
@@ -131,6 +143,17 @@ bool cParser::include_too_deep(std::string const &name) const {
     return true;
 }
 
+bool cParser::include_is_open(std::string const &name) const {
+    auto const wanted = comparable_name(name);
+    for (auto const *reader = this; reader != nullptr; reader = reader->parent) {
+        if (!reader->name.empty() && comparable_name(reader->name) == wanted) {
+            report_error("Bad include: can't open file \"" + name + "\"", log_types::generic);
+            return true;
+        }
+    }
+    return false;
+}
+
 void cParser::log_include(std::string const &name) const {
     if (global_settings().log_includes) {
         write_log(("including: " + name).c_str(), log_types::generic);
@@ -160,7 +183,7 @@ std::vector<std::string> cParser::read_include_parameters(cParser &source) {
 void cParser::make_include_child(std::string const &name, std::vector<std::string> parameters) {
     // Include names are relative to the outermost reader's prefix, never to the including file.
     include_child.reset(new cParser(name, source_kind::file, path, load_traction, std::move(parameters),
-                                    child_options{nesting + 1, true}));
+                                    child_options{nesting + 1, true, this}));
     include_child->allow_random_choice = allow_random_choice;
     include_child->auto_clear = auto_clear;
     if (include_child->size <= 0) {
@@ -171,7 +194,7 @@ void cParser::make_include_child(std::string const &name, std::vector<std::strin
 void cParser::push_text(std::string const &text) {
     auto &target = innermost();
     target.include_child.reset(new cParser(text, source_kind::text, "", target.load_traction, {},
-                                           child_options{target.nesting + 1, false}));
+                                           child_options{target.nesting + 1, false, &target}));
     target.include_child->allow_random_choice = target.allow_random_choice;
     target.include_child->auto_clear = target.auto_clear;
 }

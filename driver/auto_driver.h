@@ -1,4 +1,4 @@
-// Stand-in until the AI driver issue: the driver fields the track network reads; it never drives.
+// Stand-in until the AI driver issue: the driver fields the track network and the events read; it never drives.
 #pragma once
 
 #include <array>
@@ -6,12 +6,31 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 class TDynamicObject;
 class TTrack;
 
+// One row of a timetable: the station and its arrival and departure times.
+struct timetable_row {
+    std::string station_name;
+    int arrival_hour = -1; // negative: the train does not stop here
+    double arrival_minute = 0.0;
+    int departure_hour = -1;
+    double departure_minute = 0.0;
+};
+
 class TTimetable {
 public:
+    // Seconds from the time of day (hour, minute with fraction) to the departure of the current
+    // departure row, brought into -12..12 hours; 0 when that row is no stop.
+    double SecondsToDeparture(double hour, double minute) const;
+    // "[End of route]" past the last stop.
+    std::string NextStationName() const;
+
     std::string TrainName = "none";
+    std::vector<timetable_row> rows;
+    int current_row = 0; // the departure stop row
 };
 
 // Bits of TAutoDriver::Flags.
@@ -36,6 +55,17 @@ public:
         return 0;
     }
 
+    // The command intake. The stand-in logs "HandleCommand: " with its arguments and takes nothing.
+    bool HandleCommand(std::string const &command, double value1, double value2,
+                       glm::dvec3 const *location, int reason);
+    // Vehicle-side location back to scenery axes, HandleCommand, else the vehicle's physics queue.
+    void ReceiveCommand(std::string const &command, double value1, double value2,
+                        glm::dvec3 const &vehicle_location, int reason);
+    bool StopsAtNextStation() const { return stops_at_next_station; }
+    int StationCount() const { return station_count; }
+    int StationIndex() const { return station_index; }
+    float ObstacleDistance() const { return obstacle_distance; }
+
     // One record of the route scan: only the cross route choice so far.
     struct speed_record {
         TTrack const *track = nullptr;
@@ -45,9 +75,17 @@ public:
     int Flags = 0;
     int TravelDirection = 0; // +1 forward, -1 backward, 0 none, relative to Vehicle
     TDynamicObject *Vehicle = nullptr; // the vehicle it sits in
+    // The two ends of its consist, not owned; the external views of the driving mode follow them.
+    TDynamicObject *FirstVehicle = nullptr;
+    TDynamicObject *LastVehicle = nullptr;
     bool is_driving = false;
+    double BrakeLevel = 0.0; // consist brake level
     std::array<std::uint32_t, 2> VehicleMasks{}; // kept by TDynamicObject::SetOverheadState
     std::vector<speed_record> SpeedTable;
+    bool stops_at_next_station = false;
+    int station_count = 0;
+    int station_index = 0;
+    float obstacle_distance = 0.f;
 
 private:
     TTimetable timetable;

@@ -1,4 +1,4 @@
-// Stand-in name messages: forwarded to the sink that is set, if any.
+// Stand-in name and event messages: forwarded to the sink that is set, if any.
 #include "input/copydata.h"
 
 #include <utility>
@@ -9,6 +9,8 @@ copydata_name_sink &current_sink()
     static copydata_name_sink sink;
     return sink;
 }
+
+constexpr int event_message_type = 2;
 } // namespace
 
 void copydata_send_name(std::string const &name, int type)
@@ -16,6 +18,11 @@ void copydata_send_name(std::string const &name, int type)
     if (auto const &sink = current_sink()) {
         sink(name, type);
     }
+}
+
+void copydata_send_event(std::string const &event_name, std::string const &vehicle_name)
+{
+    copydata_send_name(event_name + '%' + vehicle_name, event_message_type);
 }
 
 void copydata_set_sink(copydata_name_sink sink) { current_sink() = std::move(sink); }

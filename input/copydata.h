@@ -1,4 +1,4 @@
-// Stand-in until the hardware-links issue: typed name messages to the external program, handed to a settable sink.
+// Stand-in until the hardware-links issue: typed messages to the external program, handed to a settable sink.
 #pragma once
 
 #include <functional>
@@ -9,5 +9,8 @@ using copydata_name_sink = std::function<void(std::string const &name, int type)
 
 // Types used by the track network: 8 piece occupied, 9 piece free, 10 circuit free, 11 circuit occupied.
 void copydata_send_name(std::string const &name, int type);
+// A launched event and its activating vehicle (either may be empty): message type 2. The sink gets
+// the two names joined by '%', as the "queueevent" command carries them.
+void copydata_send_event(std::string const &event_name, std::string const &vehicle_name);
 // An empty sink drops the messages (the default).
 void copydata_set_sink(copydata_name_sink sink);

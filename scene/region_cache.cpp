@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,35 @@ void write_vertices(std::ostream &stream, Node const &node)
     }
 }
 
+// One little-endian float of the file.
+float read_float(std::byte const *at)
+{
+    std::uint32_t bits = 0;
+    for (int b = 3; b >= 0; --b) {
+        bits = (bits << 8) | static_cast<std::uint32_t>(at[b]);
+    }
+    return std::bit_cast<float>(bits);
+}
+
+static_assert(sizeof(glm::vec3) == 12 && sizeof(glm::vec2) == 8 && std::is_trivially_copyable_v<glm::vec3>);
+
+// The full vertex form: position, normal and texture coordinates as eight little-endian floats. On a
+// little-endian host the file's bytes are the floats themselves and are copied as they are.
+void read_vertex(std::byte const *at, glm::dvec3 const &origin, world_vertex &vertex)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        float position[3];
+        std::memcpy(position, at, sizeof(position));
+        vertex.position = glm::dvec3(position[0], position[1], position[2]) + origin;
+        std::memcpy(&vertex.normal, at + 12, sizeof(vertex.normal));
+        std::memcpy(&vertex.texture, at + 24, sizeof(vertex.texture));
+    } else {
+        vertex.position = glm::dvec3(read_float(at), read_float(at + 4), read_float(at + 8)) + origin;
+        vertex.normal = {read_float(at + 12), read_float(at + 16), read_float(at + 20)};
+        vertex.texture = {read_float(at + 24), read_float(at + 28)};
+    }
+}
+
 template <typename Node>
 bool read_vertices(cache_reader &reader, Node &node)
 {
@@ -74,23 +104,12 @@ bool read_vertices(cache_reader &reader, Node &node)
     if (reader.failed || !reader.has_room(count, vertex_record_size)) {
         return false;
     }
-    node.vertices.reserve(node.vertices.size() + count);
+    auto &list = node.vertices;
+    list.reserve(list.size() + count);
+    auto const origin = node.geometry_origin;
     auto const *at = reader.rest().data();
-    for (std::uint32_t k = 0; k < count; ++k) {
-        auto &vertex = node.vertices.emplace_back();
-        // The full vertex form: position, normal and texture coordinates as eight little-endian floats.
-        float values[8];
-        for (int i = 0; i < 8; ++i) {
-            std::uint32_t bits = 0;
-            for (int b = 3; b >= 0; --b) {
-                bits = (bits << 8) | static_cast<std::uint32_t>(at[i * 4 + b]);
-            }
-            values[i] = std::bit_cast<float>(bits);
-        }
-        at += vertex_record_size;
-        vertex.position = glm::dvec3(values[0], values[1], values[2]) + node.geometry_origin;
-        vertex.normal = {values[3], values[4], values[5]};
-        vertex.texture = {values[6], values[7]};
+    for (std::uint32_t k = 0; k < count; ++k, at += vertex_record_size) {
+        read_vertex(at, origin, list.emplace_back());
     }
     reader.skip(static_cast<std::size_t>(count) * vertex_record_size);
     return !reader.failed;
@@ -183,10 +202,10 @@ struct staged_section {
 enum class cache_state { missing, bad_header, damaged, valid };
 
 // The whole file decoded into fresh sections; nothing touches the region or the renderer.
-cache_state decode(std::string const &bytes, std::vector<staged_section> &sections,
+cache_state decode(std::span<std::byte const> bytes, std::vector<staged_section> &sections,
                    std::vector<std::string> &materials)
 {
-    cache_reader reader(std::as_bytes(std::span(bytes.data(), bytes.size())));
+    cache_reader reader(bytes);
     auto const magic = reader.u32();
     auto const format = reader.u32();
     if (reader.failed || magic != region_cache_magic || format != region_cache_format) {
@@ -215,8 +234,16 @@ cache_state decode(std::string const &bytes, std::vector<staged_section> &sectio
     return reader.position() == bytes.size() ? cache_state::valid : cache_state::damaged;
 }
 
+// The bytes of a whole file, read in one go and not cleared first.
+struct file_bytes {
+    std::unique_ptr<std::byte[]> data;
+    std::size_t size = 0;
+
+    std::span<std::byte const> view() const { return {data.get(), size}; }
+};
+
 // The file at the cache path, read whole; empty path when the file is not there.
-std::string read_cache_file(std::string const &path, std::string &bytes)
+std::string read_cache_file(std::string const &path, file_bytes &bytes)
 {
     auto const found = resolve_file_path(path, path_origin::content);
     if (found.empty()) {
@@ -232,9 +259,9 @@ std::string read_cache_file(std::string const &path, std::string &bytes)
     if (size < 0) {
         return {};
     }
-    bytes.resize(static_cast<std::size_t>(size));
-    file.read(bytes.data(), size);
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    bytes.data = std::make_unique_for_overwrite<std::byte[]>(static_cast<std::size_t>(size));
+    file.read(reinterpret_cast<char *>(bytes.data.get()), size);
+    bytes.size = static_cast<std::size_t>(file.gcount());
     return found;
 }
 
@@ -245,11 +272,11 @@ cache_state inspect(std::string const &scenario, std::vector<staged_section> &se
     if (!path) {
         return cache_state::missing;
     }
-    std::string bytes;
+    file_bytes bytes;
     if (read_cache_file(*path, bytes).empty()) {
         return cache_state::missing;
     }
-    auto const state = decode(bytes, sections, materials);
+    auto const state = decode(bytes.view(), sections, materials);
     if (state == cache_state::bad_header) {
         write_log_str("Bad file: \"" + *path + "\" is of either unrecognized type or version", log_types::generic);
     } else if (state == cache_state::damaged) {

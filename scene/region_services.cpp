@@ -1,4 +1,5 @@
-// Region queries by position and the lazily built section geometry: near sections, vehicles, track points, outlines.
+// Region queries by position and the lazily built section geometry: near sections, vehicles, track points,
+// outlines and map markers.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,28 +11,16 @@
 #include "core/utilities.h"
 #include "gfx/gfx_renderer.h"
 #include "physics/vehicle_physics.h"
+#include "scene/region_spheres.h"
 #include "scene/track.h"
 #include "scene/traction.h"
+#include "simulation/map_objects.h"
 #include "scene/world_region.h"
 #include "vehicle/dynamic_object.h"
 
 namespace scene {
 
 namespace {
-
-// Squared 3-D distance from the point to a centre taken at height 0.
-double centre_distance_squared(glm::dvec3 const &centre, glm::dvec3 const &point)
-{
-    auto const offset = glm::dvec3(centre.x, 0.0, centre.z) - point;
-    return glm::dot(offset, offset);
-}
-
-// The loose sphere test of the per-frame services: (r + cell radius)^2 > d^2.
-bool cell_reaches(section_cell const &cell, glm::dvec3 const &point, double radius)
-{
-    auto const reach = radius + static_cast<double>(cell.radius);
-    return reach * reach > centre_distance_squared(cell.centre, point);
-}
 
 // Grid coordinate of the point's section, saturated well beyond the grid so that far or NaN points stay harmless.
 int saturated_grid(double coordinate)
@@ -290,6 +279,26 @@ void world_region::build_map_outline()
         }
         section->map_outline = outline.empty() ? gfx::geometry_ref{} : renderer.Add_Geometry(std::move(outline), map_bank, 1);
     }
+}
+
+void world_region::update_map_markers()
+{
+    gfx::vertex_list markers;
+    markers.reserve(map::object_list.size());
+    for (auto const &object : map::object_list) {
+        if (object) {
+            markers.push_back(object->marker_vertex());
+        }
+    }
+    auto &renderer = *global_renderer();
+    if (!map_markers.is_null()) {
+        renderer.Overwrite_Geometry(std::move(markers), map_markers, 0, 0);
+        return;
+    }
+    if (markers.empty()) {
+        return; // no chunk for nothing, and no empty bank per call
+    }
+    map_markers = renderer.Add_Geometry(std::move(markers), renderer.Make_Geometry_Bank(), 0);
 }
 
 void world_region::test_pantograph(TDynamicObject &vehicle, int index)

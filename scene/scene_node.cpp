@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/number_text.h"
+#include "core/word_text.h"
 
 namespace scene {
 
@@ -52,7 +53,9 @@ void basic_node::export_text(std::ostream &stream) const
     }
     stream << ' ';
     write_shortest(stream, std::sqrt(range_min_squared));
-    stream << ' ' << (name.empty() ? std::string("none") : name) << ' ';
+    stream << ' ';
+    write_word(stream, name.empty() ? std::string("none") : name);
+    stream << ' ';
     export_body(stream);
 }
 

@@ -18,6 +18,17 @@
 
 namespace {
 
+// More intervals than this cannot be meant (a spacing of almost 0): they count as none, as a spacing of 0 does,
+// instead of a dropper list without bound.
+constexpr int dropper_interval_limit = 1000;
+
+int bounded_intervals(int intervals) { return intervals > dropper_interval_limit ? 0 : intervals; }
+
+int dropper_intervals(double length, double spacing)
+{
+    return spacing != 0.0 ? bounded_intervals(saturated_int(length / spacing)) : 0;
+}
+
 // The spacing written for the intervals: it reads back to the same count, which a truncated integer does not.
 double export_spacing(double length, int intervals)
 {
@@ -76,7 +87,7 @@ void TTraction::Load(cParser &parser, glm::dvec3 const &origin)
     auto const minimum_height = parser.take_double();
     CarrierSag = ((Point3.y - Point1.y) + (Point4.y - Point2.y)) * 0.5 - minimum_height;
     auto const spacing = parser.take_double();
-    DropperIntervals = spacing != 0.0 ? saturated_int(glm::length(Point1 - Point2) / spacing) : 0;
+    DropperIntervals = dropper_intervals(glm::length(Point1 - Point2), spacing);
     WireCount = parser.take_int();
     ContactOffset = parser.take_float();
     visible = parser.take_string() == "vis";
@@ -145,7 +156,7 @@ int TTraction::BuildGeometry(gfx::geometry_ref bank)
         side.x = (Point2.z / length - Point1.z / length) * offset;
         side.z = (Point1.x / length - Point2.x / length) * offset;
     }
-    auto const n = DropperIntervals;
+    auto const n = bounded_intervals(DropperIntervals);
     auto const step = n > 0 ? 1.f / static_cast<float>(n) : 0.f;
     auto const inner = std::max(n - 1, 0);
     auto t_at = [step](int i) { return static_cast<double>(static_cast<float>(i + 1) * step); };

@@ -63,6 +63,9 @@ struct vehicle_search_result {
 // r grows to the candidate only when the candidate is larger; a NaN never enlarges it.
 void enlarge_radius(float &radius, double candidate);
 
+// launchers: logs the launcher and posts "queueevent" for its second event while shift is held, else its first.
+void fire_event_launcher(TEventLauncher const &launcher);
+
 class section_cell {
 public:
     // Each insert marks the cell as holding content.
@@ -154,6 +157,9 @@ public:
     void collect_switch_chunks(std::vector<gfx::geometry_ref> &list) const;
     // Once per section: the renderer geometry of everything placed in it, in the section's bank.
     void build_geometry();
+    // launchers: the launchers of the cells within the radius that are active for the camera (or the
+    // player's vehicle) fire on their time test, then again on their key test.
+    void check_launchers(glm::dvec3 const &camera, float radius);
 };
 
 class world_region {
@@ -219,6 +225,16 @@ public:
     void build_map_outline();
     // Finds the span that pantograph `index` of the vehicle touches, or breaks it on a wire far too low.
     void test_pantograph(TDynamicObject &vehicle, int index);
+    // launchers: the picked node's namesake launchers in its cell whose radius reaches it and whose condition holds.
+    void trigger_launchers(basic_node const &node);
+    // launchers: once per simulation step, the launchers within 1000 m of the camera; nothing before the start.
+    void check_launchers_near_camera();
+    // sounds: every frame, the looping scenery sounds and the vehicles of the cells within 2750 m of the camera.
+    void refresh_sounds_near_camera();
+    // One point per map object, into the marker chunk (overwritten in place once it exists).
+    void update_map_markers();
+    // The scenery sound nodes of every created section, in index, cell and list order.
+    void export_sounds(std::ostream &stream) const;
 
 private:
     // The section that received a node grows to enclose its cell.

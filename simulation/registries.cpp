@@ -1,4 +1,4 @@
-// The global track, memory-cell and model tables.
+// The global track, memory-cell, model and sound tables.
 #include "simulation/registries.h"
 
 #include "events/memcell.h"
@@ -9,5 +9,6 @@ namespace simulation {
 track_table track_registry;
 memcell_table memcell_registry;
 model_table model_registry;
+sound_table sound_registry;
 
 } // namespace simulation

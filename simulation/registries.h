@@ -1,6 +1,7 @@
-// The simulation's global name-indexed tables of track pieces, memory cells and placed models.
+// The simulation's global name-indexed tables of track pieces, memory cells, placed models and scenery sounds.
 #pragma once
 
+#include "audio/sound_source.h"
 #include "events/memcell.h"
 #include "scene/named_registry.h"
 #include "scene/track_registry.h"
@@ -8,12 +9,13 @@
 
 namespace simulation {
 
-using memcell_table = named_registry<TMemCell>;
 using model_table = named_registry<TAnimModel>;
+using sound_table = named_registry<sound_source>;
 
 extern track_table track_registry;
 extern memcell_table memcell_registry;
 extern model_table model_registry;
+extern sound_table sound_registry; // the scenery's sound nodes
 
 } // namespace simulation
 

@@ -1,21 +1,30 @@
-// The simulation state stand-in: scenario "config" blocks and the four simulation commands it runs.
+// The simulation state: the step, the internal memory cells, model spawn and removal, and the simulation commands.
 #include "simulation/state_controller.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "application/application.h"
 #include "core/command_bus.h"
 #include "core/command_catalog.h"
-#include "core/file_resolver.h"
-#include "core/parser.h"
 #include "core/settings.h"
+#include "events/event_registry.h"
+#include "events/memcell.h"
+#include "scene/world_region.h"
+#include "simulation/node_group_registry.h"
+#include "simulation/registries.h"
+#include "simulation/scenario_clock.h"
+#include "simulation/scene_environment.h"
+#include "simulation/vehicle_registry.h"
+#include "vehicle/anim_model.h"
 
 namespace simulation {
 
 bool is_ready = false;
 
-deserializer_state::deserializer_state() = default;
-deserializer_state::~deserializer_state() = default;
+state_controller::state_controller() = default;
+state_controller::~state_controller() = default;
 
 state_controller &global_state() {
     static state_controller controller;
@@ -23,32 +32,14 @@ state_controller &global_state() {
 }
 
 std::shared_ptr<deserializer_state> state_controller::load_begin(std::string const &scenario_name) {
-    // The name may come from a server's hello, so it has to stay inside the data tree.
-    auto const path = resolve_file_path("scenery/" + scenario_name, path_origin::content);
-    if (path.empty()) {
-        throw invalid_scenery_exception("cannot load scenery");
-    }
-    auto state = std::make_shared<deserializer_state>();
-    state->scenario_name = scenario_name;
-    state->input = std::make_unique<cParser>(path, cParser::source_kind::file);
-    if (state->input->stream_failed()) {
-        throw invalid_scenery_exception("cannot load scenery");
-    }
-    return state;
+    return serializer.deserialize_begin(scenario_name);
 }
 
 bool state_controller::load_continue(std::shared_ptr<deserializer_state> &state) {
-    if (!state || !state->input) {
+    if (!state) {
         return false;
     }
-    auto &input = *state->input;
-    for (auto token = input.next_token(); !token.empty(); token = input.next_token()) {
-        if (token == "config") {
-            global_settings().parse(input, sim_settings::origin::scenario);
-        }
-    }
-    state->input.reset();
-    return false;
+    return serializer.deserialize_continue(state);
 }
 
 namespace {
@@ -71,6 +62,21 @@ void set_focus_pause(double param1) {
     }
 }
 
+// "event" or "event%vehicle": the event queued with that vehicle (or none) as the activator.
+void queue_event(std::string const &payload) {
+    auto const split = payload.find('%');
+    auto const event_name = payload.substr(0, split);
+    auto *const event = event_registry.find_event(event_name);
+    if (event == nullptr) {
+        return;
+    }
+    TDynamicObject *vehicle = nullptr;
+    if (split != std::string::npos) {
+        vehicle = vehicles().find(std::string_view(payload).substr(split + 1));
+    }
+    event_registry.add_to_queue(event, vehicle, 0.0);
+}
+
 void execute(command_packet const &packet) {
     if (packet.action == command_action::release) {
         return;
@@ -88,6 +94,8 @@ void execute(command_packet const &packet) {
         debug_mode = !debug_mode;
     } else if (name == "quitsimulation") {
         global_application().request_quit(true);
+    } else if (name == "queueevent") {
+        queue_event(packet.payload);
     }
 }
 
@@ -98,6 +106,117 @@ void state_controller::execute_commands() {
     while (global_command_bus().poll(packet, recipient_kind::simulation)) {
         execute(packet);
     }
+}
+
+void state_controller::export_scenery(std::string const &) {}
+
+TAnimModel *state_controller::spawn_model(std::string const &text, std::string const &name,
+                                          glm::dvec3 const &location) {
+    return serializer.create_model(text, name, location);
+}
+
+void state_controller::remove_model(TAnimModel *model) {
+    if (model == nullptr) {
+        return;
+    }
+    auto const location = model->location;
+    if (region != nullptr && scene::world_region::contains_point(location)) {
+        region->section_at(location).cell_at(location, 0, 0).erase_model(model);
+    }
+    // the group's member list holds a plain pointer that the export would follow
+    node_groups().erase_node(model);
+    for (std::size_t position = 0; position < model_registry.size(); ++position) {
+        if (model_registry.at(position) == model) {
+            model_registry.clear_slot(position);
+            return;
+        }
+    }
+}
+
+void state_controller::update(double dt, int n) {
+    if (dt == 0.0) {
+        return;
+    }
+    TAnimModel::AnimateAll();
+    power_source_registry.update(n * dt);
+    vehicles().update(dt, n);
+}
+
+namespace {
+
+constexpr char const *weather_cell_name = "__simulation.weather";
+constexpr char const *time_cell_name = "__simulation.time";
+constexpr char const *date_cell_name = "__simulation.date";
+
+std::unique_ptr<TMemCell> make_internal_cell(char const *name) {
+    scene::node_header header;
+    header.range_min = 0.0;
+    header.range_max = -1.0; // no limit
+    header.name = name;
+    header.type = "memcell";
+    auto cell = std::make_unique<TMemCell>(header);
+    // made by the system, not by the scenario: never exported
+    cell->exportable = false;
+    return cell;
+}
+
+// A blank cell that only holds values.
+std::shared_ptr<TMemCell> make_copy() {
+    return std::make_shared<TMemCell>(scene::node_header{});
+}
+
+// A value a script wrote differs from the one shown last time; non-finite values are ignored.
+bool changed(double value, double previous) {
+    return std::isfinite(value) && value != previous;
+}
+
+} // namespace
+
+void state_controller::create_internal_memcells() {
+    for (auto const *name : {weather_cell_name, time_cell_name, date_cell_name}) {
+        auto cell = make_internal_cell(name);
+        auto *const placed = cell.get();
+        memcell_registry.insert(std::move(cell), name);
+        if (region != nullptr) {
+            region->add_memcell(placed);
+        }
+    }
+}
+
+void state_controller::update_internal_memcells() {
+    auto *const weather = memcell_registry.find(weather_cell_name);
+    auto *const time = memcell_registry.find(time_cell_name);
+    auto *const date = memcell_registry.find(date_cell_name);
+    if (weather == nullptr || time == nullptr || date == nullptr) {
+        return;
+    }
+    auto &settings = global_settings();
+    bool const have_copies = weather_copy && time_copy && date_copy;
+    if (is_ready && have_copies) {
+        if (changed(weather->value1, weather_copy->value1)) {
+            settings.overcast = static_cast<float>(std::clamp(weather->value1, 0.0, 2.0));
+            global_environment().set_weather_name();
+        }
+        if (changed(weather->value2, weather_copy->value2)) {
+            settings.fog_end = static_cast<float>(std::clamp(weather->value2, 10.0, 25000.0));
+        }
+    } else {
+        weather_copy = make_copy();
+        time_copy = make_copy();
+        date_copy = make_copy();
+    }
+    weather->UpdateValues(settings.weather, settings.overcast, settings.fog_end, 7);
+    time->UpdateValues(settings.period, scenario_clock::hour, scenario_clock::minute, 7);
+    date->UpdateValues(settings.season, scenario_clock::day_of_year, 0.0, 3);
+    *weather_copy = *weather;
+    *time_copy = *time;
+    *date_copy = *date;
+}
+
+void state_controller::clear_memcell_copies() {
+    weather_copy.reset();
+    time_copy.reset();
+    date_copy.reset();
 }
 
 } // namespace simulation

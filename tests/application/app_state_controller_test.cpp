@@ -30,7 +30,7 @@ TEST(state_controller, a_scenario_config_cannot_set_execonexit) {
     std::filesystem::create_directories(scratch.scratch().path() / "scenery");
     std::filesystem::copy_file(std::filesystem::path(ZQ_TEST_DIR) / "fixtures/scenery/deny.scn",
                                scratch.scratch().path() / "scenery/deny.scn");
-    scratch.scratch().write("scenery/allowed.scn", "node 1 2 3\nconfig fpslimit 20 endconfig\nend\n");
+    scratch.scratch().write("scenery/allowed.scn", "config fpslimit 20 endconfig\n");
     auto &state = simulation::global_state();
 
     auto loading = state.load_begin("deny.scn");

@@ -79,7 +79,6 @@ TEST_F(driving_mode_shell, first_update_marks_the_simulation_ready) {
     simulation::is_ready = false;
     simulation_started = false;
     global_settings().humanctrlvehicle = "abc";
-    mode_.enter();
     EXPECT_TRUE(mode_.update());
     EXPECT_TRUE(simulation::is_ready);
     EXPECT_FALSE(simulation_started); // needs a player cab, which does not exist yet

@@ -79,13 +79,13 @@ TEST_F(parser_include_test, NamesOutsideTheDataTreeAreRefused) {
     }
 }
 
-TEST_F(parser_include_test, SelfIncludingFileStopsAtTheNestingLimit) {
+TEST_F(parser_include_test, SelfIncludingFileIsRefused) {
     {
         cParser parser("self.inc", cParser::source_kind::file, prefix);
         auto const tokens = read_all(parser);
-        EXPECT_EQ(tokens, strings(65, "self_token"));
+        EXPECT_EQ(tokens, strings(1, "self_token"));
     }
-    EXPECT_TRUE(was_logged("Bad include: too many nested includes, file \"self.inc\""));
+    EXPECT_TRUE(was_logged("Bad include: can't open file \"self.inc\""));
     EXPECT_EQ(simulation::node_groups().open_depth(), 0u);
 }
 

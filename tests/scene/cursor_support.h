@@ -21,6 +21,8 @@
 #include "scene/track.h"
 #include "scene/world_region.h"
 #include "simulation/registries.h"
+#include "tests/support/plain_event.h"
+#include "tests/scene/queue_trace.h"
 #include "tests/scene/scene_test_loader.h"
 #include "vehicle/anim_model.h"
 #include "vehicle/dynamic_object.h"
@@ -57,6 +59,7 @@ public:
     world()
     {
         scene_test::reset_world_state();
+        scene_test::mark_queue_trace();
         simulation::region = &region;
         copydata_set_sink([this](std::string const &name, int type) { reports.push_back({name, type}); });
     }
@@ -78,7 +81,7 @@ public:
 
     basic_event *add_event(std::string const &name, double delay = 0.0)
     {
-        auto event = std::make_unique<basic_event>(name, delay);
+        auto event = std::make_unique<test_support::plain_event>(name, delay);
         auto *raw = event.get();
         simulation::event_registry.insert(std::move(event));
         return raw;
@@ -96,16 +99,8 @@ public:
         return raw;
     }
 
-    // The launches waiting in the queue as "event name/activator name", oldest first; the queue is emptied.
-    std::vector<std::string> take_trace()
-    {
-        std::vector<std::string> trace;
-        simulation::queued_launch launch;
-        while (simulation::event_registry.pop(launch)) {
-            trace.push_back(launch.event->name + "/" + (launch.activator != nullptr ? launch.activator->Name : "-"));
-        }
-        return trace;
-    }
+    // The launches queued since the last call as "event name/activator name", oldest first; the queue is emptied.
+    std::vector<std::string> take_trace() { return scene_test::take_queue_trace(true); }
     std::vector<report> take_reports() { return std::exchange(reports, {}); }
 
     scene::world_region region;

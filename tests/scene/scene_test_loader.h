@@ -39,7 +39,8 @@ inline void reset_world_state()
 
 // Reads the node entries of a scenery text and hands each to the handler of its type word.
 // "track" is known from the start: TTrack::Load, then the track registry and the region.
-// "origin x y z" ... "endorigin" blocks shift the tracks inside them; other words are skipped.
+// "origin x y z" ... "endorigin" blocks shift the tracks inside them; "rotate" is kept for the handlers;
+// other words are skipped.
 class node_loader {
 public:
     using handler = std::function<void(cParser &parser, scene::node_header const &header, glm::dvec3 const &origin)>;
@@ -67,6 +68,7 @@ public:
         tracks.clear();
         nodes_read = 0;
         origins.clear();
+        rotation = {};
     }
 
     // Replaces the handler of a type word; the handler must read its node up to its end keyword.
@@ -96,12 +98,17 @@ public:
             else if (word == "endorigin" && !origins.empty()) {
                 origins.pop_back();
             }
+            else if (word == "rotate") {
+                auto const angles = read_dvec3(parser);
+                rotation = glm::vec3(angles);
+            }
         }
     }
 
     glm::dvec3 current_origin() const { return origins.empty() ? glm::dvec3{} : origins.back(); }
 
     std::vector<TTrack *> tracks; // the tracks read, in order
+    glm::vec3 rotation{};         // of the last "rotate x y z", degrees; the handlers that rotate read it
     std::size_t nodes_read = 0;
 
 private:

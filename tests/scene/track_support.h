@@ -18,6 +18,7 @@
 #include "scene/track.h"
 #include "scene/world_region.h"
 #include "simulation/registries.h"
+#include "tests/support/plain_event.h"
 #include "tests/scene/scene_test_loader.h"
 #include "vehicle/anim_model.h"
 
@@ -69,7 +70,7 @@ public:
 
     basic_event *add_event(std::string const &name, double delay = 0.0)
     {
-        auto event = std::make_unique<basic_event>(name, delay);
+        auto event = std::make_unique<test_support::plain_event>(name, delay);
         auto *raw = event.get();
         simulation::event_registry.insert(std::move(event));
         return raw;

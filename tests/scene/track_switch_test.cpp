@@ -7,6 +7,7 @@
 
 #include "core/timer.h"
 #include "tests/scene/track_support.h"
+#include "tests/scene/queue_trace.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -31,15 +32,8 @@ std::string cross_node(std::string const &name, std::string const &p2)
 class track_switch : public ::testing::Test {
 protected:
     void TearDown() override { timer_set_delta_override(-1.0); }
-    std::vector<std::string> trace()
-    {
-        std::vector<std::string> names;
-        simulation::queued_launch launch;
-        while (simulation::event_registry.pop(launch)) {
-            names.push_back(launch.event->name);
-        }
-        return names;
-    }
+    void SetUp() override { scene_test::mark_queue_trace(); }
+    std::vector<std::string> trace() { return scene_test::take_queue_trace(false); }
 
     track_test::world world;
 };

@@ -80,6 +80,8 @@ e2e_workdir() {
         name=$(basename "$entry")
         case "$name" in
             zq41.ini | ci | fonts | screenshots) ;;
+            # the run writes its region cache next to the scenario: a copy, never the source tree
+            scenery) cp -R "$entry" "$WORK/$name" ;;
             *) ln -s "$entry" "$WORK/$name" ;;
         esac
     done
@@ -104,11 +106,6 @@ e2e_workdir() {
 e2e_scenery_fixture() {
     local fixture="$SOURCE_DIR/tests/application/fixtures/scenery/$1" entry
     [ -f "$fixture" ] || e2e_fail "missing fixture $fixture"
-    rm "$WORK/scenery"
-    mkdir "$WORK/scenery"
-    for entry in "$SOURCE_DIR"/content/scenery/*; do
-        ln -s "$entry" "$WORK/scenery/$(basename "$entry")"
-    done
     cp "$fixture" "$WORK/scenery/$1"
 }
 

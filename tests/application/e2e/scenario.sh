@@ -4,7 +4,7 @@ source "$(dirname "$0")/common.sh"
 e2e_begin "$@"
 
 e2e_workdir
-e2e_start -s DEMO.SCN
+e2e_start -s DEMO.SCN -v ghostview
 e2e_wait_window
 e2e_wait_log "Scenario loading time: "
 e2e_log_line_has 'using simulation seed: 1234'

@@ -1,0 +1,26 @@
+// The main loop in steps: the production frame host and its frame loop, one displayed frame at a time.
+#pragma once
+
+#include <memory>
+
+class sim_application;
+class frame_loop;
+class frame_host;
+
+// What sim_application::main_loop runs; tests drive the same frames one by one.
+class main_loop_runner {
+public:
+    explicit main_loop_runner(sim_application &application);
+    ~main_loop_runner();
+    main_loop_runner(main_loop_runner const &) = delete;
+    main_loop_runner &operator=(main_loop_runner const &) = delete;
+
+    // False when window 0 is closed (or missing) before the first frame: the loop never starts.
+    bool can_start();
+    // One displayed frame while a mode is on the stack; false once the loop ends.
+    bool step();
+
+private:
+    std::unique_ptr<frame_host> host_;
+    std::unique_ptr<frame_loop> loop_;
+};

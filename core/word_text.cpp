@@ -1,0 +1,57 @@
+// Scenery words: a text written bare when the tokenizer reads it back as that one word, else quoted and escaped.
+#include "core/word_text.h"
+
+#include <ostream>
+
+namespace {
+
+bool reads_back_bare(std::string_view text)
+{
+    if (text.empty()) {
+        return false;
+    }
+    for (char const c : text) {
+        switch (c) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case ';':
+        case '"':
+        case '\0':
+            return false;
+        default:
+            break;
+        }
+    }
+    return text.find("//") == std::string_view::npos && text.find("/*") == std::string_view::npos;
+}
+
+} // namespace
+
+std::string scenery_word(std::string_view text)
+{
+    if (reads_back_bare(text)) {
+        return std::string(text);
+    }
+    std::string word;
+    word.reserve(text.size() + 2);
+    word += '"';
+    for (char const c : text) {
+        if (c == '\\' || c == '"') {
+            word += '\\';
+        }
+        word += c;
+    }
+    word += '"';
+    return word;
+}
+
+void write_word(std::ostream &stream, std::string_view text)
+{
+    if (reads_back_bare(text)) {
+        stream << text;
+        return;
+    }
+    stream << scenery_word(text);
+}

@@ -1,0 +1,11 @@
+// Names and texts written as scenery words: bare when they read back as the same single word, else quoted.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+// The word as the tokenizer must see it to read it back unchanged: the text itself when it reads
+// back as exactly this one word (case kept), otherwise in double quotes with '\' and '"' escaped.
+std::string scenery_word(std::string_view text);
+void write_word(std::ostream &stream, std::string_view text);

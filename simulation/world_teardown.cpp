@@ -1,0 +1,44 @@
+// The world teardown: every registry emptied in the order that keeps plain pointers between them valid.
+#include "simulation/world_teardown.h"
+
+#include "cab/cab_registry.h"
+#include "events/event_registry.h"
+#include "scene/headlights.h"
+#include "scene/isolated.h"
+#include "scene/world_region.h"
+#include "simulation/map_objects.h"
+#include "simulation/node_group_registry.h"
+#include "simulation/particle_registry.h"
+#include "simulation/registries.h"
+#include "simulation/state_controller.h"
+#include "simulation/vehicle_registry.h"
+
+namespace simulation {
+
+void destroy_world_state()
+{
+    // the region's cells point into every table below
+    delete region;
+    region = nullptr;
+
+    sound_registry.clear();
+    node_groups().clear();
+    map::object_list.clear();
+    // the environment holds nothing of the world yet
+    vehicles().clear();
+    player_cab = nullptr;
+    cab_registry.clear();
+    traction_registry.clear();
+    global_state().clear_memcell_copies();
+    power_source_registry.clear();
+    track_registry.clear();
+    isolated_list.clear();
+    particle_registry.clear();
+    memcell_registry.clear();
+    // no scenario Lua state exists yet
+    headlights.clear();
+    model_registry.clear();
+    event_registry.clear();
+}
+
+} // namespace simulation

@@ -1,0 +1,315 @@
+// End to end in one process: the real start-up and main-loop frames over a copy of content/, driven by posted commands.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "application/application.h"
+#include "application/application_mode.h"
+#include "application/main_loop.h"
+#include "core/command_bus.h"
+#include "core/settings.h"
+#include "core/timer.h"
+#include "simulation/scenario_clock.h"
+#include "simulation/state_controller.h"
+#include "tests/core/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double pi = 3.14159265358979323846;
+constexpr command_id viewturn = 127;
+constexpr command_id movehorizontal = 128;
+constexpr command_id pausetoggle = 331;
+constexpr command_id quitsimulation = 346;
+// The demo's "camera" preset 0.
+glm::dvec3 const demo_start{-4.0, 2.25, 310.0};
+
+// content/ copied without what a run writes, and the test profile: the light profile plus the
+// fixture's lines.
+void prepare_content(fs::path const &target)
+{
+    fs::path const content = fs::path(ZQ_SOURCE_DIR) / "content";
+    for (auto const &entry : fs::directory_iterator(content)) {
+        auto const name = entry.path().filename().string();
+        if (name == "ci" || name == "zq41.ini" || name == "log.txt" || name == "errors.txt" || name == "screenshots") {
+            continue;
+        }
+        fs::copy(entry.path(), target / name, fs::copy_options::recursive);
+    }
+    for (auto const &entry : fs::recursive_directory_iterator(target / "scenery")) {
+        if (entry.path().extension() == ".sbt") {
+            fs::remove(entry.path()); // the cache is the run's own
+        }
+    }
+    fs::create_directories(target / "screenshots");
+    std::ofstream profile(target / "zq41.ini", std::ios::binary);
+    profile << test_support::read_file(content / "ci" / "zq41.ini") << "\n"
+            << test_support::read_file(fs::path(ZQ_TEST_DIR) / "fixtures" / "driving_profile.ini");
+}
+
+std::vector<std::string> lines_of(std::string const &text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        auto end = text.find('\n', begin);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+std::size_t occurrences(std::string const &text, std::string const &part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+class driving_e2e : public ::testing::Test {
+protected:
+    void SetUp() override { prepare_content(scratch.path()); }
+    void TearDown() override
+    {
+        if (started) {
+            global_application().shut_down();
+        }
+    }
+
+    // The real start-up with these arguments, then frames until the driving mode has run once.
+    void start(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), "zq41");
+        std::vector<char const *> argv;
+        for (auto const &argument : arguments) {
+            argv.push_back(argument.c_str());
+        }
+        ASSERT_EQ(global_application().start_up(static_cast<int>(argv.size()), argv.data()), 0) << log();
+        started = true;
+        runner = std::make_unique<main_loop_runner>(global_application());
+        ASSERT_TRUE(runner->can_start());
+        ASSERT_TRUE(run_until([] { return driving_on_top() && simulation::is_ready; }, 600)) << log();
+    }
+
+    static bool driving_on_top()
+    {
+        auto const &stack = global_application().mode_stack();
+        return !stack.empty() && stack.back() == mode_index::driver;
+    }
+
+    // Frames until the condition holds; false when the loop ended or the frames ran out first.
+    bool run_until(std::function<bool()> const &condition, int max_frames)
+    {
+        for (int frame = 0; frame < max_frames; ++frame) {
+            if (!runner->step()) {
+                ended = true;
+                return condition();
+            }
+            if (condition()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Frames for about this much real time.
+    void run_for(double seconds)
+    {
+        double const until = timer_real_total() + seconds;
+        run_until([until] { return timer_real_total() >= until; }, 100000);
+    }
+
+    static void post(command_id command, double p1, double p2 = 0.0, int action = command_action::press)
+    {
+        glm::vec3 origin{0.f};
+        global_command_bus().post(command, p1, p2, action, 0, origin);
+    }
+
+    std::string log() const { return test_support::read_file(scratch.path() / "log.txt"); }
+    // errors.txt without its header line.
+    std::vector<std::string> errors() const
+    {
+        auto lines = lines_of(test_support::read_file(scratch.path() / "errors.txt"));
+        if (!lines.empty()) {
+            lines.erase(lines.begin());
+        }
+        return lines;
+    }
+
+    test_support::scratch_directory scratch;
+    test_support::working_directory working{scratch.path()};
+    std::unique_ptr<main_loop_runner> runner;
+    bool started = false;
+    bool ended = false;
+};
+
+TEST_F(driving_e2e, ghostview_entry_starts_at_camera_preset_zero)
+{
+    start({"-s", "demo.scn", "-v", "ghostview"});
+    auto const &settings = global_settings();
+    EXPECT_TRUE(free_fly);
+    EXPECT_EQ(settings.humanctrlvehicle, "ghostview");
+    EXPECT_TRUE(simulation_started);
+    EXPECT_EQ(settings.camera.owner, nullptr);
+    EXPECT_NEAR(settings.camera.position.x, demo_start.x, 1e-9);
+    EXPECT_NEAR(settings.camera.position.y, demo_start.y, 1e-9);
+    EXPECT_NEAR(settings.camera.position.z, demo_start.z, 1e-9);
+    EXPECT_NEAR(settings.camera.yaw, pi, 1e-6); // 180 degrees, in radians
+    EXPECT_EQ(settings.camera.pitch, 0.0);
+    EXPECT_EQ(log().find("Bad scenario: failed to locate player train"), std::string::npos);
+}
+
+TEST_F(driving_e2e, demo_load_logs_in_order_and_writes_the_cache)
+{
+    start({"-s", "demo.scn", "-v", "ghostview"});
+    auto const text = log();
+    std::size_t at = 0;
+    for (std::string const part : {"using simulation seed: 42", "using simulation starting timestamp: ",
+                                   "\nLoading scenario \"demo.scn\"...", "EventLauncher at 12:01 (noon_plus_one)",
+                                   "Scenario loading time: 0 seconds"}) {
+        auto const found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << part << "\n" << text;
+        at = found + part.size();
+    }
+    EXPECT_TRUE(errors().empty()) << test_support::read_file(scratch.path() / "errors.txt");
+    EXPECT_TRUE(fs::exists(scratch.path() / "scenery" / "demo.sbt"));
+}
+
+TEST_F(driving_e2e, events_run_on_the_scenario_clock)
+{
+    start({"-s", "demo.scn", "-v", "ghostview"});
+    ASSERT_TRUE(run_until([this] { return log().find("EVENT LAUNCHED: demo_onstart") != std::string::npos; }, 10));
+    // "timespeed" 30: two minutes of simulation in about 4 s
+    ASSERT_TRUE(run_until([] { return scenario_clock::hour == 12 && scenario_clock::minute >= 2; }, 1000)) << log();
+    auto const text = log();
+    EXPECT_EQ(occurrences(text, "Eventlauncher: launch_1201"), 1u);
+    // every 10 s of simulation time over about 120 s
+    auto const ticks = occurrences(text, "Eventlauncher: clock_ticker");
+    EXPECT_GE(ticks, 10u);
+    EXPECT_LE(ticks, 14u);
+}
+
+TEST_F(driving_e2e, a_missing_player_train_is_reported_and_driving_goes_on_in_ghostview)
+{
+    start({"-s", "demo.scn", "-v", "nosuchtrain"});
+    EXPECT_EQ(global_settings().humanctrlvehicle, "ghostview");
+    EXPECT_TRUE(free_fly);
+    EXPECT_NE(log().find("Bad scenario: failed to locate player train, \"nosuchtrain\""), std::string::npos);
+    auto const reported = errors();
+    EXPECT_NE(std::find(reported.begin(), reported.end(), "Bad scenario: failed to locate player train, \"nosuchtrain\""),
+              reported.end());
+}
+
+TEST_F(driving_e2e, the_errors_fixture_loads_to_the_end_with_its_expected_reports)
+{
+    fs::path const fixtures = fs::path(ZQ_SOURCE_DIR) / "tests" / "simulation" / "scenery";
+    fs::copy_file(fixtures / "errors.scn", scratch.path() / "scenery" / "errors.scn");
+    start({"-s", "errors.scn", "-v", "ghostview"});
+    EXPECT_EQ(errors(), lines_of(test_support::read_file(fixtures / "errors.expected")));
+}
+
+TEST(driving_program, a_missing_scenario_fails_the_load_and_the_exit_code)
+{
+    test_support::scratch_directory scratch;
+    prepare_content(scratch.path());
+    std::string const command = "cd '" + scratch.path().string() + "' && '" + ZQ_PROGRAM_FILE +
+                                "' -s nosuch.scn >stdout.txt 2>stderr.txt </dev/null";
+    int const status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    auto const log = test_support::read_file(scratch.path() / "log.txt");
+    auto const errors = test_support::read_file(scratch.path() / "errors.txt");
+    for (std::string const line : {"Failed to open file \"scenery/nosuch.scn\"", "Bad init: scenario loading failed"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
+    }
+    auto const console = test_support::read_file(scratch.path() / "stderr.txt");
+    EXPECT_EQ(console.find("Sanitizer"), std::string::npos) << console;
+}
+
+TEST_F(driving_e2e, posted_camera_commands_fly_and_turn_the_free_camera)
+{
+    start({"-s", "demo.scn", "-v", "ghostview"});
+    auto const &camera = global_settings().camera;
+    auto const start_position = camera.position;
+    double const yaw = camera.yaw;
+    // yaw 0 looks along -Z, positive yaw turns toward -X
+    glm::dvec3 const ahead{-std::sin(yaw), 0.0, -std::cos(yaw)};
+
+    post(movehorizontal, 0.0, 1.0);
+    run_for(1.0);
+    post(movehorizontal, 0.0, 0.0);
+    run_for(1.0);
+    auto const rest = camera.position;
+    EXPECT_GE(glm::dot(rest - start_position, ahead), 10.0);
+    run_for(0.3);
+    EXPECT_LT(glm::length(camera.position - rest), 1e-6); // came to rest
+    EXPECT_EQ(camera.velocity, glm::dvec3{0.0});
+
+    ASSERT_EQ(global_settings().view_scale, 1.f);
+    post(viewturn, 100.0, 0.0);
+    run_for(1.5);
+    EXPECT_NEAR(std::remainder(camera.yaw - yaw, 2.0 * pi), -0.75, 1e-6);
+}
+
+TEST_F(driving_e2e, pause_freezes_the_clock_and_events_but_not_the_camera)
+{
+    start({"-s", "demo.scn", "-v", "ghostview"});
+    run_for(0.5);
+    post(pausetoggle, 0.0);
+    ASSERT_TRUE(run_until([] { return global_settings().pause_flags != 0; }, 10));
+    EXPECT_EQ(global_settings().pause_flags, 2);
+
+    auto const clock = std::vector<int>{scenario_clock::hour, scenario_clock::minute, scenario_clock::second,
+                                        scenario_clock::millisecond};
+    auto const launched = [this] {
+        auto const text = log();
+        std::size_t count = 0;
+        for (auto at = text.find("EVENT LAUNCHED"); at != std::string::npos; at = text.find("EVENT LAUNCHED", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    auto const launched_before = launched();
+    auto const position = global_settings().camera.position;
+    post(movehorizontal, 0.0, 1.0);
+    for (int frame = 0; frame < 30; ++frame) {
+        ASSERT_TRUE(runner->step());
+        EXPECT_EQ(timer_delta(), 0.0);
+    }
+    post(movehorizontal, 0.0, 0.0);
+    EXPECT_EQ(clock, (std::vector<int>{scenario_clock::hour, scenario_clock::minute, scenario_clock::second,
+                                       scenario_clock::millisecond}));
+    EXPECT_EQ(launched(), launched_before);
+    EXPECT_GT(glm::length(global_settings().camera.position - position), 1.0);
+
+    post(pausetoggle, 0.0);
+    ASSERT_TRUE(run_until([] { return global_settings().pause_flags == 0 && timer_delta() > 0.0; }, 10));
+}
+
+TEST_F(driving_e2e, quitsimulation_ends_the_loop)
+{
+    start({"-s", "demo.scn", "-v", "ghostview"});
+    post(quitsimulation, 0.0);
+    EXPECT_FALSE(run_until([] { return false; }, 30));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(global_application().exit_code(), exit_code::success);
+}
+
+} // namespace

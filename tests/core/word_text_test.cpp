@@ -1,0 +1,55 @@
+// Scenery words: which texts stay bare, the quoted form, and the round trip through the tokenizer.
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/parser.h"
+#include "core/word_text.h"
+
+namespace {
+
+TEST(word_text, texts_read_back_unchanged_through_the_tokenizer)
+{
+    struct row {
+        std::string text;
+        std::string word; // the written form
+    };
+    row const rows[] = {
+        {"plain", "plain"},
+        {"MixedCase", "MixedCase"},
+        {"a|b,c", "a|b,c"},
+        {"x/y*z", "x/y*z"},
+        {"two words", "\"two words\""},
+        {"semi;colon", "\"semi;colon\""},
+        {"tab\there", "\"tab\there\""},
+        {"new\nline", "\"new\nline\""},
+        {"cr\rhere", "\"cr\rhere\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"back\\slash", "back\\slash"},
+        {"back\\ slash", "\"back\\\\ slash\""},
+        {"a//b", "\"a//b\""},
+        {"a/*b", "\"a/*b\""},
+        {"//", "\"//\""},
+        {"\xb9\xe6", "\xb9\xe6"},
+    };
+    for (auto const &r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(scenery_word(r.text), r.word);
+        std::ostringstream stream;
+        write_word(stream, r.text);
+        EXPECT_EQ(stream.str(), r.word);
+        // Between other words, read with case kept, it is one word again.
+        cParser parser("before " + r.word + " after", cParser::source_kind::text);
+        EXPECT_EQ(parser.next_token(false), "before");
+        EXPECT_EQ(parser.next_token(false), r.text);
+        EXPECT_EQ(parser.next_token(false), "after");
+    }
+}
+
+TEST(word_text, the_empty_text_is_written_as_an_empty_quote)
+{
+    EXPECT_EQ(scenery_word(""), "\"\"");
+}
+
+} // namespace
