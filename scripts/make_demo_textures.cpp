@@ -243,11 +243,12 @@ std::vector<unsigned char> bytes_of(std::vector<rgb> const &pixels, int alpha) {
     return out;
 }
 
-bool write_png(std::string const &path, std::vector<unsigned char> const &pixels, bool alpha) {
+bool write_png(std::string const &path, std::vector<unsigned char> const &pixels, bool alpha, int width = side,
+               int height = side) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = side;
-    image.height = side;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
     image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
 }
@@ -294,6 +295,61 @@ std::vector<rgb> ground_picture() {
     return pixels;
 }
 
+// The track and road surfaces: width x height pixels of a base colour with grain, plus a pattern.
+struct surface {
+    int width = 64;
+    int height = 64;
+    rgb base{};
+    int grain = 0;
+    std::uint32_t seed = 1;
+};
+
+std::vector<rgb> surface_picture(surface const &kind, rgb (*pattern)(int x, int y, rgb colour)) {
+    sequence noise(kind.seed);
+    std::vector<rgb> pixels(static_cast<std::size_t>(kind.width * kind.height));
+    for (int y = 0; y < kind.height; ++y) {
+        for (int x = 0; x < kind.width; ++x) {
+            int const n = kind.grain > 0 ? noise.next(2 * kind.grain + 1) - kind.grain : 0;
+            rgb const grained{clamp_byte(kind.base.r + n), clamp_byte(kind.base.g + n), clamp_byte(kind.base.b + n)};
+            pixels[static_cast<std::size_t>(y * kind.width + x)] = pattern(x, y, grained);
+        }
+    }
+    return pixels;
+}
+
+rgb plain(int, int, rgb colour) { return colour; }
+// A polished running band along the middle of the rail head.
+rgb rail_band(int x, int, rgb colour) { return x > 24 && x < 40 ? rgb{190, 190, 195} : colour; }
+// Dark sleepers across the ballast every 16 rows.
+rgb sleepers(int x, int y, rgb colour) { return y % 16 < 5 && x > 4 && x < 60 ? rgb{70, 55, 40} : colour; }
+// A broken centre line on the asphalt.
+rgb centre_line(int x, int y, rgb colour) { return x >= 62 && x < 66 && y % 32 < 16 ? rgb{230, 230, 220} : colour; }
+// Faint ripples across the water.
+rgb ripples(int x, int y, rgb colour) { return (x + 2 * y) % 23 < 2 ? rgb{clamp_byte(colour.r + 40), clamp_byte(colour.g + 40), clamp_byte(colour.b + 30)} : colour; }
+
+bool write_surfaces(std::string const &directory) {
+    struct entry {
+        char const *name;
+        surface kind;
+        rgb (*pattern)(int, int, rgb);
+    };
+    entry const entries[] = {
+        {"rail", {64, 64, {120, 115, 110}, 6, 41}, rail_band},
+        {"trackbed", {64, 64, {125, 120, 112}, 28, 43}, sleepers},
+        {"road", {128, 64, {75, 75, 78}, 10, 47}, centre_line}, // twice as wide as long
+        {"verge", {64, 64, {85, 120, 55}, 18, 53}, plain},
+        {"water", {64, 64, {40, 80, 120}, 6, 59}, ripples},
+        {"bank", {64, 64, {115, 95, 70}, 20, 61}, plain},
+    };
+    for (auto const &[name, kind, pattern] : entries) {
+        if (!write_png(directory + name + ".png", bytes_of(surface_picture(kind, pattern), -1), false, kind.width,
+                       kind.height)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool write_file(std::string const &path, std::string const &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -303,17 +359,19 @@ bool write_file(std::string const &path, std::string const &bytes) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_demo_textures OUTPUT_DIRECTORY\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_demo_textures DEMO_DIRECTORY SURFACE_DIRECTORY\n");
         return 2;
     }
     std::string const directory = std::string(argv[1]) + "/";
+    std::string const surfaces = std::string(argv[2]) + "/";
     auto const ground = bytes_of(ground_picture(), -1);
     bool const written = write_file(directory + "brick.dds", dds_dxt1(brick_picture(0, 0, false))) &&
                          write_file(directory + "brick_snow.tga", tga_rle24(brick_picture(0, 0, true))) &&
                          write_png(directory + "brick_wet.png", bytes_of(brick_picture(0, 45, false), -1), false) &&
                          write_png(directory + "glass.png", bytes_of(glass_picture(), 96), true) &&
-                         stbi_write_jpg((directory + "ground.jpg").c_str(), side, side, 3, ground.data(), 90) != 0;
+                         stbi_write_jpg((directory + "ground.jpg").c_str(), side, side, 3, ground.data(), 90) != 0 &&
+                         write_surfaces(surfaces);
     if (!written) {
         std::fprintf(stderr, "make_demo_textures: could not write into %s\n", directory.c_str());
         return 1;

@@ -276,4 +276,24 @@ TEST_F(demo_materials, glass_and_colored) {
     EXPECT_EQ(material(colored).min_alpha(), 0.5f);
 }
 
+// The track and road surfaces the demo layout names, over the generated pictures.
+TEST_F(demo_materials, track_surfaces_resolve_to_their_pictures) {
+    auto const content = std::filesystem::path(ZQ_SOURCE_DIR) / "content/textures";
+    global_settings().textures_directory = "textures/";
+    for (auto const *name : {"rail", "trackbed", "road", "verge", "water", "bank"}) {
+        for (auto const *extension : {".mat", ".png"}) {
+            std::filesystem::copy_file(content / (std::string(name) + extension),
+                                       scratch.path() / "textures" / (std::string(name) + extension));
+        }
+    }
+    clear_file_resolver_cache();
+    for (auto const *name : {"rail", "trackbed", "road", "verge", "water", "bank"}) {
+        auto const surface = renderer.Lookup_Material(name, true);
+        ASSERT_NE(surface, 0) << name;
+        EXPECT_TRUE(material(surface).is_good) << name;
+        EXPECT_EQ(slot_1(surface), std::string("textures/") + name);
+    }
+    EXPECT_EQ(material(renderer.Lookup_Material("trackbed", true)).size, glm::vec2(2.f, 4.f));
+}
+
 } // namespace
