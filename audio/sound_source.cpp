@@ -40,7 +40,10 @@ void sound_source::stop(bool skip_end)
 
 void sound_source::replay_if_looping()
 {
-    write_log_str("sound replay: " + name, log_types::generic);
+    // called every frame for every sound near the camera: only a loop has something to replay
+    if (looping) {
+        write_log_str("sound replay: " + name, log_types::generic);
+    }
 }
 
 void sound_source::export_as_text(std::ostream &stream) const

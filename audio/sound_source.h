@@ -17,7 +17,7 @@ inline constexpr int event = 0x02;
 
 // No buffers and no OpenAL source: `play`, `stop` and `replay_if_looping` write one log line
 // each ("sound play: name 0x82" with the flags in hex, "sound stop: name" with " skip end" when
-// told so, "sound replay: name").
+// told so, "sound replay: name" for a looping sound).
 class sound_source {
 public:
     sound_source() = default;
