@@ -76,19 +76,12 @@ void basic_event::run()
 
 void basic_event::export_targets(std::ostream &stream) const
 {
-    if (targets.empty()) {
-        stream << "none";
-        return;
-    }
-    std::string joined;
-    for (auto const &target : targets) {
-        if (!joined.empty()) {
-            joined += '|';
-        }
-        joined += target.object != nullptr ? target.object->name : target.name;
-    }
-    write_word(stream, joined);
+    write_target_names(stream, targets, [](event_target const &target) -> std::string const & {
+        return target.object != nullptr ? target.object->name : target.name;
+    });
 }
+
+void basic_event::write_target_word(std::ostream &stream, std::string_view word) { write_word(stream, word); }
 
 void basic_event::export_as_text(std::ostream &stream) const
 {

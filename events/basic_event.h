@@ -87,6 +87,24 @@ protected:
     virtual void export_type(std::ostream &stream) const = 0;
     // Writes the target list word (overridden where a kind keeps its targets elsewhere).
     virtual void export_targets(std::ostream &stream) const;
+    // The names of the list joined by '|' as one word; "none" for an empty list.
+    template <typename List, typename NameOf>
+    static void write_target_names(std::ostream &stream, List const &list, NameOf name_of)
+    {
+        if (list.empty()) {
+            write_target_word(stream, "none");
+            return;
+        }
+        std::string joined;
+        for (auto const &item : list) {
+            if (!joined.empty()) {
+                joined += '|';
+            }
+            joined += name_of(item);
+        }
+        write_target_word(stream, joined);
+    }
+    static void write_target_word(std::ostream &stream, std::string_view word);
 
     // Looks every target up in the table; a missing one makes the event ignored and, with
     // report set, logs "Bad event: ... can't find <kind> ...". Every missing target is reported.

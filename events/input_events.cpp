@@ -110,6 +110,16 @@ void input_event::hand_over(TMemCell &cell)
     }
 }
 
+void input_event::update_target_cells() const
+{
+    for (auto const &target : targets) {
+        if (auto *cell = target_cell(target)) {
+            cell->UpdateValues(text, value1, value2, static_cast<int>(flags));
+            hand_over(*cell);
+        }
+    }
+}
+
 std::string input_event::masked_values_text() const
 {
     return "[" + ((flags & 1) != 0 ? text : std::string("X")) + "] [" +
@@ -175,14 +185,7 @@ void updatevalues_event::run_type()
     }
     log_line(std::string("Type: ") + ((flags & 8) != 0 ? "AddValues" : "UpdateValues") + " & Track command - " +
              masked_values_text());
-    for (auto const &target : targets) {
-        auto *cell = target_cell(target);
-        if (cell == nullptr) {
-            continue;
-        }
-        cell->UpdateValues(text, value1, value2, static_cast<int>(flags));
-        hand_over(*cell);
-    }
+    update_target_cells();
     map::markers_dirty = true;
 }
 
@@ -243,15 +246,7 @@ void copyvalues_event::run_type()
     value1 = data_cell->value1;
     value2 = data_cell->value2;
     log_line("Type: CopyValues - " + masked_values_text());
-    for (auto const &target : targets) {
-        auto *cell = target_cell(target);
-        if (cell == nullptr) {
-            continue;
-        }
-        // The whole mask: with bit 8 the copy adds.
-        cell->UpdateValues(text, value1, value2, static_cast<int>(flags));
-        hand_over(*cell);
-    }
+    update_target_cells(); // the whole mask: with bit 8 the copy adds
 }
 
 void copyvalues_event::export_type(std::ostream &stream) const

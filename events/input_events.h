@@ -35,6 +35,8 @@ protected:
     static TMemCell *target_cell(event_target const &target);
     // Logs the changed cell and passes its command to the drivers on its track.
     static void hand_over(TMemCell &cell);
+    // UpdateValues of the record with the flags on every bound target cell, each handed over.
+    void update_target_cells() const;
     // "[text] [v1] [v2]" with "X" for every part the mask leaves out.
     std::string masked_values_text() const;
 };

@@ -10,7 +10,6 @@
 #include "audio/sound_source.h"
 #include "core/logs.h"
 #include "core/parser.h"
-#include "core/word_text.h"
 #include "scripting/lua_scripting.h"
 #include "simulation/radio_message.h"
 #include "simulation/registries.h"
@@ -119,18 +118,9 @@ void sound_event::run_type()
 
 void sound_event::export_targets(std::ostream &stream) const
 {
-    if (sound_targets.empty()) {
-        stream << "none";
-        return;
-    }
-    std::string joined;
-    for (auto const &target : sound_targets) {
-        if (!joined.empty()) {
-            joined += '|';
-        }
-        joined += target.sound != nullptr ? target.sound->name : target.name;
-    }
-    write_word(stream, joined);
+    write_target_names(stream, sound_targets, [](auto const &target) -> std::string const & {
+        return target.sound != nullptr ? target.sound->name : target.name;
+    });
 }
 
 void sound_event::export_type(std::ostream &stream) const

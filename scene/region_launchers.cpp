@@ -11,6 +11,7 @@
 #include "events/basic_event.h"
 #include "events/event_launcher.h"
 #include "physics/vehicle_physics.h"
+#include "scene/region_spheres.h"
 #include "scene/world_region.h"
 #include "vehicle/dynamic_object.h"
 
@@ -22,13 +23,6 @@ double distance_squared(glm::dvec3 const &a, glm::dvec3 const &b)
 {
     auto const offset = a - b;
     return glm::dot(offset, offset);
-}
-
-// The loose sphere test of the per-frame services, against the cell's centre at height 0.
-bool cell_reaches(section_cell const &cell, glm::dvec3 const &point, double radius)
-{
-    auto const reach = radius + static_cast<double>(cell.radius);
-    return reach * reach > distance_squared(glm::dvec3(cell.centre.x, 0.0, cell.centre.z), point);
 }
 
 TDynamicObject *player_vehicle()

@@ -20,7 +20,10 @@ std::uint16_t second = 0;
 std::uint16_t millisecond = 0;
 double millisecond_accumulator = 0.0;
 std::int32_t day_of_year = 0;
-std::array<std::array<std::uint8_t, 13>, 2> month_lengths{};
+std::array<std::array<std::uint8_t, 13>, 2> month_lengths{{
+    {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+    {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+}};
 double zone_bias = 0.0;
 
 namespace {
@@ -31,14 +34,6 @@ constexpr std::array<std::array<int, 13>, 2> cumulative_days{{
 }};
 
 constexpr double longest_step = 366.0 * 86400.0;
-
-void fill_month_lengths()
-{
-    month_lengths = {{
-        {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-        {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-    }};
-}
 
 int month_length(int month_number, int year_number)
 {
@@ -94,7 +89,6 @@ bool is_leap_year(int year_number)
 
 void init(std::int64_t starting_timestamp)
 {
-    fill_month_lengths();
     double offset = global_settings().scenario_time_offset;
     if (!std::isfinite(offset)) {
         offset = 0.0;
@@ -134,9 +128,6 @@ void advance(double seconds)
     if (!(seconds >= 0.0) || !std::isfinite(seconds)) {
         return;
     }
-    if (month_lengths[0][1] == 0) {
-        fill_month_lengths();
-    }
     seconds = std::min(seconds, longest_step);
     millisecond_accumulator += seconds * 1000.0;
     double const whole_seconds = std::floor(millisecond_accumulator / 1000.0);
@@ -159,9 +150,6 @@ void advance(double seconds)
 
 void set_year_day(int year_day_number, int minutes)
 {
-    if (month_lengths[0][1] == 0) {
-        fill_month_lengths();
-    }
     day_of_year = std::clamp(year_day_number, 1, days_in_year(year));
     month_and_day(day, month, year, day_of_year);
     int const minute_of_day = ((minutes % 1440) + 1440) % 1440;
@@ -172,9 +160,6 @@ void set_year_day(int year_day_number, int minutes)
 
 int day_of_month(int week, int weekday_number, int month_number, int year_number)
 {
-    if (month_lengths[0][1] == 0) {
-        fill_month_lengths();
-    }
     int y = year_number;
     int m = month_number;
     if (m <= 2) {

@@ -36,7 +36,8 @@ extern std::uint16_t second;      // 0..59
 extern std::uint16_t millisecond; // whole milliseconds of the current second
 extern double millisecond_accumulator; // 0 <= value < 1000
 extern std::int32_t day_of_year;  // 1 January = 1
-extern std::array<std::array<std::uint8_t, 13>, 2> month_lengths; // row 1 leap years; entry 0 is 0
+// Fixed from the start: row 1 for leap years; entry 0 is 0.
+extern std::array<std::array<std::uint8_t, 13>, 2> month_lengths;
 extern double zone_bias;          // hours to add to local time for UT: -1 winter, -2 summer
 
 } // namespace scenario_clock
