@@ -103,6 +103,8 @@ set(ZQ_GL_TEST_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 set(ZQ_GL_TEST_SUITES application resources gfx events)
+# tests that send key presses to their own window
+set(ZQ_SERIAL_TESTS_events "launcher_key.*")
 
 # zq_add_test_suite(<subsystem>): one GoogleTest executable of every source in
 # tests/<subsystem>/; discovered when ctest runs, not at build time.
@@ -128,10 +130,26 @@ function(zq_add_test_suite subsystem)
     # these suites load the GL driver, whose own allocations the leak checker would report
     set(environment ${ZQ_GL_TEST_ENVIRONMENT})
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "${environment}")
+  if(DEFINED ZQ_SERIAL_TESTS_${subsystem})
+    # these need the display to themselves: another test's window taking the focus releases
+    # every key GLFW holds
+    set(serial "${ZQ_SERIAL_TESTS_${subsystem}}")
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "-${serial}"
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      PROPERTIES ENVIRONMENT "${environment}")
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "${serial}"
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      PROPERTIES ENVIRONMENT "${environment}" RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      PROPERTIES ENVIRONMENT "${environment}")
+  endif()
 endfunction()
 
 # zq_add_benchmark(<name> <sources>...): built in every build so that it keeps compiling.
