@@ -1,11 +1,8 @@
 // Scenery loading against tokenizing the same generated files: tracks, triangle nodes and memory cells over nine files.
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include <unistd.h>
@@ -20,70 +17,11 @@
 #include "scene/world_region.h"
 #include "simulation/state_controller.h"
 #include "simulation/world_teardown.h"
+#include "tests/support/generated_scenery.h"
 
 namespace {
 
-constexpr int include_count = 8;
-constexpr std::size_t bytes_per_include = 3600u << 10; // with the main file about 30 MB in all
-
-// Chained tracks along z, every fourth one curved, each named once; the chain starts at x.
-void append_tracks(std::string &text, int file, int &serial, int count, double x, double &z)
-{
-    char line[512];
-    for (int n = 0; n < count; ++n) {
-        auto const i = serial++;
-        bool const curved = i % 4 == 3;
-        std::snprintf(line, sizeof line,
-                      "node 1500 0 f%d_t%d track normal 100 1.435 0.15 25 20 0 flat vis rail 4 trackbed 0.2 1.8 0.9\n"
-                      "  %.1f 0 %.1f 0  0 0 %s  0 0 %s  %.1f 0 %.1f 0 0\nendtrack\n",
-                      file, i, x, z, curved ? "30" : "0", curved ? "-30" : "0", x, z + 100.0);
-        text += line;
-        z += 100.0;
-    }
-}
-
-// One triangle list of 64 to 256 corners (whole triangles) scattered around a point.
-void append_triangles(std::string &text, std::mt19937 &engine, double x, double z)
-{
-    auto const corners = 66 + 3 * static_cast<int>(engine() % 64);
-    text += "node 1000 0 none triangles grass\n";
-    char line[160];
-    for (int i = 0; i < corners; ++i) {
-        auto const dx = static_cast<double>(engine() % 2000) / 100.0;
-        auto const dz = static_cast<double>(engine() % 2000) / 100.0;
-        std::snprintf(line, sizeof line, "%.2f 0 %.2f 0 1 0 %.2f %.2f %s\n", x + dx, z + dz, dx / 20.0, dz / 20.0,
-                      i + 1 == corners ? "endtri" : "end");
-        text += line;
-    }
-}
-
-void append_cell(std::string &text, int file, int index, double x, double z)
-{
-    char line[200];
-    std::snprintf(line, sizeof line, "node -1 0 f%d_c%d memcell %.1f 0 %.1f text_%d 1 2 none endmemcell\n", file, index,
-                  x, z, index);
-    text += line;
-}
-
-std::string include_text(int file)
-{
-    std::mt19937 engine(static_cast<unsigned>(file) + 1);
-    std::string text = "// generated scenery part " + std::to_string(file) + "\n";
-    text.reserve(bytes_per_include + 8192);
-    auto const x = -100000.0 + file * 25000.0;
-    double z = -100000.0;
-    int serial = 0;
-    for (int block = 0; text.size() < bytes_per_include; ++block) {
-        append_tracks(text, file, serial, 20, x, z);
-        append_triangles(text, engine, x + 50.0, z - 1000.0);
-        append_cell(text, file, block, x + 5.0, z);
-        // the chain restarts before it leaves the region
-        if (z > 200000.0) {
-            z = -100000.0;
-        }
-    }
-    return text;
-}
+constexpr std::size_t scenery_bytes = 8 * (3600u << 10); // with the main file about 30 MB in all
 
 // The generated tree in a temporary directory that is the working directory while the run lasts.
 class generated_scenery {
@@ -95,19 +33,7 @@ public:
             std::abort();
         }
         root = pattern;
-        std::filesystem::create_directories(root / "scenery/bench");
-        std::string main = "// generated scenario\n";
-        for (int file = 0; file < include_count; ++file) {
-            auto const text = include_text(file);
-            write("scenery/bench/part" + std::to_string(file) + ".inc", text);
-            main += "include bench/part" + std::to_string(file) + ".inc end\n";
-            bytes += text.size();
-        }
-        for (int i = 0; i < 1000; ++i) {
-            append_cell(main, 99, i, 10.0 * i, 0.0);
-        }
-        write("scenery/bench.scn", main);
-        bytes += main.size();
+        bytes = test_support::write_generated_scenery(root, "bench", scenery_bytes);
         previous = std::filesystem::current_path();
         std::filesystem::current_path(root);
         clear_file_resolver_cache();
@@ -122,12 +48,6 @@ public:
     std::size_t bytes = 0;
 
 private:
-    void write(std::string const &relative, std::string const &text) const
-    {
-        std::ofstream output(root / relative, std::ios::binary);
-        output << text;
-    }
-
     std::filesystem::path root;
     std::filesystem::path previous;
 };

@@ -11,6 +11,9 @@ if(ZQ_SANITIZE)
     -fsanitize=address,undefined,float-divide-by-zero
     -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${ZQ_SANITIZER_FLAGS})
+  # Line tables are all a sanitizer report needs; full debug info copied into every test,
+  # benchmark and fuzz executable takes gigabytes of disk.
+  add_compile_options(-g1)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(${ZQ_SANITIZER_FLAGS})
 endif()

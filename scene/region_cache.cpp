@@ -19,6 +19,7 @@
 #include "core/utilities.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/mesh_vertex.h"
+#include "platform/mapped_file.h"
 #include "resources/material.h"
 #include "scene/shape_node.h"
 #include "scene/world_region.h"
@@ -235,33 +236,13 @@ cache_state decode(std::span<std::byte const> bytes, std::vector<staged_section>
 }
 
 // The bytes of a whole file, read in one go and not cleared first.
-struct file_bytes {
-    std::unique_ptr<std::byte[]> data;
-    std::size_t size = 0;
-
-    std::span<std::byte const> view() const { return {data.get(), size}; }
-};
-
-// The file at the cache path, read whole; empty path when the file is not there.
-std::string read_cache_file(std::string const &path, file_bytes &bytes)
+// The file at the cache path, mapped whole; empty path when the file is not there.
+std::string read_cache_file(std::string const &path, platform::mapped_file &bytes)
 {
     auto const found = resolve_file_path(path, path_origin::content);
-    if (found.empty()) {
+    if (found.empty() || !bytes.open(found)) {
         return {};
     }
-    std::ifstream file(found, std::ios::binary);
-    if (!file) {
-        return {};
-    }
-    file.seekg(0, std::ios::end);
-    auto const size = static_cast<std::streamoff>(file.tellg());
-    file.seekg(0, std::ios::beg);
-    if (size < 0) {
-        return {};
-    }
-    bytes.data = std::make_unique_for_overwrite<std::byte[]>(static_cast<std::size_t>(size));
-    file.read(reinterpret_cast<char *>(bytes.data.get()), size);
-    bytes.size = static_cast<std::size_t>(file.gcount());
     return found;
 }
 
@@ -272,11 +253,11 @@ cache_state inspect(std::string const &scenario, std::vector<staged_section> &se
     if (!path) {
         return cache_state::missing;
     }
-    file_bytes bytes;
+    platform::mapped_file bytes;
     if (read_cache_file(*path, bytes).empty()) {
         return cache_state::missing;
     }
-    auto const state = decode(bytes.view(), sections, materials);
+    auto const state = decode(bytes.bytes(), sections, materials);
     if (state == cache_state::bad_header) {
         write_log_str("Bad file: \"" + *path + "\" is of either unrecognized type or version", log_types::generic);
     } else if (state == cache_state::damaged) {
