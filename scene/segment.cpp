@@ -63,13 +63,22 @@ bool TSegment::InitStraight(glm::dvec3 const &start_point, glm::dvec3 const &end
                             double start_roll_degrees, double end_roll_degrees)
 {
     auto const third = (end_point - start_point) / 3.0;
-    return InitCurve(start_point, start_point + third, end_point - third, end_point, step, start_roll_degrees,
-                     end_roll_degrees);
+    initialise(start_point, start_point + third, end_point - third, end_point, step, start_roll_degrees,
+               end_roll_degrees, true);
+    return true;
 }
 
 bool TSegment::InitCurve(glm::dvec3 const &start_point, glm::dvec3 const &start_control,
                          glm::dvec3 const &end_control, glm::dvec3 const &end_point, double step,
                          double start_roll_degrees, double end_roll_degrees)
+{
+    initialise(start_point, start_control, end_control, end_point, step, start_roll_degrees, end_roll_degrees, false);
+    return true;
+}
+
+void TSegment::initialise(glm::dvec3 const &start_point, glm::dvec3 const &start_control,
+                          glm::dvec3 const &end_control, glm::dvec3 const &end_point, double step,
+                          double start_roll_degrees, double end_roll_degrees, bool straight)
 {
     StartPoint = start_point;
     StartControl = start_control;
@@ -103,7 +112,7 @@ bool TSegment::InitCurve(glm::dvec3 const &start_point, glm::dvec3 const &start_
                        is_finite(EndPoint) && glm::length(EndPoint - StartPoint) <= longest_chord;
     if (!valid) {
         init_invalid();
-        return true;
+        return;
     }
 
     full_arc_length = ArcLength(0.0, 1.0);
@@ -111,7 +120,7 @@ bool TSegment::InitCurve(glm::dvec3 const &start_point, glm::dvec3 const &start_
     if (!(Length <= longest_chord)) {
         // control vectors far off the chord: the division table would grow with the curve
         init_invalid();
-        return true;
+        return;
     }
     if (Length <= 0.0) {
         report_bad_shape("zero length");
@@ -129,11 +138,14 @@ bool TSegment::InitCurve(glm::dvec3 const &start_point, glm::dvec3 const &start_
 
     DivisionParameters.resize(static_cast<std::size_t>(DivisionCount) + 1);
     DivisionParameters.front() = 0.0;
+    // On a line run at even speed the first guess of the parameter search is already the answer;
+    // the roll raise bends a straight piece when only one end is rolled.
+    bool const line = straight && !(global_settings().rollfix && (StartRoll != 0.f || EndRoll != 0.f));
     for (int i = 1; i < DivisionCount; ++i) {
-        DivisionParameters[static_cast<std::size_t>(i)] = ParameterAtDistance(i * Step);
+        DivisionParameters[static_cast<std::size_t>(i)] =
+            line && full_arc_length > 0.0 ? i * Step / full_arc_length : ParameterAtDistance(i * Step);
     }
     DivisionParameters.back() = 1.0;
-    return true;
 }
 
 // A spline that cannot be divided within bounds stands as a 1 cm piece of one division.
@@ -151,8 +163,13 @@ void TSegment::init_invalid()
 
 double TSegment::estimate_length() const
 {
-    // One sample per 5 cm of chord.
-    auto const samples = static_cast<int>(glm::length(EndPoint - StartPoint) * 20.0);
+    // One sample per 5 cm of chord; a chord shorter than that counts as no length at all.
+    auto const chord = glm::length(EndPoint - StartPoint);
+    auto const samples = static_cast<int>(chord * 20.0);
+    if (controls_on_chord()) {
+        // the curve runs along its chord without turning back: the samples add up to the chord
+        return samples > 0 ? chord : 0.0;
+    }
     double length = 0.0;
     auto previous = StartPoint;
     for (int i = 1; i <= samples; ++i) {
@@ -161,6 +178,27 @@ double TSegment::estimate_length() const
         previous = point;
     }
     return length;
+}
+
+// Both control points on the chord (to a relative 1e-9), in order from start to end.
+bool TSegment::controls_on_chord() const
+{
+    constexpr double tolerance = 1e-9;
+    auto const chord = EndPoint - StartPoint;
+    auto const chord_squared = glm::dot(chord, chord);
+    if (!(chord_squared > 0.0)) {
+        return false;
+    }
+    auto const along = [&](glm::dvec3 const &control, double &position) {
+        auto const offset = control - StartPoint;
+        auto const side = glm::cross(offset, chord);
+        position = glm::dot(offset, chord) / chord_squared;
+        return glm::dot(side, side) <= tolerance * tolerance * glm::dot(offset, offset) * chord_squared;
+    };
+    double first = 0.0;
+    double second = 0.0;
+    return along(StartControl, first) && along(EndControl, second) && 0.0 <= first && first <= second &&
+           second <= 1.0;
 }
 
 void TSegment::report_bad_shape(char const *what) const

@@ -63,8 +63,13 @@ public:
     TTrack *Owner = nullptr;
 
 private:
+    // Straight: the control points lie at one and two thirds of the chord.
+    void initialise(glm::dvec3 const &start_point, glm::dvec3 const &start_control, glm::dvec3 const &end_control,
+                    glm::dvec3 const &end_point, double step, double start_roll_degrees, double end_roll_degrees,
+                    bool straight);
     void init_invalid();
     double estimate_length() const;
+    bool controls_on_chord() const;
     void report_bad_shape(char const *what) const;
 
     double full_arc_length = 0.0;        // ArcLength(0, 1), kept per initialisation

@@ -65,8 +65,13 @@ bool TTrack::BindEvents()
         }
     }
     if ((global_settings().hiddenevents & 1) != 0 && !name.empty()) {
+        // one buffer for the six "name:keyword" look-ups of every piece
+        auto key = name + ':';
+        auto const stem = key.size();
         for (auto const &[keyword, list] : lists) {
-            if (auto *const event = simulation::event_registry.find_event(name + ":" + keyword)) {
+            key.resize(stem);
+            key += keyword;
+            if (auto *const event = simulation::event_registry.find_event(key)) {
                 list->push_back({std::string(), event});
                 HasEvents = true;
             }

@@ -1,4 +1,5 @@
 // Track outlines for the map: outline chunks, switch route chunks, the occupied-path walk and the nearest point.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -69,6 +70,8 @@ void TTrack::CreateMapGeometry(gfx::vertex_list &collection, gfx::geometry_ref m
     }
     auto outline = [&](TSegment const &segment) {
         gfx::vertex_list vertices;
+        // at density 0.5: two vertices for each of DivisionCount / 2 samples and the closing pair
+        vertices.reserve(static_cast<std::size_t>(std::clamp(segment.DivisionCount, 0, 65536)) + 4);
         segment.AppendOutline(vertices, 0.5f);
         collection.insert(collection.end(), vertices.begin(), vertices.end());
         return renderer->Add_Geometry(std::move(vertices), map_bank, line_list);
