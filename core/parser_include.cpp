@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int include_depth_limit = 64;
+constexpr int include_depth_limit = 32; // include levels below the outermost reader
 constexpr int random_list_depth_limit = 64;
 constexpr char word_delimiters[] = "\n\r\t ;";
 
@@ -139,7 +139,7 @@ bool cParser::include_too_deep(std::string const &name) const {
     if (nesting < include_depth_limit) {
         return false;
     }
-    report_error("Bad include: too many nested includes, file \"" + name + "\"", log_types::generic);
+    report_error("Bad include: can't open file \"" + name + "\"", log_types::generic);
     return true;
 }
 

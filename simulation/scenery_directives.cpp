@@ -98,23 +98,21 @@ void state_serializer::deserialize_atmo(cParser &input, scene::scratch_data & /*
     auto const fog = random_uniform_sim(std::min(near_end, far_end), std::max(near_end, far_end));
     settings.fog_end = static_cast<float>(std::isnan(fog) ? 10.0 : std::clamp(fog, 10.0, 25000.0));
 
-    auto const file = input.current_file_name();
-    auto const line = input.line_number();
     auto const token = input.take_string();
     if (token.empty() || token == "endatmo") {
         return;
     }
     float overcast = 0.f;
-    if (!read_leading_float(token, overcast)) {
-        report_error("Bad scenario: failed to read \"atmo\" (overcast \"" + token + "\" is not a number) in file \"" +
-                     file + "\" (line " + std::to_string(line) + ")");
-    } else {
-        if (overcast < 0.f) {
-            overcast = static_cast<float>(random_uniform_sim(0.0, std::min(std::fabs(overcast), 2.f)));
-        }
-        settings.overcast = overcast;
-        global_environment().set_weather_name();
+    if (!read_leading_float(token, overcast) || !std::isfinite(overcast)) {
+        // the overcast in force stays; the keyword loop reports the directive with its own line
+        skip_until(input, "endatmo");
+        throw std::invalid_argument("overcast \"" + token + "\" is not a number");
     }
+    if (overcast < 0.f) {
+        overcast = static_cast<float>(random_uniform_sim(0.0, std::min(std::fabs(overcast), 2.f)));
+    }
+    settings.overcast = overcast;
+    global_environment().set_weather_name();
     skip_until(input, "endatmo");
 }
 
@@ -125,7 +123,8 @@ void state_serializer::deserialize_camera(cParser &input, scene::scratch_data & 
     glm::dvec3 angles{};
     int index = -1; // the next preset unless a seventh token says otherwise
     int count = 0;
-    for (auto token = input.take_string(); !token.empty() && token != "endcamera"; token = input.take_string(), ++count) {
+    auto token = input.take_string();
+    for (; !token.empty() && token != "endcamera"; token = input.take_string(), ++count) {
         if (count < 3) {
             position[count] = token_to_double(token);
         } else if (count < 6) {
@@ -134,7 +133,7 @@ void state_serializer::deserialize_camera(cParser &input, scene::scratch_data & 
             index = token_to_int(token);
         }
     }
-    if (count == 6) {
+    if (count == 6 && token == "endcamera") {
         index = 0; // the seventh token was "endcamera" itself
     }
     if (index < 0) {

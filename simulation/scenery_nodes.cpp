@@ -15,6 +15,7 @@
 #include "events/event_launcher.h"
 #include "events/event_registry.h"
 #include "events/memcell.h"
+#include "resources/model3d.h"
 #include "resources/submodel.h"
 #include "scene/scene_node.h"
 #include "scene/shape_node.h"
@@ -23,6 +24,7 @@
 #include "scene/traction_power_source.h"
 #include "scene/world_region.h"
 #include "simulation/node_group_registry.h"
+#include "simulation/particle_registry.h"
 #include "simulation/registries.h"
 #include "vehicle/anim_model.h"
 #include "vehicle/dynamic_object.h"
@@ -76,6 +78,16 @@ glm::dmat4 instance_matrix(TAnimModel const &model)
     matrix = glm::rotate(matrix, glm::radians(static_cast<double>(model.Angles.y)), glm::dvec3(0, 1, 0));
     matrix = glm::rotate(matrix, glm::radians(static_cast<double>(model.Angles.x)), glm::dvec3(1, 0, 0));
     return glm::rotate(matrix, glm::radians(static_cast<double>(model.Angles.z)), glm::dvec3(0, 0, 1));
+}
+
+void attach_smoke_sources(TAnimModel &model)
+{
+    if (model.Model == nullptr) {
+        return;
+    }
+    for (auto const &source : model.Model->smoke_sources) {
+        particle_registry.attach_to_model(source.name, &model, glm::dvec3(source.position));
+    }
 }
 
 void bake_submodel(TSubModel const &submodel, glm::dmat4 const &placement, scene::scratch_data const &scratch)
@@ -166,6 +178,7 @@ void state_serializer::read_node_body(cParser &input, scene::scratch_data &scrat
             return;
         }
         auto *const model = owned.get();
+        attach_smoke_sources(*model);
         if (!model_registry.insert(std::move(owned), model->name)) {
             report_duplicate("3d model instance", model->name, place);
         }

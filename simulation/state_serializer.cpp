@@ -154,11 +154,16 @@ bool state_serializer::deserialize_continue(std::shared_ptr<deserializer_state> 
             // noted now: the handler moves the parser on
             auto const file = input.current_file_name();
             auto const line = input.line_number();
+            auto const report = [&](std::string const &detail) {
+                report_error("Bad scenario: failed to read \"" + token + "\" (" + detail + ") in file \"" + file +
+                             "\" (line " + std::to_string(line) + ")");
+            };
             try {
                 handler->second(input, scratch);
             } catch (std::exception const &error) {
-                report_error("Bad scenario: failed to read \"" + token + "\" (" + error.what() + ") in file \"" + file +
-                             "\" (line " + std::to_string(line) + ")");
+                report(error.what());
+            } catch (...) {
+                report("unknown error");
             }
         }
         if (slice_clock() - start >= slice_length) {

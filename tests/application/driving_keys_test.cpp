@@ -147,10 +147,18 @@ TEST_F(driving_keys, ctrl_digit_stores_an_empty_preset_then_recalls_it)
     EXPECT_DOUBLE_EQ(mode.main_camera().yaw, pi / 2);
     EXPECT_EQ(mode.main_camera().pitch, 0.0);
 
-    // Outside free fly ctrl+digit stores nothing.
+    // Only a preset exactly at the origin is empty: one just off it is recalled.
+    settings.free_camera_positions[7] = {0.0, 0.0, 1e-9};
+    press(GLFW_KEY_7, false, true);
+    EXPECT_EQ(settings.free_camera_positions[7], (glm::dvec3{0.0, 0.0, 1e-9}));
+    EXPECT_EQ(mode.main_camera().position, (glm::dvec3{0.0, 0.0, 1e-9}));
+
+    // Outside free fly ctrl+digit stores nothing and logs no preset.
     free_fly = false;
+    test_support::log_capture log;
     press(GLFW_KEY_6, false, true);
     EXPECT_EQ(settings.free_camera_positions[6], glm::dvec3{0.0});
+    EXPECT_EQ(log.count_starting("camera "), 0u);
 }
 
 TEST_F(driving_keys, f4_without_a_player_cab_keeps_the_free_camera)

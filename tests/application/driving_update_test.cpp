@@ -14,6 +14,7 @@
 #include "core/command_bus.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "events/event_registry.h"
 #include "input/copydata.h"
 #include "physics/vehicle_physics.h"
 #include "simulation/scenario_clock.h"
@@ -21,6 +22,7 @@
 #include "simulation/vehicle_registry.h"
 #include "tests/core/test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/plain_event.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -52,6 +54,7 @@ protected:
         simulation::player_cab = nullptr;
         simulation::cab_registry.clear();
         simulation::vehicles().clear();
+        simulation::event_registry.clear();
         global_frame_clock() = frame_clock{};
         global_settings() = sim_settings{};
     }
@@ -161,6 +164,12 @@ TEST_F(driving_update, pause_stops_the_clock_but_not_commands_or_the_camera)
     scenario_clock::hour = 12;
     scenario_clock::minute = 0;
     scenario_clock::second = 0;
+    // An event already due: any event update while paused would run it.
+    simulation::event_registry.insert(std::make_unique<test_support::plain_event>("due"));
+    auto *due = simulation::event_registry.find_event("due");
+    ASSERT_TRUE(simulation::event_registry.add_to_queue(due, nullptr));
+    due->launch_time = -1.0;
+
     global_settings().pause_flags = 2;
     glm::vec3 origin{0.f};
     global_command_bus().post(movehorizontal, 0.0, 1.0, command_action::press, 0, origin);
@@ -170,13 +179,16 @@ TEST_F(driving_update, pause_stops_the_clock_but_not_commands_or_the_camera)
     }
     EXPECT_EQ(scenario_clock::second, 0);
     EXPECT_EQ(scenario_clock::minute, 0);
+    EXPECT_EQ(simulation::event_registry.queue_head, due);
     EXPECT_GT(glm::length(global_settings().camera.position), 10.0); // the free camera still flies
 
     global_command_bus().post(pausetoggle, 0.0, 0.0, command_action::press, 0, origin);
     frame(100); // the commands run also while paused
     EXPECT_EQ(global_settings().pause_flags, 0);
+    EXPECT_EQ(simulation::event_registry.queue_head, due); // the resuming frame still had no step
     frame(1000);
     EXPECT_GE(scenario_clock::second, 1);
+    EXPECT_EQ(simulation::event_registry.queue_head, nullptr);
 }
 
 TEST_F(driving_update, damping_runs_per_real_time_tick)

@@ -89,6 +89,32 @@ TEST_F(parser_include_test, SelfIncludingFileIsRefused) {
     EXPECT_EQ(simulation::node_groups().open_depth(), 0u);
 }
 
+TEST_F(parser_include_test, IncludeChainDeeperThan32IsRefused) {
+    // l0.scn includes l1.inc, which includes l2.inc, ... every file of the chain exists.
+    test_support::scratch_directory scratch;
+    test_support::working_directory here{scratch.path()};
+    constexpr int files = 36;
+    for (int level = 0; level < files; ++level) {
+        auto const name = level == 0 ? std::string("l0.scn") : "l" + std::to_string(level) + ".inc";
+        scratch.write(name, "t" + std::to_string(level) + " include l" + std::to_string(level + 1) +
+                                ".inc end after" + std::to_string(level) + "\n");
+    }
+    strings expected;
+    for (int level = 0; level <= 32; ++level) {
+        expected.push_back("t" + std::to_string(level));
+    }
+    for (int level = 32; level >= 0; --level) {
+        expected.push_back("after" + std::to_string(level));
+    }
+    {
+        cParser parser("l0.scn", cParser::source_kind::file, "");
+        EXPECT_EQ(read_all(parser), expected);
+    }
+    EXPECT_TRUE(was_logged("Bad include: can't open file \"l33.inc\""));
+    EXPECT_FALSE(was_logged("Failed to open file \"l33.inc\""));
+    EXPECT_EQ(simulation::node_groups().open_depth(), 0u);
+}
+
 TEST_F(parser_include_test, ByteOrderMarkAndLineEndsOfFiles) {
     EXPECT_EQ(read_file("bom.txt"), (strings{"first", "second"}));
     EXPECT_EQ(read_text("include bom.txt end"), (strings{"first", "second"}));

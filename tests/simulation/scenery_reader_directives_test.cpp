@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/random.h"
 #include "events/memcell.h"
 #include "scene/isolated.h"
 #include "scene/track.h"
@@ -65,6 +66,11 @@ TEST_F(reader_test, atmo_draws_fog_then_overcast_from_the_simulation_engine)
     EXPECT_GE(runs[0].second, 0.f);
     EXPECT_LE(runs[0].second, 1.5f);
     EXPECT_EQ(runs[0], runs[1]);
+    // the fog end is the first draw, the overcast the second
+    global_settings().simulation_random_engine.seed(42);
+    auto const fog = static_cast<float>(random_uniform_sim(500.0, 1500.0));
+    auto const overcast = static_cast<float>(random_uniform_sim(0.0, 1.5));
+    EXPECT_EQ(runs[0], std::make_pair(fog, overcast));
     EXPECT_TRUE(errors().empty());
 }
 
@@ -79,13 +85,16 @@ TEST_F(reader_test, atmo_skips_three_tokens_only_while_the_fog_end_is_not_zero)
 
 TEST_F(reader_test, atmo_with_a_non_numeric_overcast_keeps_it_and_skips_to_the_end)
 {
-    write("atmo.scn", "\natmo 0 0 0 500 500 1 1 1 x 0.9 endatmo\n");
+    // the message names the line of the keyword, not the one of the bad token
+    write("atmo.scn", "\natmo 0 0 0\n500 500\n1 1 1\nx 0.9 endatmo\n"
+                      "node -1 0 after memcell 0 0 0 none 0 0 none endmemcell\n");
     global_settings().overcast = 0.25f;
     load("atmo.scn");
     EXPECT_FLOAT_EQ(global_settings().overcast, 0.25f);
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_TRUE(errors().front().starts_with("Bad scenario: failed to read \"atmo\" ("));
-    EXPECT_TRUE(errors().front().ends_with(" in file \"scenery/atmo.scn\" (line 2)")) << errors().front();
+    EXPECT_FLOAT_EQ(global_settings().fog_end, 500.f);
+    EXPECT_EQ(errors(), std::vector<std::string>{"Bad scenario: failed to read \"atmo\" (overcast \"x\" is not a "
+                                                 "number) in file \"scenery/atmo.scn\" (line 2)"});
+    EXPECT_NE(simulation::memcell_registry.find("after"), nullptr);
 }
 
 TEST_F(reader_test, camera_presets_by_count_and_index)
@@ -102,6 +111,8 @@ TEST_F(reader_test, camera_presets_by_count_and_index)
         {"camera 7 8 9 endcamera", 2, {7, 8, 9}, {0, 0, 0}},
         {"camera 1 x 3 45 0 0 5 endcamera", 5, {1, 0, 3}, {45, 0, 0}},
         {"camera 1 1 1 0 0 0 10 endcamera", -1, {}, {}},
+        // the text ends before a seventh token: the next preset, as with fewer numbers
+        {"camera 2 2 2 0 90 0", 6, {2, 2, 2}, {0, 90, 0}},
     };
     std::string text;
     for (auto const &entry : rows) {
@@ -118,7 +129,7 @@ TEST_F(reader_test, camera_presets_by_count_and_index)
         EXPECT_EQ(settings.free_camera_positions[index], entry.position) << entry.text;
         EXPECT_EQ(settings.free_camera_angles[index], entry.angles_deg * 0.017453292519943295) << entry.text;
     }
-    EXPECT_EQ(settings.camera_preset_index, 5); // the preset index 10 stored nothing
+    EXPECT_EQ(settings.camera_preset_index, 6); // the preset index 10 stored nothing
 }
 
 TEST_F(reader_test, time_sets_the_clock_and_the_offset_from_the_override)

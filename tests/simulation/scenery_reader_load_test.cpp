@@ -127,8 +127,10 @@ TEST_F(reader_test, region_cache_is_written_except_for_the_scratch_scenario)
     global_settings().file_binary_terrain = true;
     auto const shape = std::string("node 200 0 ground triangles grass\n"
                                    "100 0 100 0 1 0 0 0 end 120 0 100 0 1 0 1 0 end 110 0 130 0 1 0 0 1 endtri\n");
+    auto const elsewhere = std::string("node 200 0 ground triangles grass\n"
+                                       "900 0 900 0 1 0 0 0 end 920 0 900 0 1 0 1 0 end 910 0 930 0 1 0 0 1 endtri\n");
     write("$.scn", shape);
-    write("plain.scn", shape);
+    write("plain.scn", elsewhere);
     load("$.scn");
     EXPECT_FALSE(last_state->scratch.terrain_cached);
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "scenery/$.sbt"));
@@ -136,6 +138,17 @@ TEST_F(reader_test, region_cache_is_written_except_for_the_scratch_scenario)
     EXPECT_TRUE(std::filesystem::exists(scratch.path() / "scenery/plain.sbt"));
     load("plain.scn");
     EXPECT_TRUE(last_state->scratch.terrain_cached);
+
+    // a valid cache under the scratch name is not read either: the triangles come from the text
+    std::filesystem::copy_file(scratch.path() / "scenery/plain.sbt", scratch.path() / "scenery/$.sbt");
+    scenery_reader_test::reset_world();
+    load("$.scn");
+    EXPECT_FALSE(last_state->scratch.terrain_cached);
+    auto const points = scenery_reader_test::region_shape_points();
+    ASSERT_EQ(points.size(), 3u);
+    for (auto const &point : points) {
+        EXPECT_LT(point.x, 200.0); // the scratch scenario's own triangle, not the one of the cache
+    }
 }
 
 TEST_F(reader_test, unopenable_file_throws_after_the_region_exists)
@@ -146,6 +159,7 @@ TEST_F(reader_test, unopenable_file_throws_after_the_region_exists)
     } catch (invalid_scenery_exception const &error) {
         EXPECT_STREQ(error.what(), "cannot load scenery");
     }
+    EXPECT_EQ(log.count("Failed to open file \"scenery/nosuch.scn\""), 1u);
     EXPECT_NE(simulation::region, nullptr);
     EXPECT_NE(simulation::memcell_registry.find("__simulation.weather"), nullptr);
     EXPECT_NE(simulation::memcell_registry.find("__simulation.date"), nullptr);
@@ -174,9 +188,8 @@ TEST_F(reader_test, a_file_including_itself_ends_the_load)
 {
     copy_fixture("self.scn", "scenery/self.scn");
     load("self.scn");
-    auto const found = errors();
-    ASSERT_FALSE(found.empty());
-    EXPECT_TRUE(found.front().starts_with("Bad include: ")) << found.front();
+    EXPECT_EQ(errors(), std::vector<std::string>{"Bad include: can't open file \"self.scn\""});
+    EXPECT_TRUE(last_state->finished);
     EXPECT_NE(simulation::memcell_registry.find("self_cell"), nullptr);
 }
 

@@ -107,6 +107,25 @@ TEST_F(reader_test, placed_model_is_registered_grouped_and_put_in_the_region)
                 std::find(translucent.begin(), translucent.end(), model) != translucent.end());
 }
 
+TEST_F(reader_test, every_node_of_a_file_shares_the_file_wide_group)
+{
+    auto const cell = [](char const *name) {
+        return std::string("node -1 0 ") + name + " memcell 0 0 0 none 0 0 none endmemcell\n";
+    };
+    write("grouped.inc", cell("in_include"));
+    write("grouped.scn", cell("before") + "group\n" + cell("in_group") + "endgroup\ninclude grouped.inc end\n" +
+                             cell("after"));
+    load("grouped.scn");
+    auto const handle = simulation::memcell_registry.find("before")->group;
+    ASSERT_NE(handle, 0u);
+    for (auto const *name : {"in_group", "in_include", "after"}) {
+        EXPECT_EQ(simulation::memcell_registry.find(name)->group, handle) << name;
+    }
+    ASSERT_NE(simulation::node_groups().find(handle), nullptr);
+    EXPECT_EQ(simulation::node_groups().find(handle)->nodes.size(), 4u);
+    EXPECT_EQ(simulation::node_groups().open_depth(), 0u);
+}
+
 TEST_F(reader_test, switch_beds_of_zwr_includes_are_skipped_while_the_track_code_makes_them)
 {
     copy_fixture("zwr_switches.inc", "scenery/zwr_switches.inc");
