@@ -99,12 +99,10 @@ function(zq_link_engine target)
   target_link_libraries(${target} PRIVATE ${ZQ_EXTERNAL_LIBS})
 endfunction()
 
-set(ZQ_TEST_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-set(ZQ_GL_TEST_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+# One variable each: a test property list cannot carry a second entry through test discovery
+# (the UBSan defaults are compiled into the tests instead, tests/sanitizer_defaults.cpp).
+set(ZQ_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+set(ZQ_GL_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 set(ZQ_GL_TEST_SUITES application resources gfx events)
 # tests that send key presses to their own window
 set(ZQ_SERIAL_TESTS_events "launcher_key.*")
@@ -117,7 +115,7 @@ function(zq_add_test_suite subsystem)
     return()
   endif()
   set(target "test_${subsystem}")
-  add_executable(${target} ${sources})
+  add_executable(${target} ${sources} "${PROJECT_SOURCE_DIR}/tests/sanitizer_defaults.cpp")
   zq_link_engine(${target})
   target_compile_definitions(${target} PRIVATE
     ZQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
