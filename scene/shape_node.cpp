@@ -259,13 +259,22 @@ shape_node shape_node::from_submodel(TSubModel const &submodel)
         return shape;
     }
     auto const &source = renderer->Geometry_Vertices(submodel.geometry);
-    for (std::size_t i = 0; i + 3 <= source.size(); i += 3) {
+    // Models keep merged vertices with an index list: the triangles are the indexed corners.
+    auto const &indices = renderer->Geometry_Indices(submodel.geometry);
+    auto const corner_count = indices.empty() ? source.size() : indices.size();
+    for (std::size_t i = 0; i + 3 <= corner_count; i += 3) {
         world_vertex corners[3];
-        for (int k = 0; k < 3; ++k) {
-            auto const &from = source[i + k];
+        bool inside = true;
+        for (std::size_t k = 0; k < 3; ++k) {
+            auto const at = indices.empty() ? i + k : static_cast<std::size_t>(indices[i + k]);
+            if (at >= source.size()) {
+                inside = false;
+                break;
+            }
+            auto const &from = source[at];
             corners[k] = {glm::dvec3(from.position), from.normal, from.texture};
         }
-        if (!degenerate(corners[0], corners[1], corners[2])) {
+        if (inside && !degenerate(corners[0], corners[1], corners[2])) {
             shape.vertices.insert(shape.vertices.end(), corners, corners + 3);
         }
     }

@@ -1,11 +1,9 @@
 // End to end in one process: the real start-up and main-loop frames over a copy of content/, driven by posted commands.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,18 +12,22 @@
 #include <gtest/gtest.h>
 
 #include "application/application.h"
-#include "application/application_mode.h"
-#include "application/main_loop.h"
 #include "core/command_bus.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "simulation/registries.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/state_controller.h"
+#include "tests/application/driving_e2e_support.h"
 #include "tests/core/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::lines_of;
+using test_support::occurrences;
+using test_support::prepare_content;
+using driving_e2e = test_support::driving_e2e_fixture;
 
 constexpr double pi = 3.14159265358979323846;
 constexpr command_id viewturn = 127;
@@ -35,129 +37,23 @@ constexpr command_id quitsimulation = 346;
 // The demo's "camera" preset 0.
 glm::dvec3 const demo_start{-4.0, 2.25, 310.0};
 
-// content/ copied without what a run writes, and the test profile: the light profile plus the
-// fixture's lines.
-void prepare_content(fs::path const &target)
+// The numbers of a memory-cell log line "Memcell NAME: [text] [v1] [v2]"; the text is skipped.
+std::vector<double> bracketed_numbers(std::string const &line)
 {
-    fs::path const content = fs::path(ZQ_SOURCE_DIR) / "content";
-    for (auto const &entry : fs::directory_iterator(content)) {
-        auto const name = entry.path().filename().string();
-        if (name == "ci" || name == "zq41.ini" || name == "log.txt" || name == "errors.txt" || name == "screenshots") {
-            continue;
+    std::vector<double> numbers;
+    auto at = line.find("] [");
+    while (at != std::string::npos) {
+        auto const begin = line.data() + at + 3;
+        double value = 0.0;
+        auto const [end, error] = std::from_chars(begin, line.data() + line.size(), value);
+        if (error != std::errc{}) {
+            break;
         }
-        fs::copy(entry.path(), target / name, fs::copy_options::recursive);
+        numbers.push_back(value);
+        at = line.find("] [", static_cast<std::size_t>(end - line.data()));
     }
-    for (auto const &entry : fs::recursive_directory_iterator(target / "scenery")) {
-        if (entry.path().extension() == ".sbt") {
-            fs::remove(entry.path()); // the cache is the run's own
-        }
-    }
-    fs::create_directories(target / "screenshots");
-    std::ofstream profile(target / "zq41.ini", std::ios::binary);
-    profile << test_support::read_file(content / "ci" / "zq41.ini") << "\n"
-            << test_support::read_file(fs::path(ZQ_TEST_DIR) / "fixtures" / "driving_profile.ini");
+    return numbers;
 }
-
-std::vector<std::string> lines_of(std::string const &text)
-{
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        auto end = text.find('\n', begin);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        lines.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return lines;
-}
-
-std::size_t occurrences(std::string const &text, std::string const &part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
-
-class driving_e2e : public ::testing::Test {
-protected:
-    void SetUp() override { prepare_content(scratch.path()); }
-    void TearDown() override
-    {
-        if (started) {
-            global_application().shut_down();
-        }
-    }
-
-    // The real start-up with these arguments, then frames until the driving mode has run once.
-    void start(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), "zq41");
-        std::vector<char const *> argv;
-        for (auto const &argument : arguments) {
-            argv.push_back(argument.c_str());
-        }
-        ASSERT_EQ(global_application().start_up(static_cast<int>(argv.size()), argv.data()), 0) << log();
-        started = true;
-        runner = std::make_unique<main_loop_runner>(global_application());
-        ASSERT_TRUE(runner->can_start());
-        ASSERT_TRUE(run_until([] { return driving_on_top() && simulation::is_ready; }, 600)) << log();
-    }
-
-    static bool driving_on_top()
-    {
-        auto const &stack = global_application().mode_stack();
-        return !stack.empty() && stack.back() == mode_index::driver;
-    }
-
-    // Frames until the condition holds; false when the loop ended or the frames ran out first.
-    bool run_until(std::function<bool()> const &condition, int max_frames)
-    {
-        for (int frame = 0; frame < max_frames; ++frame) {
-            if (!runner->step()) {
-                ended = true;
-                return condition();
-            }
-            if (condition()) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // Frames for about this much real time.
-    void run_for(double seconds)
-    {
-        double const until = timer_real_total() + seconds;
-        run_until([until] { return timer_real_total() >= until; }, 100000);
-    }
-
-    static void post(command_id command, double p1, double p2 = 0.0, int action = command_action::press)
-    {
-        glm::vec3 origin{0.f};
-        global_command_bus().post(command, p1, p2, action, 0, origin);
-    }
-
-    std::string log() const { return test_support::read_file(scratch.path() / "log.txt"); }
-    // errors.txt without its header line.
-    std::vector<std::string> errors() const
-    {
-        auto lines = lines_of(test_support::read_file(scratch.path() / "errors.txt"));
-        if (!lines.empty()) {
-            lines.erase(lines.begin());
-        }
-        return lines;
-    }
-
-    test_support::scratch_directory scratch;
-    test_support::working_directory working{scratch.path()};
-    std::unique_ptr<main_loop_runner> runner;
-    bool started = false;
-    bool ended = false;
-};
 
 TEST_F(driving_e2e, ghostview_entry_starts_at_camera_preset_zero)
 {
@@ -203,6 +99,30 @@ TEST_F(driving_e2e, events_run_on_the_scenario_clock)
     auto const ticks = occurrences(text, "Eventlauncher: clock_ticker");
     EXPECT_GE(ticks, 10u);
     EXPECT_LE(ticks, 14u);
+
+    // "log_clock": the time cell holds the hour and the minute.
+    std::vector<double> minutes;
+    for (auto const &line : lines_of(text)) {
+        if (line.rfind("Memcell __simulation.time: ", 0) == 0) {
+            auto const values = bracketed_numbers(line);
+            ASSERT_EQ(values.size(), 2u) << line;
+            EXPECT_EQ(values[0], 12.0) << line;
+            minutes.push_back(values[1]);
+        }
+    }
+    ASSERT_GE(minutes.size(), ticks - 1);
+    EXPECT_TRUE(std::is_sorted(minutes.begin(), minutes.end()));
+    EXPECT_LT(minutes.front(), minutes.back());
+
+    // "noon_plus_one" cleared the signal at station a and told station b.
+    auto const *info = simulation::memcell_registry.find("stb_info");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text, "Noon_passed");
+    EXPECT_EQ(info->value1, 12.0);
+    EXPECT_EQ(info->value2, 1.0);
+    auto const *signal = simulation::model_registry.find("sta_signal");
+    ASSERT_NE(signal, nullptr);
+    EXPECT_EQ(signal->LightState(0), 1.f);
 }
 
 TEST_F(driving_e2e, a_missing_player_train_is_reported_and_driving_goes_on_in_ghostview)

@@ -1,0 +1,156 @@
+// The end-to-end fixture: a copy of content/ as the working directory, the real start-up and main-loop frames.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "application/application.h"
+#include "application/application_mode.h"
+#include "application/main_loop.h"
+#include "core/command_bus.h"
+#include "core/timer.h"
+#include "simulation/state_controller.h"
+#include "tests/core/test_support.h"
+
+namespace test_support {
+
+// content/ copied without what a run writes, and the test profile: the light profile plus the
+// fixture's lines.
+inline void prepare_content(std::filesystem::path const &target)
+{
+    namespace fs = std::filesystem;
+    fs::path const content = fs::path(ZQ_SOURCE_DIR) / "content";
+    for (auto const &entry : fs::directory_iterator(content)) {
+        auto const name = entry.path().filename().string();
+        if (name == "ci" || name == "zq41.ini" || name == "log.txt" || name == "errors.txt" || name == "screenshots") {
+            continue;
+        }
+        fs::copy(entry.path(), target / name, fs::copy_options::recursive);
+    }
+    for (auto const &entry : fs::recursive_directory_iterator(target / "scenery")) {
+        if (entry.path().extension() == ".sbt") {
+            fs::remove(entry.path()); // the cache is the run's own
+        }
+    }
+    fs::create_directories(target / "screenshots");
+    std::ofstream profile(target / "zq41.ini", std::ios::binary);
+    profile << read_file(content / "ci" / "zq41.ini") << "\n"
+            << read_file(fs::path(ZQ_TEST_DIR) / "fixtures" / "driving_profile.ini");
+}
+
+inline std::vector<std::string> lines_of(std::string const &text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        auto end = text.find('\n', begin);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+inline std::size_t occurrences(std::string const &text, std::string const &part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+class driving_e2e_fixture : public ::testing::Test {
+protected:
+    void SetUp() override { prepare_content(scratch.path()); }
+    void TearDown() override
+    {
+        if (started) {
+            global_application().shut_down();
+        }
+    }
+
+    // The real start-up with these arguments and a runner of its frames; no frame has run yet.
+    void launch(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), "zq41");
+        std::vector<char const *> argv;
+        for (auto const &argument : arguments) {
+            argv.push_back(argument.c_str());
+        }
+        ASSERT_EQ(global_application().start_up(static_cast<int>(argv.size()), argv.data()), 0) << log();
+        started = true;
+        runner = std::make_unique<main_loop_runner>(global_application());
+        ASSERT_TRUE(runner->can_start());
+    }
+
+    // launch, then frames until the driving mode has run once.
+    void start(std::vector<std::string> arguments)
+    {
+        ASSERT_NO_FATAL_FAILURE(launch(std::move(arguments)));
+        ASSERT_TRUE(run_until([] { return driving_on_top() && simulation::is_ready; }, 600)) << log();
+    }
+
+    static bool mode_on_top(int index)
+    {
+        auto const &stack = global_application().mode_stack();
+        return !stack.empty() && stack.back() == index;
+    }
+    static bool driving_on_top() { return mode_on_top(mode_index::driver); }
+
+    // Frames until the condition holds; false when the loop ended or the frames ran out first.
+    bool run_until(std::function<bool()> const &condition, int max_frames)
+    {
+        for (int frame = 0; frame < max_frames; ++frame) {
+            if (!runner->step()) {
+                ended = true;
+                return condition();
+            }
+            if (condition()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Frames for about this much real time.
+    void run_for(double seconds)
+    {
+        double const until = timer_real_total() + seconds;
+        run_until([until] { return timer_real_total() >= until; }, 100000);
+    }
+
+    static void post(command_id command, double p1, double p2 = 0.0, int action = command_action::press)
+    {
+        glm::vec3 origin{0.f};
+        global_command_bus().post(command, p1, p2, action, 0, origin);
+    }
+
+    std::string log() const { return read_file(scratch.path() / "log.txt"); }
+    // errors.txt without its header line.
+    std::vector<std::string> errors() const
+    {
+        auto lines = lines_of(read_file(scratch.path() / "errors.txt"));
+        if (!lines.empty()) {
+            lines.erase(lines.begin());
+        }
+        return lines;
+    }
+
+    scratch_directory scratch;
+    working_directory working{scratch.path()};
+    std::unique_ptr<main_loop_runner> runner;
+    bool started = false;
+    bool ended = false;
+};
+
+} // namespace test_support
