@@ -18,6 +18,9 @@
 #include "events/event_registry.h"
 #include "gfx/gfx_renderer.h"
 #include "input/copydata.h"
+#include "input/motiontelemetry.h"
+#include "input/pokeys.h"
+#include "input/uart_link.h"
 #include "physics/vehicle_physics.h"
 #include "resources/submodel.h"
 #include "scene/headlights.h"
@@ -29,6 +32,7 @@
 #include "simulation/scene_environment.h"
 #include "simulation/state_controller.h"
 #include "simulation/vehicle_registry.h"
+#include "ui/subtitle_list.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -74,8 +78,16 @@ bool driver_mode::init()
     if (!keyboard_ready || !mouse_ready) {
         return false;
     }
-    if (global_settings().input_gamepad) {
+    auto const &settings = global_settings();
+    if (settings.input_gamepad) {
         gamepad_.init();
+    }
+    if (settings.uart.enable) {
+        uart_ = std::make_unique<uart_link>();
+        uart_->load_bindings();
+    }
+    if (settings.motiontelemetry.enable) {
+        telemetry_ = std::make_unique<motiontelemetry>(settings.motiontelemetry);
     }
     return true;
 }
@@ -244,6 +256,8 @@ void driver_mode::run_real_time_ticks()
     bool first_tick = true;
     for (real_time_accumulator_ += timer_real_delta(); real_time_accumulator_ >= tick_length;
          real_time_accumulator_ -= tick_length) {
+        PoKeys::Poll();
+        global_subtitles().update();
         gui_->update();
         damp(camera_.velocity);
         damp(debug_camera_.velocity);
@@ -358,12 +372,18 @@ void driver_mode::on_scroll(double xoffset, double yoffset) { mouse_.on_wheel(0.
 void driver_mode::poll_devices()
 {
     auto const &settings = global_settings();
+    if (telemetry_) {
+        telemetry_->send_due_packet();
+    }
     keyboard_.poll_movement();
     if (settings.mousecontrol) {
         mouse_.repeat_held();
     }
     if (settings.input_gamepad) {
         gamepad_.read_state();
+    }
+    if (uart_) {
+        uart_->exchange();
     }
 }
 

@@ -18,6 +18,8 @@ class driver_ui;
 class basic_event;
 class TDynamicObject;
 class TDriverCab;
+class uart_link;
+class motiontelemetry;
 
 class driver_mode : public application_mode {
 public:
@@ -123,6 +125,8 @@ private:
     std::shared_ptr<driver_ui> gui_;
     gamepad_controls gamepad_;
     mouse_controls mouse_;
+    std::unique_ptr<uart_link> uart_;             // when "uart" is on
+    std::unique_ptr<motiontelemetry> telemetry_; // when "motiontelemetry" is configured
     driverkeyboard_input keyboard_;
     std::array<basic_event *, 10> key_events_{}; // "keyctrl00" .. "keyctrl09"; null when missing
     view_camera camera_;

@@ -5,6 +5,8 @@ class PoKeys {
 public:
     // Kept for the console's later initialisation and polling; cannot fail.
     static void SetMode(int mode, int port);
+    // Reads the console once per real-time tick; no console is driven yet.
+    static void Poll() {}
 
     static int configured_mode();
     static int configured_port();

@@ -301,3 +301,27 @@ TEST_F(driving_update, pending_switch_seats_the_player_once_the_cab_exists)
 }
 
 } // namespace
+
+namespace {
+
+TEST(driving_devices, the_serial_desk_and_telemetry_links_are_made_only_when_configured)
+{
+    global_settings() = sim_settings{};
+    global_settings().gui_defaultwindows = false;
+    for (bool const configured : {false, true}) {
+        global_settings().uart.enable = configured;
+        global_settings().uart.port = "COM3";
+        global_settings().motiontelemetry.enable = configured;
+        global_settings().motiontelemetry.address = "127.0.0.1";
+        global_settings().motiontelemetry.port = "20777";
+        test_support::log_capture log;
+        driver_mode mode;
+        ASSERT_TRUE(mode.init());
+        mode.poll_devices();
+        EXPECT_EQ(log.count("uart: the serial cab desk on \"COM3\" is not driven by this build"), configured ? 1u : 0u);
+        EXPECT_EQ(log.count("motiontelemetry: packets to 127.0.0.1:20777 are not sent by this build"), configured ? 1u : 0u);
+    }
+    global_settings() = sim_settings{};
+}
+
+} // namespace
