@@ -46,6 +46,7 @@ constexpr int max_shake_ticks = 100000;
 constexpr double damping = 0.65;
 constexpr double damping_floor = 0.01;
 constexpr int pause_message_type = 5;
+constexpr int pause_payload_kind = 3;
 
 constexpr command_id command_entervehicle = 332;
 constexpr command_id command_aidriverdisable = 1;
@@ -210,7 +211,7 @@ void driver_mode::run_shake_ticks()
             break;
         }
         if (settings.multiplayer != 0 && settings.pause_flags != reported_pause_) {
-            copydata_send_name(std::to_string(settings.pause_flags), pause_message_type);
+            copydata_send_value(pause_message_type, pause_payload_kind, settings.pause_flags);
             reported_pause_ = settings.pause_flags;
         }
         if (camera_.owner != nullptr) {

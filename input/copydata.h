@@ -14,3 +14,10 @@ void copydata_send_name(std::string const &name, int type);
 void copydata_send_event(std::string const &event_name, std::string const &vehicle_name);
 // An empty sink drops the messages (the default).
 void copydata_set_sink(copydata_name_sink sink);
+
+// Receives every value record.
+using copydata_value_sink = std::function<void(int type, int payload_kind, double value)>;
+// One value record; the driving mode sends type 5, payload kind 3 with the pause state.
+void copydata_send_value(int type, int payload_kind, double value);
+// An empty sink drops the records (the default).
+void copydata_set_value_sink(copydata_value_sink sink);

@@ -50,6 +50,7 @@ protected:
     void TearDown() override
     {
         copydata_set_sink({});
+        copydata_set_value_sink({});
         global_command_bus().take_pending();
         simulation::player_cab = nullptr;
         simulation::cab_registry.clear();
@@ -125,11 +126,11 @@ TEST(driving_step_plan, sub_steps_are_split_and_capped)
 
 TEST_F(driving_update, pause_word_goes_to_the_link_on_change_and_only_in_multiplayer)
 {
-    std::vector<std::string> reported;
-    copydata_set_sink([&reported](std::string const &text, int type) {
-        if (type == 5) {
-            reported.push_back(text);
-        }
+    std::vector<double> reported;
+    copydata_set_value_sink([&reported](int type, int payload_kind, double value) {
+        EXPECT_EQ(type, 5);
+        EXPECT_EQ(payload_kind, 3); // the pause state
+        reported.push_back(value);
     });
     auto &settings = global_settings();
     settings.pause_flags = 4; // a bit the link reports, while an override keeps the step running
@@ -144,7 +145,7 @@ TEST_F(driving_update, pause_word_goes_to_the_link_on_change_and_only_in_multipl
     settings.multiplayer = 1;
     counter += 1;
     networked.update(); // a tiny step, still one tick
-    ASSERT_EQ(reported, std::vector<std::string>{"4"});
+    ASSERT_EQ(reported, std::vector<double>{4.0});
 
     timer_set_delta_override(0.02);
     counter += 20;
@@ -153,7 +154,7 @@ TEST_F(driving_update, pause_word_goes_to_the_link_on_change_and_only_in_multipl
     settings.pause_flags = 6;
     counter += 20;
     networked.update();
-    EXPECT_EQ(reported, (std::vector<std::string>{"4", "6"}));
+    EXPECT_EQ(reported, (std::vector<double>{4.0, 6.0}));
     timer_set_delta_override(frame_clock::no_override);
 }
 
