@@ -30,9 +30,21 @@ bool is_line_delimiter_set(char const *delimiters) {
     return delimiters != nullptr && delimiters[0] == '\n' && delimiters[1] == '\r' && delimiters[2] == '\0';
 }
 
-char lower_ascii(char c) {
+constexpr char lower_ascii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// Each byte as a token takes it, one table per lower-casing switch: readers that alternate
+// between the two (numbers as written, keywords lower-cased) only swap the table.
+constexpr std::array<char, 256> output_bytes(bool to_lower) {
+    std::array<char, 256> bytes{};
+    for (std::size_t c = 0; c < bytes.size(); ++c) {
+        bytes[c] = to_lower ? lower_ascii(static_cast<char>(c)) : static_cast<char>(c);
+    }
+    return bytes;
+}
+constexpr auto lowered_bytes = output_bytes(true);
+constexpr auto unchanged_bytes = output_bytes(false);
 
 bool ends_with_name(std::string const &name, std::string_view suffix) {
     if (name.size() < suffix.size()) {
@@ -197,14 +209,11 @@ void cParser::read_token(std::string &token, bool to_lower, char const *delimite
     }
 }
 
-// The class of every byte under one delimiter set and lower-casing switch.
+// The class of every byte under one delimiter set.
 enum character_class : unsigned char { ordinary, delimiter, quote, opener_end };
 
-void cParser::classify_characters(bool to_lower, char const *delimiters) {
+void cParser::classify_characters(char const *delimiters) {
     character_classes.fill(ordinary);
-    for (std::size_t c = 0; c < character_output.size(); ++c) {
-        character_output[c] = to_lower ? lower_ascii(static_cast<char>(c)) : static_cast<char>(c);
-    }
     character_classes['"'] = quote;
     for (auto const &comment : comments) {
         character_classes[static_cast<unsigned char>(comment.first.back())] = opener_end;
@@ -215,7 +224,6 @@ void cParser::classify_characters(bool to_lower, char const *delimiters) {
         character_classes[static_cast<unsigned char>(*c)] = delimiter;
     }
     classified_delimiters = delimiters;
-    classified_lower = to_lower;
     classes_built = true;
 }
 
@@ -226,9 +234,10 @@ void cParser::read_own_token(std::string &token, bool to_lower, char const *deli
     if (delimiters == nullptr) {
         delimiters = "";
     }
-    if (!classes_built || classified_lower != to_lower || !same_text(classified_delimiters, delimiters)) {
-        classify_characters(to_lower, delimiters);
+    if (!classes_built || !same_text(classified_delimiters, delimiters)) {
+        classify_characters(delimiters);
     }
+    character_output = to_lower ? lowered_bytes.data() : unchanged_bytes.data();
     scan_token(token);
 }
 
@@ -256,6 +265,8 @@ int cParser::next_byte() {
 }
 
 void cParser::scan_token(std::string &token) {
+    // A local copy: the bytes written into the token could alias the member for all the compiler knows.
+    auto const *const output = character_output;
     try {
         for (;;) {
             if (chunk_next == chunk_end && !refill_chunk()) {
@@ -273,7 +284,7 @@ void cParser::scan_token(std::string &token) {
                 token.resize(old_size + static_cast<std::size_t>(stop - cursor));
                 auto *out = token.data() + old_size;
                 while (cursor != stop) {
-                    *out++ = character_output[static_cast<unsigned char>(*cursor++)];
+                    *out++ = output[static_cast<unsigned char>(*cursor++)];
                 }
             }
             chunk_next = stop;

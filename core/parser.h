@@ -82,7 +82,7 @@ private:
     void scan_token(std::string &token);
     bool refill_chunk();
     int next_byte();
-    void classify_characters(bool to_lower, char const *delimiters);
+    void classify_characters(char const *delimiters);
     void read_quoted(std::string &token);
     bool strip_comment(std::string &token);
     void skip_until(std::string const &closer);
@@ -115,9 +115,9 @@ private:
     std::vector<std::string> include_parameters;
     token_queue tokens;
 
-    // Byte classes of the last delimiter set used, rebuilt when the set or lower-casing changes.
+    // Byte classes of the last delimiter set used, rebuilt when the set changes.
     std::array<unsigned char, 256> character_classes{};
-    std::array<char, 256> character_output{}; // each byte as it is appended: lower-cased or unchanged
+    char const *character_output = nullptr; // each byte as it is appended: lower-cased or unchanged
     std::string classified_delimiters;
 
     // Bytes read ahead from the stream and not yet scanned.
@@ -127,7 +127,6 @@ private:
     char const *chunk_next = nullptr;
     char const *chunk_end = nullptr;
     std::int64_t chunk_offset = 0; // stream position of the chunk's first byte
-    bool classified_lower = false;
     bool classes_built = false;
 
     int nesting = 0;

@@ -1,7 +1,6 @@
 // The region's grid, its sections and cells, track placement, free-end search and the switch chain.
 #include "scene/world_region.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -61,14 +60,17 @@ void section_cell::insert_track(TTrack *track)
 
 void section_cell::register_track_end(TTrack *track)
 {
-    track_ends.push_back(track);
-    track_ends.erase(std::unique(track_ends.begin(), track_ends.end()), track_ends.end());
+    // The list never holds a piece twice in a row, so only the last entry can repeat it.
+    if (track_ends.empty() || track_ends.back() != track) {
+        track_ends.push_back(track);
+    }
 }
 
 void section_cell::register_traction_end(TTraction *traction)
 {
-    traction_ends.push_back(traction);
-    traction_ends.erase(std::unique(traction_ends.begin(), traction_ends.end()), traction_ends.end());
+    if (traction_ends.empty() || traction_ends.back() != traction) {
+        traction_ends.push_back(traction);
+    }
 }
 
 void section_cell::enclose_node(basic_node &node)
