@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -71,10 +72,13 @@ void prepare_settings()
     settings.loadtraction = true;
 }
 
+// A fresh renderer too: the null renderer keeps every chunk and material it was given, and one
+// scenario load runs on a renderer that holds none of an earlier load's.
 void tear_down_world()
 {
     simulation::destroy_world_state();
     global_rail_profiles() = rail_profile_list{};
+    global_renderer() = std::make_unique<null_renderer>();
 }
 
 double tokenize_seconds = 0.0; // per iteration, from the first row
@@ -104,6 +108,13 @@ void BM_load_scenery(benchmark::State &state)
     prepare_settings();
     auto &controller = simulation::global_state();
     controller.serializer.progress = [](float, float) {};
+    // Argument 1: the heap keeps what a teardown freed, as a process that has run for a while does,
+    // so that the load is not timed with the kernel handing out fresh pages.
+    bool const warm = state.range(0) != 0;
+    if (warm) {
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
     double seconds = 0.0;
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
@@ -116,6 +127,10 @@ void BM_load_scenery(benchmark::State &state)
         tear_down_world();
         state.ResumeTiming();
     }
+    if (warm) {
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * generated.bytes));
     if (tokenize_seconds > 0.0) {
         state.counters["load_over_tokenize"] = seconds / static_cast<double>(state.iterations()) / tokenize_seconds;
@@ -125,6 +140,6 @@ void BM_load_scenery(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_tokenize_scenery)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_load_scenery)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_load_scenery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

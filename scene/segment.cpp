@@ -115,6 +115,7 @@ void TSegment::initialise(glm::dvec3 const &start_point, glm::dvec3 const &start
         return;
     }
 
+    on_chord = controls_on_chord();
     full_arc_length = ArcLength(0.0, 1.0);
     Length = estimate_length();
     if (!(Length <= longest_chord)) {
@@ -155,6 +156,7 @@ void TSegment::init_invalid()
                      "\" (location: " + format_location(StartPoint) + ")",
                  log_types::generic);
     full_arc_length = 0.0;
+    on_chord = false;
     Length = 0.01;
     DivisionCount = 1;
     Step = Length;
@@ -166,7 +168,7 @@ double TSegment::estimate_length() const
     // One sample per 5 cm of chord; a chord shorter than that counts as no length at all.
     auto const chord = glm::length(EndPoint - StartPoint);
     auto const samples = static_cast<int>(chord * 20.0);
-    if (controls_on_chord()) {
+    if (on_chord) {
         // the curve runs along its chord without turning back: the samples add up to the chord
         return samples > 0 ? chord : 0.0;
     }
@@ -230,6 +232,10 @@ glm::dvec3 TSegment::TangentAt(double t, double dt) const
 
 double TSegment::ArcLength(double t0, double t1) const
 {
+    if (on_chord && 0.0 <= t0 && t0 <= t1 && t1 <= 1.0) {
+        // the point moves along the chord without turning back: the way is the distance
+        return glm::length(PointAt(t1) - PointAt(t0));
+    }
     constexpr int rows = 5;
     double romberg[rows][rows] = {};
     double h = t1 - t0;

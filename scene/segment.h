@@ -73,6 +73,7 @@ private:
     void report_bad_shape(char const *what) const;
 
     double full_arc_length = 0.0;        // ArcLength(0, 1), kept per initialisation
+    bool on_chord = false;               // both control points on the chord, in order
     mutable bool shape_reported = false; // the estimation failure is told once per initialisation
 
 public:
