@@ -15,6 +15,7 @@
 #include "resources/resource_refs.h"
 #include "scene/scene_node.h"
 #include "scene/segment.h"
+#include "scene/vehicle_queue.h"
 
 class cParser;
 class TTrack;
@@ -180,7 +181,7 @@ public:
     std::vector<gfx::geometry_ref> PrimaryGeometry;
     std::vector<gfx::geometry_ref> SecondaryGeometry;
     std::vector<segment_data> Paths;
-    std::deque<TDynamicObject *> VehicleList;
+    vehicle_queue VehicleList;
     event_list EventAll0;
     event_list EventAll1;
     event_list EventAll2;

@@ -286,7 +286,8 @@ TEST_F(value_events, updatevalues_sets_masked_fields_and_hands_over_to_drivers_o
 {
     small_train train;
     auto &track = add_track("t1");
-    track.VehicleList = {&train.wagon, &train.loco}; // the wagon has no driver and is passed over
+    track.VehicleList.push_back(&train.wagon); // the wagon has no driver and is passed over
+    track.VehicleList.push_back(&train.loco);
     auto &on_track = add_cell("c1", "Keep", 1.0, 2.0, {1.0, 2.0, 3.0});
     on_track.track = &track;
     auto &plain = add_cell("c2", "Other", 3.0, 4.0);
@@ -342,7 +343,7 @@ TEST_F(value_events, updatevalues_condition_tests_the_tracks_named_by_its_target
     run(*unwatched);
     EXPECT_EQ(shared.text, "Free");
     EXPECT_EQ(alone.text, "Busy");
-    track.VehicleList = {&train.loco};
+    track.VehicleList.push_back(&train.loco);
     run(*watched);
     EXPECT_EQ(shared.text, "Busy");
 }
@@ -405,7 +406,7 @@ TEST_F(value_events, copyvalues_copies_by_its_mask)
         auto &target = add_cell("dst", "Dst", 1.0, 2.0);
         auto &track = add_track("t1");
         small_train train;
-        track.VehicleList = {&train.loco};
+        track.VehicleList.push_back(&train.loco);
         target.track = &track;
         auto *event = load(std::string("k copyvalues 0 dst src ") + test.mask + " endevent");
         ASSERT_NE(event, nullptr);
