@@ -1,7 +1,9 @@
 // Scenery loading against tokenizing the same generated files: tracks, triangle nodes and memory cells over nine files.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -81,23 +83,34 @@ void tear_down_world()
     global_renderer() = std::make_unique<null_renderer>();
 }
 
-double tokenize_seconds = 0.0; // per iteration, from the first row
+// The fastest iteration of the first row. Both rows compare their fastest iterations: on a shared
+// machine other work only ever adds time, so the fastest is the least disturbed.
+double tokenize_seconds = 0.0;
+
+std::size_t tokenize_once()
+{
+    std::size_t tokens = 0;
+    cParser parser("bench.scn", cParser::source_kind::file, "scenery/", true);
+    for (auto token = parser.next_token(); !token.empty(); token = parser.next_token()) {
+        ++tokens;
+    }
+    return tokens;
+}
 
 void BM_tokenize_scenery(benchmark::State &state)
 {
     auto const &generated = scenery();
     prepare_settings();
+    // one pass first, untimed: the files were just written and their pages may still be settling
+    benchmark::DoNotOptimize(tokenize_once());
     std::size_t tokens = 0;
-    double seconds = 0.0;
+    double fastest = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
-        cParser parser("bench.scn", cParser::source_kind::file, "scenery/", true);
-        for (auto token = parser.next_token(); !token.empty(); token = parser.next_token()) {
-            ++tokens;
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        tokens += tokenize_once();
+        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    tokenize_seconds = seconds / static_cast<double>(state.iterations());
+    tokenize_seconds = fastest;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * generated.bytes));
     state.counters["tokens"] = static_cast<double>(tokens / state.iterations());
 }
@@ -115,13 +128,13 @@ void BM_load_scenery(benchmark::State &state)
         mallopt(M_MMAP_THRESHOLD, 1 << 30);
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
     }
-    double seconds = 0.0;
+    double fastest = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
         auto loading = controller.load_begin("bench.scn");
         while (controller.load_continue(loading)) {
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         loading.reset();
         tear_down_world();
@@ -133,13 +146,13 @@ void BM_load_scenery(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * generated.bytes));
     if (tokenize_seconds > 0.0) {
-        state.counters["load_over_tokenize"] = seconds / static_cast<double>(state.iterations()) / tokenize_seconds;
+        state.counters["load_over_tokenize"] = fastest / tokenize_seconds;
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_tokenize_scenery)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_load_scenery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_tokenize_scenery)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_load_scenery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 BENCHMARK_MAIN();
