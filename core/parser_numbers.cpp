@@ -31,6 +31,7 @@ bool is_digit(char c) {
 // digits followed by anything. False when the token needs the general path.
 struct leading_integer {
     std::uint64_t magnitude = 0;
+    int significant = 0; // digits from the first one that is not 0
     bool negative = false;
     std::size_t end = 0;
 };
@@ -50,6 +51,7 @@ bool read_leading_integer(std::string const &token, int max_digits, leading_inte
             return false;
         }
         out.magnitude = out.magnitude * 10 + static_cast<std::uint64_t>(token[i] - '0');
+        out.significant += out.magnitude != 0 ? 1 : 0;
     }
     out.end = i;
     return true;
@@ -67,10 +69,7 @@ bool read_plain_decimal(std::string const &token, int max_digits, T &value) {
     }
     auto i = number.end;
     auto mantissa = number.magnitude;
-    int digits = 0;
-    for (auto m = mantissa; m != 0; m /= 10) {
-        ++digits;
-    }
+    int digits = number.significant;
     int scale = 0;
     if (i < token.size() && token[i] == '.') {
         for (++i; i < token.size() && is_digit(token[i]); ++i) {

@@ -114,7 +114,7 @@ TEST_F(parser_test, NumberConversionsMatchStreamExtraction) {
         "2147483647", "2147483648", "-2147483649", "4294967295", "4294967296", "-1", "-4294967295",
         "-4294967296", "99999999999999999999", "1e999", "-1e999", "1e-999", "1e-40", "2.5e-324",
         "123456789012345678", "0.0000000001", "8388608.5", "0.45", "1.0000001", "100000000000000000000.5",
-        "12abc", "-.5", "1.2.3e4"};
+        "12abc", "-.5", "1.2.3e4", "0012.5", "-000.000125", "00000000000000001.5", "0000000123456.75"};
     for (std::string const token : tokens) {
         EXPECT_EQ(token_to_int(token), extracted<int>(token)) << token;
         EXPECT_EQ(token_to_uint(token), extracted<unsigned>(token)) << token;
