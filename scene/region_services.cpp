@@ -268,7 +268,18 @@ void world_region::build_map_outline()
         if (!section) {
             continue;
         }
+        // sized once: grown piece by piece, the section's list would be copied again and again
+        std::size_t size_hint = 0;
+        for (auto const &cell : section->cells) {
+            if (!cell.has_content) {
+                continue;
+            }
+            for (auto const *track : cell.tracks) {
+                size_hint += track->MapGeometrySizeHint();
+            }
+        }
         gfx::vertex_list outline;
+        outline.reserve(size_hint);
         for (auto const &cell : section->cells) {
             if (!cell.has_content) {
                 continue;

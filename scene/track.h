@@ -245,6 +245,8 @@ public:
     // Three quiet NaNs for pieces that have no answer.
     glm::vec3 NearestPoint(glm::dvec3 const &point) const;
     void CreateMapGeometry(gfx::vertex_list &collection, gfx::geometry_ref map_bank);
+    // At least the vertices CreateMapGeometry adds to the collection, so that it can be sized once.
+    std::size_t MapGeometrySizeHint() const;
     void CollectActiveSwitchChunk(std::vector<gfx::geometry_ref> &list) const;
     void CollectSwitchChunk(std::vector<gfx::geometry_ref> &list, int route) const;
     void CollectOccupiedPath(std::vector<gfx::geometry_ref> &occupied, std::vector<gfx::geometry_ref> &around);

@@ -62,6 +62,34 @@ glm::vec3 TTrack::NearestPoint(glm::dvec3 const &point) const
     return {nan, nan, nan};
 }
 
+namespace {
+
+// Two vertices for each of DivisionCount / 2 samples and the closing pair, with room to spare.
+std::size_t outline_size_hint(TSegment const &segment)
+{
+    return static_cast<std::size_t>(std::clamp(segment.DivisionCount, 0, 65536)) + 4;
+}
+
+} // namespace
+
+std::size_t TTrack::MapGeometrySizeHint() const
+{
+    if (!is_plain_rail()) {
+        return 0;
+    }
+    if (Kind == track_kind::normal && Segment) {
+        return outline_size_hint(*Segment);
+    }
+    std::size_t hint = 0;
+    if (Kind == track_kind::switchtrack && SwitchExtension) {
+        for (int route = 0; route < 2; ++route) {
+            auto const &segment = SwitchExtension->Segments[route];
+            hint += segment ? outline_size_hint(*segment) : 0;
+        }
+    }
+    return hint;
+}
+
 void TTrack::CreateMapGeometry(gfx::vertex_list &collection, gfx::geometry_ref map_bank)
 {
     auto &renderer = global_renderer();
@@ -70,8 +98,7 @@ void TTrack::CreateMapGeometry(gfx::vertex_list &collection, gfx::geometry_ref m
     }
     auto outline = [&](TSegment const &segment) {
         gfx::vertex_list vertices;
-        // at density 0.5: two vertices for each of DivisionCount / 2 samples and the closing pair
-        vertices.reserve(static_cast<std::size_t>(std::clamp(segment.DivisionCount, 0, 65536)) + 4);
+        vertices.reserve(outline_size_hint(segment));
         segment.AppendOutline(vertices, 0.5f);
         collection.insert(collection.end(), vertices.begin(), vertices.end());
         return renderer->Add_Geometry(std::move(vertices), map_bank, line_list);
