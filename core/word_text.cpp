@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr std::string_view empty_text_word = "\"\"";
+
 bool reads_back_bare(std::string_view text)
 {
     if (text.empty()) {
@@ -54,4 +56,17 @@ void write_word(std::ostream &stream, std::string_view text)
         return;
     }
     stream << scenery_word(text);
+}
+
+void write_text_word(std::ostream &stream, std::string_view text)
+{
+    write_word(stream, text.empty() ? empty_text_word : text);
+}
+
+std::string text_from_word(std::string word)
+{
+    if (word == empty_text_word) {
+        word.clear();
+    }
+    return word;
 }

@@ -9,3 +9,8 @@
 // back as exactly this one word (case kept), otherwise in double quotes with '\' and '"' escaped.
 std::string scenery_word(std::string_view text);
 void write_word(std::ostream &stream, std::string_view text);
+
+// An empty text is written as the word `""` (quoted, since a bare `""` reads as no word at all and
+// would shift every later field); reading turns that word back into the empty text.
+void write_text_word(std::ostream &stream, std::string_view text);
+std::string text_from_word(std::string word);

@@ -20,10 +20,6 @@
 
 namespace value_event_words {
 
-namespace {
-constexpr char const *empty_text_word = "\"\"";
-}
-
 std::string next_word(cParser &input)
 {
     input.fetch_tokens(1);
@@ -54,22 +50,6 @@ void pop_number(cParser &input, double &value)
     input.pop_double(value);
 }
 
-std::string text_from_word(std::string const &word)
-{
-    return word == empty_text_word ? std::string() : word;
-}
-
-void write_text(std::ostream &stream, std::string const &text)
-{
-    write_word(stream, text.empty() ? std::string_view(empty_text_word) : std::string_view(text));
-}
-
-} // namespace value_event_words
-
-using namespace value_event_words;
-
-namespace {
-
 std::string two_decimals(double value)
 {
     return to_string_fixed(value, 2);
@@ -80,7 +60,9 @@ void log_line(std::string const &line)
     write_log_str(line, log_types::generic);
 }
 
-} // namespace
+} // namespace value_event_words
+
+using namespace value_event_words;
 
 // ---------------------------------------------------------------- input_event
 
@@ -192,7 +174,7 @@ void updatevalues_event::run_type()
 void updatevalues_event::export_type(std::ostream &stream) const
 {
     if ((flags & 1) != 0) {
-        write_text(stream, text);
+        write_text_word(stream, text);
     } else {
         stream << '*';
     }

@@ -21,9 +21,6 @@ namespace {
 // A command cell's reason code when it hands its text to a driver.
 constexpr int reason_memory_cell = 8;
 
-// The word written for the empty text: an empty word would end the node early.
-constexpr std::string_view empty_text_word = "\"\"";
-
 struct command_entry {
     std::string_view text;
     command_kind kind;
@@ -102,9 +99,7 @@ void TMemCell::Load(cParser &input)
     input.fetch_tokens(6, false);
     input.pop_double(location.x).pop_double(location.y).pop_double(location.z);
     input.pop_string(text).pop_double(value1).pop_double(value2);
-    if (text == empty_text_word) {
-        text.clear();
-    }
+    text = text_from_word(std::move(text));
 
     auto const track_word = input.take_string();
     if (track_word != "none") {
@@ -223,7 +218,7 @@ void TMemCell::export_body(std::ostream &stream) const
     stream << "memcell ";
     write_shortest(stream, location);
     stream << ' ';
-    write_word(stream, text.empty() ? empty_text_word : std::string_view(text));
+    write_text_word(stream, text);
     stream << ' ';
     write_shortest(stream, value1);
     stream << ' ';

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <new>
 #include <ostream>
+#include <utility>
 
 #include "core/file_resolver.h"
 #include "core/logs.h"
@@ -52,24 +53,16 @@ bool next_own_word(cParser &input)
     return is_own_word(input.peek());
 }
 
-// An empty name is written as the escaped pair of quotes, which reads back as the word `""`:
-// a bare `""` would read as no word at all and shift every later field.
-constexpr char const *empty_name_word = "\"\\\"\\\"\"";
-
 std::string pop_name(cParser &input)
 {
     std::string name;
     input.pop_string(name);
-    return name == "\"\"" ? std::string() : name;
+    return text_from_word(std::move(name));
 }
 
 void write_name(std::ostream &stream, std::string const &name)
 {
-    if (name.empty()) {
-        stream << empty_name_word;
-    } else {
-        write_word(stream, name);
-    }
+    write_text_word(stream, name);
     stream << ' ';
 }
 

@@ -1,7 +1,6 @@
-// Word reading and writing shared by the value event readers: the current-token protocol and the empty-text word.
+// Word reading shared by the value event readers: the current-token protocol and their log lines.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 
 class cParser;
@@ -18,9 +17,9 @@ bool ends_reading(std::string const &token);
 // Pops the current token as a number into the value.
 void pop_number(cParser &input, double &value);
 
-// An empty text is written as the word `""` (quoted), because a bare `""` reads as nothing and
-// would shift every later field; reading turns that word back into the empty text.
-std::string text_from_word(std::string const &word);
-void write_text(std::ostream &stream, std::string const &text);
+// A value with two decimals, as the value events log them.
+std::string two_decimals(double value);
+// One line of the program log.
+void log_line(std::string const &line);
 
 } // namespace value_event_words

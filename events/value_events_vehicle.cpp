@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
-#include "core/logs.h"
 #include "core/number_text.h"
 #include "core/parser.h"
 #include "core/utilities.h"
+#include "core/word_text.h"
 #include "driver/auto_driver.h"
 #include "events/memcell.h"
 #include "events/value_event_words.h"
@@ -21,16 +21,6 @@
 using namespace value_event_words;
 
 namespace {
-
-void log_line(std::string const &line)
-{
-    write_log_str(line, log_types::generic);
-}
-
-std::string two_decimals(double value)
-{
-    return to_string_fixed(value, 2);
-}
 
 // The command kinds a putvalues text can carry; unlike a cell's, only these make the event passive.
 command_kind classify_put_command(std::string &text)
@@ -216,7 +206,7 @@ void putvalues_event::export_type(std::ostream &stream) const
         write_shortest(stream, location[axis]);
         stream << ' ';
     }
-    write_text(stream, text);
+    write_text_word(stream, text);
     stream << ' ';
     write_shortest(stream, value1);
     stream << ' ';
