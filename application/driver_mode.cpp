@@ -63,11 +63,6 @@ void damp(glm::dvec3 &velocity)
 
 } // namespace
 
-TDynamicObject *player_vehicle()
-{
-    return simulation::player_cab != nullptr ? simulation::player_cab->Vehicle() : nullptr;
-}
-
 driver_mode::driver_mode() : gui_(std::make_shared<driver_ui>()) { user_interface = gui_; }
 
 driver_mode::~driver_mode() = default;
@@ -182,7 +177,7 @@ void driver_mode::step_simulation(double d)
     take_pending_switch();
     keep_camera_with_cab();
 
-    // The player's vehicle is read through player_vehicle() by whoever needs it.
+    // The player's vehicle is read through simulation::player_vehicle() by whoever needs it.
     simulation::cab_registry.update(d);
     simulation::event_registry.update();
     if (simulation::region != nullptr) {

@@ -143,6 +143,3 @@ private:
     double saved_cursor_y_ = 0.0;
     bool first_update_done_ = false;
 };
-
-// The vehicle the player drives; null without a player cab.
-TDynamicObject *player_vehicle();

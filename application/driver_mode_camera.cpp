@@ -110,7 +110,7 @@ void driver_mode::watch_nearest_vehicle()
     auto const distance_to = [this](TDynamicObject const *vehicle) {
         return glm::length(vehicle->Position - camera_.position);
     };
-    TDynamicObject *candidate = player_vehicle();
+    TDynamicObject *candidate = simulation::player_vehicle();
     if (candidate != nullptr && distance_to(candidate) > 1500.0) {
         candidate = nullptr;
     }

@@ -10,6 +10,10 @@ TDriverCab *player_cab = nullptr;
 cab_table cab_registry;
 
 void cab_table::update(double) {}
+
+TDynamicObject *player_vehicle() {
+    return player_cab != nullptr ? player_cab->Vehicle() : nullptr;
+}
 } // namespace simulation
 
 namespace {

@@ -49,4 +49,6 @@ private:
 namespace simulation {
 // The cab the local player drives; null when there is none.
 extern TDriverCab *player_cab;
+// The vehicle the player drives; null without a player cab.
+TDynamicObject *player_vehicle();
 } // namespace simulation

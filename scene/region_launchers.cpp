@@ -25,18 +25,13 @@ double distance_squared(glm::dvec3 const &a, glm::dvec3 const &b)
     return glm::dot(offset, offset);
 }
 
-TDynamicObject *player_vehicle()
-{
-    return simulation::player_cab != nullptr ? simulation::player_cab->occupied_vehicle : nullptr;
-}
-
 // Whether the launcher is in reach of the camera, or for a train-triggered one of the player's vehicle.
 bool launcher_active(TEventLauncher const &launcher, glm::dvec3 const &camera)
 {
     auto reference = camera;
     auto reach = launcher.radius_squared;
     if (launcher.train_triggered) {
-        if (auto const *vehicle = player_vehicle()) {
+        if (auto const *vehicle = simulation::player_vehicle()) {
             reference = vehicle->EndPoints[vehicle->Direction == 0 ? 1 : 0];
             auto const speed = vehicle->Physics ? vehicle->Physics->SpeedKmh : 0.0;
             // Only the sign counts: an unlimited train-triggered launcher is active while the vehicle moves.
