@@ -236,14 +236,11 @@ cache_state decode(std::span<std::byte const> bytes, std::vector<staged_section>
 }
 
 // The bytes of a whole file, read in one go and not cleared first.
-// The file at the cache path, mapped whole; empty path when the file is not there.
-std::string read_cache_file(std::string const &path, platform::mapped_file &bytes)
+// The file at the cache path, mapped whole; false when the file is not there.
+bool map_cache_file(std::string const &path, platform::mapped_file &bytes)
 {
     auto const found = resolve_file_path(path, path_origin::content);
-    if (found.empty() || !bytes.open(found)) {
-        return {};
-    }
-    return found;
+    return !found.empty() && bytes.open(found);
 }
 
 cache_state inspect(std::string const &scenario, std::vector<staged_section> &sections,
@@ -254,7 +251,7 @@ cache_state inspect(std::string const &scenario, std::vector<staged_section> &se
         return cache_state::missing;
     }
     platform::mapped_file bytes;
-    if (read_cache_file(*path, bytes).empty()) {
+    if (!map_cache_file(*path, bytes)) {
         return cache_state::missing;
     }
     auto const state = decode(bytes.bytes(), sections, materials);
