@@ -2,6 +2,9 @@
 #include "simulation/state_serializer.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -42,6 +45,17 @@ void report_duplicate(std::string const &kind, std::string const &name, node_pla
 {
     report_error("Bad scenario: duplicate " + kind + " name \"" + name + "\" defined in file \"" + place.file +
                  "\" (line " + std::to_string(place.line) + ")");
+}
+
+// Registers the node under its name. A name taken already is reported; it then finds this node.
+template <typename Registry, typename Node>
+Node *register_node(Registry &registry, std::unique_ptr<Node> owned, std::string const &kind, node_place const &place)
+{
+    auto *const node = owned.get();
+    if (!registry.insert(std::move(owned), node->name)) {
+        report_duplicate(kind, node->name, place);
+    }
+    return node;
 }
 
 glm::dvec3 origin_offset(scene::scratch_data const &scratch)
@@ -131,10 +145,7 @@ void state_serializer::read_node_body(cParser &input, scene::scratch_data &scrat
     } else if (type == "track") {
         auto owned = std::make_unique<TTrack>(header);
         owned->Load(input, origin_offset(scratch));
-        auto *const track = owned.get();
-        if (!track_registry.insert(std::move(owned), track->name)) {
-            report_duplicate("track", track->name, place);
-        }
+        auto *const track = register_node(track_registry, std::move(owned), "track", place);
         add_to_current_group(track);
         region->add_track(track);
     } else if (type == "traction") {
@@ -144,10 +155,7 @@ void state_serializer::read_node_body(cParser &input, scene::scratch_data &scrat
         }
         auto owned = std::make_unique<TTraction>(header);
         owned->Load(input, origin_offset(scratch));
-        auto *const traction = owned.get();
-        if (!traction_registry.insert(std::move(owned), traction->name)) {
-            report_duplicate("traction piece", traction->name, place);
-        }
+        auto *const traction = register_node(traction_registry, std::move(owned), "traction piece", place);
         add_to_current_group(traction);
         region->add_traction(traction);
     } else if (type == "tractionpowersource") {
@@ -158,10 +166,7 @@ void state_serializer::read_node_body(cParser &input, scene::scratch_data &scrat
         auto owned = std::make_unique<TTractionPowerSource>(header);
         owned->Load(input);
         owned->location = transform(owned->location, scratch);
-        auto *const source = owned.get();
-        if (!power_source_registry.insert(std::move(owned), source->name)) {
-            report_duplicate("power grid source", source->name, place);
-        }
+        register_node(power_source_registry, std::move(owned), "power grid source", place);
     } else if (type == "model") {
         if (header.range_min < 0.0) {
             if (scratch.terrain_cached) {
@@ -177,11 +182,8 @@ void state_serializer::read_node_body(cParser &input, scene::scratch_data &scrat
         if (!owned) {
             return;
         }
-        auto *const model = owned.get();
-        attach_smoke_sources(*model);
-        if (!model_registry.insert(std::move(owned), model->name)) {
-            report_duplicate("3d model instance", model->name, place);
-        }
+        attach_smoke_sources(*owned);
+        auto *const model = register_node(model_registry, std::move(owned), "3d model instance", place);
         add_to_current_group(model);
         region->add_model(model);
     } else if (type == "triangles" || type == "triangle_strip" || type == "triangle_fan") {
@@ -200,10 +202,7 @@ void state_serializer::read_node_body(cParser &input, scene::scratch_data &scrat
         auto owned = std::make_unique<TMemCell>(header);
         owned->Load(input);
         owned->location = transform(owned->location, scratch);
-        auto *const cell = owned.get();
-        if (!memcell_registry.insert(std::move(owned), cell->name)) {
-            report_duplicate("memory cell", cell->name, place);
-        }
+        auto *const cell = register_node(memcell_registry, std::move(owned), "memory cell", place);
         add_to_current_group(cell);
         region->add_memcell(cell);
     } else if (type == "eventlauncher") {
@@ -221,12 +220,7 @@ void state_serializer::read_node_body(cParser &input, scene::scratch_data &scrat
             }
         }
     } else if (type == "sound") {
-        auto owned = deserialize_sound(input, scratch, header);
-        auto *const sound = owned.get();
-        if (!sound_registry.insert(std::move(owned), sound->name)) {
-            report_duplicate("sound node", sound->name, place);
-        }
-        region->add_sound(sound);
+        region->add_sound(register_node(sound_registry, deserialize_sound(input, scratch, header), "sound node", place));
     }
     // Any other type reads nothing more: its body reaches the keyword loop.
 }
