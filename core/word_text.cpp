@@ -33,9 +33,11 @@ bool reads_back_bare(std::string_view text)
 
 std::string scenery_word(std::string_view text)
 {
-    if (reads_back_bare(text)) {
-        return std::string(text);
-    }
+    return reads_back_bare(text) ? std::string(text) : quoted_word(text);
+}
+
+std::string quoted_word(std::string_view text)
+{
     std::string word;
     word.reserve(text.size() + 2);
     word += '"';
@@ -55,7 +57,7 @@ void write_word(std::ostream &stream, std::string_view text)
         stream << text;
         return;
     }
-    stream << scenery_word(text);
+    stream << quoted_word(text);
 }
 
 void write_text_word(std::ostream &stream, std::string_view text)

@@ -8,6 +8,8 @@
 // The word as the tokenizer must see it to read it back unchanged: the text itself when it reads
 // back as exactly this one word (case kept), otherwise in double quotes with '\' and '"' escaped.
 std::string scenery_word(std::string_view text);
+// The text in double quotes with '\' and '"' escaped, whatever it holds.
+std::string quoted_word(std::string_view text);
 void write_word(std::ostream &stream, std::string_view text);
 
 // An empty text is written as the word `""` (quoted, since a bare `""` reads as no word at all and

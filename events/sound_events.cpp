@@ -10,6 +10,7 @@
 #include "audio/sound_source.h"
 #include "core/logs.h"
 #include "core/parser.h"
+#include "core/word_text.h"
 #include "scripting/lua_scripting.h"
 #include "simulation/radio_message.h"
 #include "simulation/registries.h"
@@ -26,19 +27,6 @@ std::string_view mode_word(int mode)
     case mode_loop: return "loop";
     default: return "stop";
     }
-}
-
-// The text between double quotes, with the two bytes the tokenizer treats specially escaped.
-void write_quoted(std::ostream &stream, std::string_view text)
-{
-    stream << '"';
-    for (auto const c : text) {
-        if (c == '\\' || c == '"') {
-            stream << '\\';
-        }
-        stream << c;
-    }
-    stream << '"';
 }
 } // namespace
 
@@ -153,7 +141,7 @@ void message_event::deserialize_type(cParser &input, scene::scratch_data &)
 // Always quoted: the text may hold blanks, and escaping keeps quotes in it.
 void message_event::export_type(std::ostream &stream) const
 {
-    write_quoted(stream, message_text);
+    stream << quoted_word(message_text);
     stream << ' ';
 }
 
