@@ -2,7 +2,6 @@
 #include "application/driver_mode.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include <GLFW/glfw3.h>
 
@@ -11,6 +10,7 @@
 #include "core/command_bus.h"
 #include "core/logs.h"
 #include "core/settings.h"
+#include "core/utilities.h"
 #include "events/basic_event.h"
 #include "scene/world_region.h"
 #include "simulation/scene_environment.h"
@@ -22,11 +22,10 @@ constexpr double degrees_per_radian = 180.0 / 3.14159265358979323846;
 constexpr command_id command_entervehicle = 332;
 constexpr command_id command_queueevent = 336;
 
+// Six decimals, as "%f" gives them, in the classic locale whatever the user's is.
 std::string fixed(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%f", value);
-    return text;
+    return to_string_fixed(value, 6);
 }
 
 } // namespace
