@@ -4,21 +4,11 @@
 
 #include <glm/geometric.hpp>
 
+#include "scene/region_spheres.h"
 #include "scene/traction.h"
 #include "scene/world_region.h"
 
 namespace scene {
-
-namespace {
-
-// Squared distance from the point to a centre taken at height 0.
-double flat_centre_distance_squared(glm::dvec3 const &centre, glm::dvec3 const &point)
-{
-    auto const offset = glm::dvec3(centre.x, 0.0, centre.z) - point;
-    return glm::dot(offset, offset);
-}
-
-} // namespace
 
 void section_cell::insert_traction(TTraction *wire)
 {
@@ -63,7 +53,7 @@ traction_feed_candidate region_section::find_feeding_span(glm::dvec3 const &poin
     traction_feed_candidate best;
     for (auto &cell : cells) {
         auto const radius = static_cast<double>(cell.radius);
-        if (flat_centre_distance_squared(cell.centre, point) > radius * radius) {
+        if (centre_distance_squared(cell.centre, point) > radius * radius) {
             continue;
         }
         traction_feed_candidate cell_best;
@@ -101,7 +91,7 @@ traction_end_result world_region::find_feeding_span(glm::dvec3 const &point, TTr
         return {};
     }
     auto const radius = static_cast<double>(section->radius);
-    if (flat_centre_distance_squared(section->centre, point) > radius * radius) {
+    if (centre_distance_squared(section->centre, point) > radius * radius) {
         return {};
     }
     return section->find_feeding_span(point, asking, end).result;
