@@ -17,6 +17,8 @@ flag_store &store() {
     return instance;
 }
 
+constexpr int es31_version = GLAD_MAKE_VERSION(3, 1);
+
 } // namespace
 
 capability_flags &capabilities() {
@@ -28,13 +30,39 @@ capability_flags &capabilities() {
     return held.flags;
 }
 
+namespace {
+
+// The number glad itself would return: the context's own version.
+int context_version() {
+    GLint major = 0;
+    GLint minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    return GLAD_MAKE_VERSION(major, minor);
+}
+
+} // namespace
+
 void read_capabilities() {
     auto &held = store();
+    auto &flags = held.flags;
     held.read = true;
-    held.flags.direct_state_access = GLAD_GL_ARB_direct_state_access != 0 && glad_glBindTextureUnit != nullptr;
-    held.flags.anisotropic_filtering =
+    flags.direct_state_access = GLAD_GL_ARB_direct_state_access != 0 && glad_glBindTextureUnit != nullptr;
+    flags.anisotropic_filtering =
         GLAD_GL_ARB_texture_filter_anisotropic != 0 || GLAD_GL_EXT_texture_filter_anisotropic != 0;
-    held.flags.clip_control = GLAD_GL_ARB_clip_control != 0 || GLAD_GL_EXT_clip_control != 0;
+    flags.arb_clip_control = GLAD_GL_ARB_clip_control != 0 && glad_glClipControl != nullptr;
+    flags.ext_clip_control = GLAD_GL_EXT_clip_control != 0 && glad_glClipControlEXT != nullptr;
+    flags.clip_control = flags.arb_clip_control || flags.ext_clip_control;
+    flags.multi_bind = GLAD_GL_ARB_multi_bind != 0 && glad_glBindTextures != nullptr;
+    flags.draw_base_vertex = GLAD_GL_VERSION_3_2 != 0 && glad_glDrawRangeElementsBaseVertex != nullptr;
+    flags.draw_base_vertex_oes =
+        GLAD_GL_OES_draw_elements_base_vertex != 0 && glad_glDrawElementsBaseVertexOES != nullptr;
+    flags.khr_debug = GLAD_GL_KHR_debug != 0 &&
+                      (glad_glDebugMessageCallback != nullptr || glad_glDebugMessageCallbackKHR != nullptr);
+    flags.timer_query = GLAD_GL_VERSION_3_3 != 0 && glad_glGetQueryObjecti64v != nullptr;
+    flags.string_marker = GLAD_GL_GREMEDY_string_marker != 0 && glad_glStringMarkerGREMEDY != nullptr;
+    flags.wide_lines = true;
+    flags.gles31 = GLAD_GL_ES_VERSION_3_0 != 0 && context_version() >= es31_version;
 }
 
 } // namespace gl

@@ -3,11 +3,21 @@
 
 namespace gl {
 
-// Stand-in until the GL-layer issue fills the rest; tests may force a flag off.
+// Tests may force a flag off.
 struct capability_flags {
     bool direct_state_access = false;   // GL_ARB_direct_state_access
     bool anisotropic_filtering = false; // GL_ARB_ or GL_EXT_texture_filter_anisotropic
     bool clip_control = false;          // GL_ARB_ or GL_EXT_clip_control
+    bool arb_clip_control = false;
+    bool ext_clip_control = false;
+    bool multi_bind = false;              // GL_ARB_multi_bind
+    bool draw_base_vertex = false;        // glDrawRangeElementsBaseVertex (desktop 3.2+)
+    bool draw_base_vertex_oes = false;    // glDrawElementsBaseVertexOES (GLES)
+    bool khr_debug = false;               // GL_KHR_debug (KHR-suffixed entry points under GLES)
+    bool timer_query = false;             // GL_TIME_ELAPSED queries (desktop)
+    bool string_marker = false;           // GL_GREMEDY_string_marker
+    bool wide_lines = true;               // the renderer's own line-width probe may clear it
+    bool gles31 = false;                  // an ES context of 3.1 or more
 };
 
 capability_flags &capabilities();
