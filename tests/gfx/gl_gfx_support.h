@@ -1,0 +1,94 @@
+// Shared pieces of the renderer GL tests: a temporary shader tree and counted or replaced GL entry points.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <glad/gl.h>
+
+#include "tests/core/test_support.h"
+
+namespace gfx_test {
+
+namespace fs = std::filesystem;
+
+// A scratch working directory whose "shaders/" links every shipped shader file, one by one, so a test
+// can replace or add single files; "textures/" links the content's textures.
+class shader_tree {
+public:
+    shader_tree() : working(scratch.path()) {
+        auto const shipped = fs::path(ZQ_SOURCE_DIR) / "shaders";
+        for (auto const &entry : fs::recursive_directory_iterator(shipped)) {
+            auto const relative = entry.path().lexically_relative(shipped);
+            if (entry.is_directory()) {
+                fs::create_directories(scratch.path() / "shaders" / relative);
+            } else {
+                fs::create_directories((scratch.path() / "shaders" / relative).parent_path());
+                fs::create_symlink(entry.path(), scratch.path() / "shaders" / relative);
+            }
+        }
+        fs::create_directory_symlink(fs::path(ZQ_SOURCE_DIR) / "content" / "textures", scratch.path() / "textures");
+    }
+    // Replaces or adds shaders/<name>.
+    void write_shader(std::string const &name, std::string_view text) const {
+        fs::remove(scratch.path() / "shaders" / name);
+        scratch.write("shaders/" + name, text);
+        clear_file_resolver_cache();
+    }
+    void remove_shader(std::string const &name) const {
+        fs::remove(scratch.path() / "shaders" / name);
+        clear_file_resolver_cache();
+    }
+    void add_fixture(std::string const &name) const {
+        write_shader(name, test_support::read_file(fs::path(ZQ_TEST_DIR) / "fixtures" / "shaders" / name));
+    }
+    fs::path const &path() const { return scratch.path(); }
+
+private:
+    test_support::scratch_directory scratch;
+    test_support::working_directory working;
+};
+
+template <auto &slot, typename function>
+struct counted_base;
+
+template <auto &slot, typename result, typename... arguments>
+struct counted_base<slot, result (*)(arguments...)> {
+    static inline result (*real)(arguments...) = nullptr;
+    static inline int calls = 0;
+    static result call(arguments... values) {
+        ++calls;
+        return real(values...);
+    }
+};
+
+// Counts the calls of one glad entry point while it lives, and restores the pointer after.
+template <auto &slot>
+struct counted : counted_base<slot, std::remove_reference_t<decltype(slot)>> {
+    using base = counted_base<slot, std::remove_reference_t<decltype(slot)>>;
+    counted() {
+        base::real = slot;
+        base::calls = 0;
+        slot = &base::call;
+    }
+    ~counted() { slot = base::real; }
+    counted(counted const &) = delete;
+    counted &operator=(counted const &) = delete;
+    int count() const { return base::calls; }
+    void reset() const { base::calls = 0; }
+};
+
+// Replaces one glad entry point while it lives.
+template <auto &slot>
+struct replaced {
+    using function = std::remove_reference_t<decltype(slot)>;
+    explicit replaced(function replacement) : real(slot) { slot = replacement; }
+    ~replaced() { slot = real; }
+    replaced(replaced const &) = delete;
+    replaced &operator=(replaced const &) = delete;
+    function real;
+};
+
+} // namespace gfx_test
