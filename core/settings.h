@@ -27,6 +27,7 @@ struct daylight_state {
     glm::vec3 direction{0.f};
     bool is_directional = true;
     float elevation = 0.f;
+    bool enabled = false; // the modern renderer switches it on at start-up
 };
 
 struct extraviewport_config {
@@ -181,6 +182,7 @@ struct sim_settings {
     int framebuffer_width = 0;
     int framebuffer_height = 0;
     float heightbase = 1.f;
+    float draw_range_factor = 1.f; // adapted once a second by the renderer's tick
     float targetfps = 0.f;
     bool fullscreen = false;
     bool vsync = false;

@@ -9,6 +9,7 @@
 #include "core/logs.h"
 #include "core/settings.h"
 #include "gfx/geometry_bank.h"
+#include "gfx/geometry_forwarding.h"
 #include "gfx/null_renderer.h"
 #include "resources/material.h"
 #include "resources/texture.h"
@@ -80,8 +81,7 @@ gfx::geometry_ref basic_gl_renderer::Make_Geometry_Bank() {
 
 gfx::geometry_ref basic_gl_renderer::Add_Geometry(gfx::vertex_list vertices, gfx::geometry_ref bank,
                                                   unsigned int type) {
-    gfx::compute_tangents(vertices, {}, type);
-    return geometry->add_chunk(std::move(vertices), bank, type);
+    return gfx::add_geometry(*geometry, std::move(vertices), bank, type);
 }
 
 gfx::geometry_ref basic_gl_renderer::Add_Indexed_Geometry(gfx::index_list indices, gfx::vertex_list vertices,
@@ -91,13 +91,11 @@ gfx::geometry_ref basic_gl_renderer::Add_Indexed_Geometry(gfx::index_list indice
 
 bool basic_gl_renderer::Overwrite_Geometry(gfx::vertex_list vertices, gfx::geometry_ref chunk, unsigned int type,
                                            std::size_t offset) {
-    gfx::compute_tangents(vertices, {}, type);
-    return geometry->overwrite_chunk(vertices, chunk, offset);
+    return gfx::overwrite_geometry(*geometry, std::move(vertices), chunk, type, offset);
 }
 
 bool basic_gl_renderer::Extend_Geometry(gfx::vertex_list vertices, gfx::geometry_ref chunk, unsigned int type) {
-    gfx::compute_tangents(vertices, {}, type);
-    return geometry->extend_chunk(vertices, chunk);
+    return gfx::extend_geometry(*geometry, std::move(vertices), chunk, type);
 }
 
 gfx::index_list const &basic_gl_renderer::Geometry_Indices(gfx::geometry_ref chunk) const {

@@ -1,6 +1,8 @@
 // The renderer that draws nothing, and its registration as "null".
 #include "gfx/null_renderer.h"
 
+#include "gfx/geometry_forwarding.h"
+
 #include <stdexcept>
 
 #include "gfx/builtin_renderers.h"
@@ -23,8 +25,7 @@ gfx::geometry_ref null_renderer::Make_Geometry_Bank() {
 }
 
 gfx::geometry_ref null_renderer::Add_Geometry(gfx::vertex_list vertices, gfx::geometry_ref bank, unsigned int type) {
-    gfx::compute_tangents(vertices, {}, type);
-    return geometry.add_chunk(std::move(vertices), bank, type);
+    return gfx::add_geometry(geometry, std::move(vertices), bank, type);
 }
 
 gfx::geometry_ref null_renderer::Add_Indexed_Geometry(gfx::index_list indices, gfx::vertex_list vertices,
@@ -34,13 +35,11 @@ gfx::geometry_ref null_renderer::Add_Indexed_Geometry(gfx::index_list indices, g
 
 bool null_renderer::Overwrite_Geometry(gfx::vertex_list vertices, gfx::geometry_ref chunk, unsigned int type,
                                        std::size_t offset) {
-    gfx::compute_tangents(vertices, {}, type);
-    return geometry.overwrite_chunk(vertices, chunk, offset);
+    return gfx::overwrite_geometry(geometry, std::move(vertices), chunk, type, offset);
 }
 
 bool null_renderer::Extend_Geometry(gfx::vertex_list vertices, gfx::geometry_ref chunk, unsigned int type) {
-    gfx::compute_tangents(vertices, {}, type);
-    return geometry.extend_chunk(vertices, chunk);
+    return gfx::extend_geometry(geometry, std::move(vertices), chunk, type);
 }
 
 gfx::index_list const &null_renderer::Geometry_Indices(gfx::geometry_ref chunk) const {

@@ -1,6 +1,288 @@
-// Stand-in until the modern renderer's issue: the OpenGL 3.3 renderer, registered as "modern".
+// The OpenGL 3.3 / OpenGL ES 3.0 renderer, registered as "modern".
 #pragma once
 
-#include "gfx/basic_gl_renderer.h"
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-class opengl33_renderer : public basic_gl_renderer {};
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "gfx/gfx_renderer.h"
+#include "opengl33renderer/render_records.h"
+#include "opengl33renderer/viewport_config.h"
+#include "resources/material_cache.h"
+#include "resources/texture_cache.h"
+
+class TAnimModel;
+class vr_interface;
+
+namespace gfx {
+class bank_registry;
+}
+namespace gl {
+class buffer;
+class cubemap;
+class framebuffer;
+class pbo;
+class postfx;
+class program;
+class query;
+class renderbuffer;
+class shader;
+class ubo;
+class vao;
+} // namespace gl
+
+// The world passes come with the frame driver; until then a frame is cleared with the GUI on top,
+// and the pick passes run their GL steps without drawing anything.
+class opengl33_renderer : public gfx_renderer {
+public:
+    opengl33_renderer();
+    ~opengl33_renderer() override;
+
+    bool Startup(GLFWwindow *window) override;
+    bool Register_Viewport(extraviewport_config const &config) override;
+    void Shutdown_Vr() override;
+    bool Render_Frame() override;
+    void Present_Frame() override;
+    float Current_Fps() override { return frames_per_second; }
+    gfx::geometry_ref Make_Geometry_Bank() override;
+    gfx::geometry_ref Add_Geometry(gfx::vertex_list vertices, gfx::geometry_ref bank, unsigned int type) override;
+    gfx::geometry_ref Add_Indexed_Geometry(gfx::index_list indices, gfx::vertex_list vertices, gfx::geometry_ref bank,
+                                           unsigned int type) override;
+    bool Overwrite_Geometry(gfx::vertex_list vertices, gfx::geometry_ref chunk, unsigned int type,
+                            std::size_t offset) override;
+    bool Extend_Geometry(gfx::vertex_list vertices, gfx::geometry_ref chunk, unsigned int type) override;
+    gfx::index_list const &Geometry_Indices(gfx::geometry_ref chunk) const override;
+    gfx::vertex_list const &Geometry_Vertices(gfx::geometry_ref chunk) const override;
+    material_ref Lookup_Material(std::string const &name, bool load_now) override;
+    void Use_Material(material_ref material, TSubModel const *submodel, gfx::shape_lighting const *lighting) override;
+    opengl_material const &Material_Data(material_ref material) const override;
+    std::shared_ptr<gl::program> Lookup_Material_Program(std::string const &name) override;
+    texture_ref Lookup_Texture(std::string const &name, bool load_now, int format_hint) override;
+    void Use_Texture_On_Unit(int unit, texture_ref texture) override;
+    void Use_Texture(texture_ref texture) override { Use_Texture_On_Unit(0, texture); }
+    opengl_texture &Texture_Data(texture_ref texture) override;
+    opengl_texture const &Texture_Data(texture_ref texture) const override;
+    void Queue_Control_Pick(control_pick_callback callback) override;
+    void Queue_Node_Pick(node_pick_callback callback) override;
+    TSubModel const *Last_Picked_Control() const override { return last_picked_control; }
+    scene::basic_node *Last_Picked_Node() const override { return last_picked_node; }
+    glm::dvec3 Pointer_World_Position() const override { return glm::dvec3(pointer_position); }
+    void Tick(double real_delta) override;
+    void Resolve_Control_Pick() override;
+    void Resolve_Node_Pick() override;
+    glm::dvec3 Resolve_Pointer_Position() override;
+    bool Debug_Ui_Visible(std::optional<bool> visible) override;
+    std::string const &Timing_Text() const override { return timing_text; }
+    std::string const &Statistics_Text() const override { return statistics_text; }
+
+    // Start-up steps and viewports.
+    bool Check_Gl_Support();
+    std::unique_ptr<gl::program> Make_Program(std::string const &vertex, std::string const &fragment);
+    bool Init_Viewport(viewport_config &viewport);
+    // Every context change of the renderer: the window current, the per-context records cleared.
+    void Switch_Context(GLFWwindow *window);
+
+    // Drawing helpers of the passes.
+    opengl_material const &Submodel_Material_Data(TSubModel const &submodel) const;
+    void Bind_Shadow_Material(material_ref material);
+    void Setup_Drawing(bool translucent);
+    void Draw_Chunk(gfx::geometry_ref chunk);
+    void Draw_Chunks(std::vector<gfx::geometry_ref> const &chunks, std::size_t first, std::size_t last);
+    void Draw_Geometry(gfx::geometry_ref chunk);
+    void Draw_Geometry_List(std::vector<gfx::geometry_ref> const &chunks, std::size_t first, std::size_t last);
+    void Draw_Debug_Windows();
+    void Prepare_Pass(viewport_config &viewport, pass_config &config, rendermode mode);
+    void Setup_Matrices() {}
+    void Draw_Viewport_Pass(viewport_config &viewport, rendermode mode);
+
+    // Records the passes fill.
+    pass_config current_pass;
+    pass_config colour_pass;
+    std::array<pass_config, 3> cascade_passes{};
+    rendermode current_mode = rendermode::none;
+    std::array<draw_statistics, 4> frame_statistics{}; // colour pass, cascades 0..2
+    std::size_t collected_sections = 0;
+    std::array<material_ref, 4> skin_table{}; // replaceable skins 1..4 of the model being drawn
+
+    // Picking lists the pick passes fill.
+    std::vector<TSubModel const *> picked_controls;
+    std::vector<TSubModel const *> picked_surfaces;
+    std::vector<scene::basic_node *> picked_nodes;
+
+    // What start-up made, for the passes and the tests.
+    struct programs {
+        std::shared_ptr<gl::shader> vertex;
+        std::unique_ptr<gl::program> traction;
+        std::unique_ptr<gl::program> freespot;
+        std::unique_ptr<gl::program> shadow;
+        std::unique_ptr<gl::program> alpha_shadow;
+        std::unique_ptr<gl::program> pick;
+        std::unique_ptr<gl::program> pick_surface;
+        std::unique_ptr<gl::program> billboard;
+        std::unique_ptr<gl::program> sun;
+        std::unique_ptr<gl::program> moon;
+        std::unique_ptr<gl::program> hidden_area;
+        std::unique_ptr<gl::program> copy;
+        std::unique_ptr<gl::program> depth_pointer;
+    };
+    struct post_effects {
+        std::unique_ptr<gl::postfx> motionblur;
+        std::unique_ptr<gl::postfx> tonemapping;
+        std::unique_ptr<gl::postfx> chromaticaberration;
+        std::unique_ptr<gl::postfx> eyeadaptation;
+    };
+    struct render_targets {
+        std::unique_ptr<opengl_texture> fallback_cube_texture;
+        std::unique_ptr<gl::cubemap> fallback_cube;
+        std::unique_ptr<gl::framebuffer> env_fb;
+        std::unique_ptr<gl::renderbuffer> env_depth;
+        std::unique_ptr<gl::cubemap> env_cube;
+        std::unique_ptr<gl::framebuffer> shadow_fb;
+        std::unique_ptr<opengl_texture> shadow_tex;
+        std::unique_ptr<gl::framebuffer> pick_fb;
+        std::unique_ptr<opengl_texture> pick_tex;
+        std::unique_ptr<gl::renderbuffer> pick_depth;
+        std::unique_ptr<gl::framebuffer> depth_pointer_fb;
+        std::unique_ptr<gl::framebuffer> depth_pointer_fb2;
+        std::unique_ptr<opengl_texture> depth_pointer_tex;
+        std::unique_ptr<gl::renderbuffer> depth_pointer_depth;
+        std::unique_ptr<gl::renderbuffer> depth_pointer_colour;
+    };
+
+    GLFWwindow *main_window = nullptr;
+    std::unique_ptr<gfx::bank_registry> banks;
+    std::unique_ptr<material_cache> materials;
+    std::unique_ptr<texture_cache> textures;
+    opengl_light sun_light;
+    std::vector<opengl_light> dynamic_lights;
+    gfx::geometry_ref billboard_geometry;
+    texture_ref glare_texture = -1;
+    texture_ref sun_texture = -1;
+    texture_ref moon_texture = -1;
+    texture_ref smoke_texture = -1;
+    texture_ref headlight_texture = -1;
+    int shadow_map_size = 2048;
+    glm::vec4 shadow_colour{0.25f, 0.3f, 0.35f, 1.f};
+    float visibility_distance = 2000.f;
+
+    std::uint64_t frame_counter = 0;
+    float frames_per_second = 0.f;
+    double second_accumulator = 0.0;
+    std::string timing_text;
+    std::string statistics_text;
+    material_variant_watch variant_watch;
+
+    TSubModel const *last_picked_control = nullptr;
+    scene::basic_node *last_picked_node = nullptr;
+    glm::vec3 pointer_position{0.f};
+    std::deque<control_pick_callback> control_pick_requests;
+    std::deque<node_pick_callback> node_pick_requests;
+    std::unique_ptr<gl::query> gpu_timer;
+    std::int64_t gpu_frame_time = 0; // nanoseconds; 0 = none
+
+    programs shaders;
+    std::map<std::string, std::shared_ptr<gl::program>> material_programs;
+    post_effects post_passes;
+    std::unique_ptr<gl::vao> empty_vao;
+    std::unique_ptr<gl::ubo> scene_ubo;
+    std::unique_ptr<gl::ubo> model_ubo;
+    std::unique_ptr<gl::ubo> light_ubo;
+    gl_blocks::scene_block scene_ubs;
+    gl_blocks::model_block model_ubs;
+    gl_blocks::light_block light_ubs;
+    render_targets targets;
+    std::unique_ptr<gl::pbo> control_pick_read;
+    std::unique_ptr<gl::pbo> node_pick_read;
+    std::unique_ptr<gl::pbo> depth_pointer_read;
+    std::uint32_t depth_copy_format = 0;
+    std::vector<std::unique_ptr<viewport_config>> viewports;
+    viewport_config *current_viewport = nullptr;
+
+    material_ref fallback_material = 0;
+    bool translucent_state = false;
+    headlight_config headlights;
+    std::unique_ptr<vr_interface> vr;
+    bool debug_ui_visible = false;
+
+private:
+    bool Startup_Shaders();
+    bool Startup_Blocks_And_Effects();
+    bool Startup_Viewports();
+    bool Startup_Shadow_And_Environment();
+    bool Startup_Picking();
+    bool Startup_Gles_Depth_Pointer();
+    bool Init_Viewport_Targets(viewport_config &viewport);
+    // The depth-copy format of the window's own depth buffer, or the setting when it says nothing known.
+    std::uint32_t window_depth_format(std::uint32_t setting);
+    void Use_Material_Textures(opengl_material const &material);
+    void Fill_Material_Params(opengl_material const &material, TSubModel const *submodel,
+                              gfx::shape_lighting const *lighting);
+    void Upload_Model_Block();
+    void Update_Texts();
+    void Tick_Once_A_Second();
+    void Read_Gl_Errors();
+    void Request_Pick_Read(gl::pbo &read, glm::ivec2 pixel);
+    gl::framebuffer *Pointer_Depth_Source() const;
+    void Rebind_Pointer_Depth_Source();
+    // The previous read's depth when it arrived; starts the next read.
+    std::optional<float> Read_Pointer_Depth();
+    std::optional<float> Read_Pointer_Depth_Gles();
+    void Unproject_Pointer(float depth);
+};
+
+// Log lines and checks of start-up that need no GL.
+namespace opengl33 {
+
+// "** GL ERROR ** " for errors, the id as at least four hex digits and the severity word.
+std::string debug_message_text(std::uint32_t type, std::uint32_t id, std::uint32_t severity, char const *message);
+// The largest n with 2^n <= the driver's sample limit, or the setting when it fits.
+int capped_multisampling(int setting, int max_samples);
+// "1280 (GL_INVALID_ENUM)"; an unknown code keeps an empty name.
+std::string gl_error_text(std::uint32_t code);
+// The once-a-second draw-range rule.
+float adapted_draw_range(float factor, float fps, float targetfps, float fpsaverage, float fpsdeviation,
+                         float factor_max);
+// The colour read from the pick target, decoded against the list sizes.
+struct pick_result {
+    int control = 0;  // 1-based, 0 none
+    int surface = -1; // 0-based, -1 none
+    glm::vec2 position{0.f};
+};
+pick_result decode_control_pick(std::array<std::uint8_t, 4> const &pixel, std::size_t controls,
+                                std::size_t surfaces);
+// Node number 1-based, 0 none.
+int decode_node_pick(std::array<std::uint8_t, 4> const &pixel, std::size_t nodes);
+// The pick target pixel under the pointer (window coordinates, origin top-left).
+glm::ivec2 pick_pixel(glm::vec2 pointer, int window_width, int window_height);
+// The framebuffer pixel under the pointer.
+glm::ivec2 pointer_pixel(glm::vec2 pointer, int window_width, int window_height, int framebuffer_width,
+                         int framebuffer_height);
+// The depth accepted as a surface: above 0 with clip control, and also below 1 without.
+std::optional<float> pointer_depth(float depth, bool clip_control);
+// Timing and statistics texts.
+struct timing_inputs {
+    float colour = 0.f;
+    float shadows = 0.f;
+    float swap = 0.f;
+    float gui = 0.f;
+    std::size_t sections = 0;
+    bool shadows_enabled = true;
+    bool gles = false;
+    std::int64_t gpu_time = 0; // ns
+};
+std::string timing_text(timing_inputs const &inputs);
+std::string statistics_text(std::uint64_t triangles, std::array<draw_statistics, 4> const &statistics);
+
+} // namespace opengl33
+
+// Makes a glm::ivec2 readable as the log writes it.
+std::string ivec2_text(glm::ivec2 value);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -350,6 +351,71 @@ bool write_surfaces(std::string const &directory) {
     return true;
 }
 
+// The renderer's effect pictures: white shapes whose alpha carries the form, 64 x 64 RGBA.
+using alpha_shape = double (*)(double x, double y); // x, y in -1..1, result 0..1
+
+double glare_shape(double x, double y) { return std::clamp(1.0 - std::sqrt(x * x + y * y), 0.0, 1.0) * std::clamp(1.0 - std::sqrt(x * x + y * y), 0.0, 1.0); }
+
+double sun_shape(double x, double y) { return std::clamp((0.8 - std::sqrt(x * x + y * y)) * 10.0, 0.0, 1.0); }
+
+double smoke_shape(double x, double y) {
+    auto const r = std::sqrt(x * x + y * y);
+    return std::clamp(1.0 - r, 0.0, 1.0) * (0.75 + 0.25 * std::sin(5.0 * x + 3.0 * y));
+}
+
+double headlight_shape(double x, double y) {
+    auto const r = std::sqrt(x * x * 0.6 + y * y * 1.6);
+    return std::clamp(1.0 - r, 0.0, 1.0);
+}
+
+std::vector<unsigned char> fx_picture(alpha_shape shape, rgb colour) {
+    std::vector<unsigned char> out;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            auto const u = (x + 0.5) / side * 2.0 - 1.0;
+            auto const v = (y + 0.5) / side * 2.0 - 1.0;
+            auto const alpha = static_cast<int>(std::lround(shape(u, v) * 255.0));
+            out.insert(out.end(), {static_cast<unsigned char>(colour.r), static_cast<unsigned char>(colour.g),
+                                   static_cast<unsigned char>(colour.b), static_cast<unsigned char>(clamp_byte(alpha))});
+        }
+    }
+    return out;
+}
+
+// The moon in nine phases, a 3 x 3 atlas over 256 x 256 (a power of two): the lit part grows from new to full.
+std::vector<unsigned char> moon_atlas() {
+    int const cells = 3;
+    int const width = 256;
+    double const cell_side = width / static_cast<double>(cells);
+    std::vector<unsigned char> out(static_cast<std::size_t>(width) * width * 4, 0);
+    for (int py = 0; py < width; ++py) {
+        for (int px = 0; px < width; ++px) {
+            int const column = std::min(static_cast<int>(px / cell_side), cells - 1);
+            int const row = std::min(static_cast<int>(py / cell_side), cells - 1);
+            auto const lit = (row * cells + column) / 8.0; // 0 new .. 1 full
+            auto const u = (px + 0.5 - column * cell_side) / cell_side * 2.0 - 1.0;
+            auto const v = (py + 0.5 - row * cell_side) / cell_side * 2.0 - 1.0;
+            auto const disc = std::clamp((0.8 - std::sqrt(u * u + v * v)) * 10.0, 0.0, 1.0);
+            auto const light = u > 0.8 - 1.6 * lit ? 1.0 : 0.15;
+            auto *texel = &out[(static_cast<std::size_t>(py) * width + px) * 4];
+            auto const grey = static_cast<unsigned char>(clamp_byte(static_cast<int>(std::lround(230 * light))));
+            texel[0] = grey;
+            texel[1] = grey;
+            texel[2] = static_cast<unsigned char>(clamp_byte(static_cast<int>(std::lround(215 * light))));
+            texel[3] = static_cast<unsigned char>(clamp_byte(static_cast<int>(std::lround(disc * 255.0))));
+        }
+    }
+    return out;
+}
+
+bool write_effects(std::string const &directory) {
+    return write_png(directory + "lightglare.png", fx_picture(glare_shape, {255, 255, 255}), true) &&
+           write_png(directory + "sun.png", fx_picture(sun_shape, {255, 250, 230}), true) &&
+           write_png(directory + "moon.png", moon_atlas(), true, 256, 256) &&
+           write_png(directory + "smoke.png", fx_picture(smoke_shape, {200, 200, 200}), true) &&
+           write_png(directory + "headlights.png", fx_picture(headlight_shape, {255, 255, 255}), true);
+}
+
 bool write_file(std::string const &path, std::string const &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -371,7 +437,7 @@ int main(int argc, char **argv) {
                          write_png(directory + "brick_wet.png", bytes_of(brick_picture(0, 45, false), -1), false) &&
                          write_png(directory + "glass.png", bytes_of(glass_picture(), 96), true) &&
                          stbi_write_jpg((directory + "ground.jpg").c_str(), side, side, 3, ground.data(), 90) != 0 &&
-                         write_surfaces(surfaces);
+                         write_surfaces(surfaces) && write_effects(surfaces + "fx/");
     if (!written) {
         std::fprintf(stderr, "make_demo_textures: could not write into %s\n", directory.c_str());
         return 1;

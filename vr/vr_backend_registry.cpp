@@ -1,0 +1,30 @@
+// The VR back-end registry.
+#include "vr/vr_backend_registry.h"
+
+#include <map>
+
+#include "core/logs.h"
+
+namespace {
+
+std::map<std::string, vr_backend_registry::factory> &backends() {
+    static std::map<std::string, vr_backend_registry::factory> table;
+    return table;
+}
+
+} // namespace
+
+bool vr_backend_registry::add(std::string const &name, factory make) {
+    return backends().try_emplace(name, std::move(make)).second;
+}
+
+void vr_backend_registry::remove(std::string const &name) { backends().erase(name); }
+
+std::unique_ptr<vr_interface> vr_backend_registry::create_backend(std::string const &name) {
+    auto const found = backends().find(name);
+    if (found == backends().end()) {
+        report_error("vr backend \"" + name + "\" not found!", log_types::generic);
+        return nullptr;
+    }
+    return found->second();
+}
