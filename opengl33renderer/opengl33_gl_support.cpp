@@ -111,6 +111,11 @@ bool check_api() {
 }
 
 void check_wide_lines() {
+    // the probe's expected error is no fault to report
+    bool const debug_output = glIsEnabled(GL_DEBUG_OUTPUT) == GL_TRUE;
+    if (debug_output) {
+        glDisable(GL_DEBUG_OUTPUT);
+    }
     while (glGetError() != GL_NO_ERROR) {
     }
     glLineWidth(2.f);
@@ -123,6 +128,9 @@ void check_wide_lines() {
         capabilities.wide_lines = true;
     }
     glLineWidth(1.f);
+    if (debug_output) {
+        glEnable(GL_DEBUG_OUTPUT);
+    }
     write_log("--------");
 }
 

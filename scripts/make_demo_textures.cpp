@@ -408,6 +408,18 @@ std::vector<unsigned char> moon_atlas() {
     return out;
 }
 
+// The scenario loader's background: a dusk sky over a dark horizon band.
+std::vector<unsigned char> logo_picture() {
+    std::vector<rgb> pixels(side * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            auto const sky = y * 100 / side;
+            pixels[y * side + x] = y > side * 3 / 4 ? rgb{25, 30, 35} : rgb{40 + sky, 60 + sky, 110 + sky / 2};
+        }
+    }
+    return bytes_of(pixels, -1);
+}
+
 bool write_effects(std::string const &directory) {
     return write_png(directory + "lightglare.png", fx_picture(glare_shape, {255, 255, 255}), true) &&
            write_png(directory + "sun.png", fx_picture(sun_shape, {255, 250, 230}), true) &&
@@ -437,7 +449,8 @@ int main(int argc, char **argv) {
                          write_png(directory + "brick_wet.png", bytes_of(brick_picture(0, 45, false), -1), false) &&
                          write_png(directory + "glass.png", bytes_of(glass_picture(), 96), true) &&
                          stbi_write_jpg((directory + "ground.jpg").c_str(), side, side, 3, ground.data(), 90) != 0 &&
-                         write_surfaces(surfaces) && write_effects(surfaces + "fx/");
+                         write_surfaces(surfaces) && write_effects(surfaces + "fx/") &&
+                         write_png(surfaces + "logo.png", logo_picture(), false);
     if (!written) {
         std::fprintf(stderr, "make_demo_textures: could not write into %s\n", directory.c_str());
         return 1;

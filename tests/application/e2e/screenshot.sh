@@ -11,9 +11,9 @@ e2e_wait_log "translation: "
 e2e_screenshot 10 10
 mapfile -t probe < <(e2e_probe 320 2 320 477)
 [ "${probe[0]}" = "640 480 RGB" ] || e2e_fail "screenshot is ${probe[0]}, expected 640 480 RGB"
-# upright: the menu bar is at the top, the renderer's clear colour at the bottom
+# upright: the menu bar is at the top, the modern renderer's black frame at the bottom
 e2e_expect_colour "top row" "${probe[1]}" "$E2E_MENU_BAR_RGB"
-e2e_expect_colour "bottom row" "${probe[2]}" "$E2E_CLEAR_RGB"
+e2e_expect_colour "bottom row" "${probe[2]}" "0 0 0"
 e2e_quit
 e2e_file_exists marker.txt
 e2e_end
