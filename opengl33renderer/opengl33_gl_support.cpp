@@ -46,6 +46,11 @@ int capped_multisampling(int setting, int max_samples) {
     return capped;
 }
 
+int capped_shadow_map_size(unsigned setting, int max_texture_size) {
+    auto const limit = static_cast<unsigned>(std::max(max_texture_size, 0));
+    return static_cast<int>(std::min(setting, limit));
+}
+
 } // namespace opengl33
 
 std::string ivec2_text(glm::ivec2 value) {
@@ -149,7 +154,7 @@ bool opengl33_renderer::Check_Gl_Support() {
     write_log_str("texture sizes capped at " + std::to_string(settings.maxtexturesize) + "p (" +
                       std::to_string(settings.maxcabtexturesize) + "p for cab textures)",
                   log_types::generic);
-    shadow_map_size = std::min(static_cast<int>(settings.shadow_map_size), static_cast<int>(max_texture));
+    shadow_map_size = opengl33::capped_shadow_map_size(settings.shadow_map_size, max_texture);
     write_log_str("shadows map size capped at " + std::to_string(shadow_map_size) + "p", log_types::generic);
     settings.dynamiclights = std::min(settings.dynamiclights, 49);
     if (settings.multisampling != 0) {

@@ -141,7 +141,6 @@ public:
         std::unique_ptr<gl::postfx> eyeadaptation;
     };
     struct render_targets {
-        std::unique_ptr<opengl_texture> fallback_cube_texture;
         std::unique_ptr<gl::cubemap> fallback_cube;
         std::unique_ptr<gl::framebuffer> env_fb;
         std::unique_ptr<gl::renderbuffer> env_depth;
@@ -246,6 +245,8 @@ namespace opengl33 {
 std::string debug_message_text(std::uint32_t type, std::uint32_t id, std::uint32_t severity, char const *message);
 // The largest n with 2^n <= the driver's sample limit, or the setting when it fits.
 int capped_multisampling(int setting, int max_samples);
+// "shadowtune" against GL_MAX_TEXTURE_SIZE.
+int capped_shadow_map_size(unsigned setting, int max_texture_size);
 // "1280 (GL_INVALID_ENUM)"; an unknown code keeps an empty name.
 std::string gl_error_text(std::uint32_t code);
 // The once-a-second draw-range rule.

@@ -165,6 +165,8 @@ bool opengl33_renderer::Init_Viewport_Targets(viewport_config &viewport) {
     viewport.msaa_fb->attach_renderbuffer(*viewport.msaa_rbd, GL_DEPTH_ATTACHMENT);
     if (settings.gfx_bloom_layers != 0) {
         viewport.bloom = std::make_unique<gl::bloom>(width, height);
+        // its blocks were made on binding 0
+        scene_ubo->bind_to_index();
     }
     bool const motion_blur = settings.gfx_postfx_motionblur_enabled;
     if (settings.gfx_postfx_chromaticaberration_enabled || motion_blur) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <glad/gl.h>
 #define GLFW_INCLUDE_NONE
@@ -31,7 +33,15 @@ public:
     explicit gl_window(gl_window_request request) {
         // a failure says why in the test's output
         glfwSetErrorCallback([](int code, char const *text) { std::fprintf(stderr, "glfw error %d: %s\n", code, text); });
-        if (glfwInit() == GLFW_FALSE) {
+        // a display busy with many clients refuses a connection now and then; a few tries ride that out
+        bool initialised = false;
+        for (int attempt = 0; attempt < 5 && !initialised; ++attempt) {
+            initialised = glfwInit() == GLFW_TRUE;
+            if (!initialised) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+        if (!initialised) {
             return;
         }
         glfwDefaultWindowHints();

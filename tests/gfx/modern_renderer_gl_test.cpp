@@ -1,0 +1,458 @@
+// The modern renderer on a hidden 640 x 480 window: start-up, its settings and failures, frames, materials, picks and the pointer.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/settings.h"
+#include "core/timer.h"
+#include "gfx/geometry_bank.h"
+#include "gfx/transform_stacks.h"
+#include "gl/bind_record.h"
+#include "gl/bloom.h"
+#include "gl/capabilities.h"
+#include "gl/cubemap.h"
+#include "gl/framebuffer.h"
+#include "gl/ubo.h"
+#include "gl_gfx_support.h"
+#include "opengl33renderer/opengl33_renderer.h"
+#include "resources/material.h"
+#include "resources/submodel.h"
+#include "resources/texture.h"
+#include "cab/driver_cab.h"
+#include "simulation/state_controller.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/log_capture.h"
+#include "vr/vr_backend_registry.h"
+
+namespace {
+
+constexpr int window_width = 640;
+constexpr int window_height = 480;
+
+// A VR back-end of the tests: eyes of 200 x 100, counting its destruction and hand-offs.
+struct test_vr : vr_interface {
+    static inline int destroyed = 0;
+    static inline int handed_off = 0;
+    ~test_vr() override { ++destroyed; }
+    glm::ivec2 eye_target_size() override { return {200, 100}; }
+    std::array<float, 12> eye_projection(int) override { return {}; }
+    std::optional<mask_mesh> eye_mask_mesh(int) override { return std::nullopt; }
+    void poll() override {}
+    void submit_eye_texture(int, std::uint32_t) override {}
+    void hand_off_frame() override { ++handed_off; }
+    std::vector<TModel3d *> controller_models() override { return {}; }
+    glm::mat4 head_transform() override { return glm::mat4(1.f); }
+};
+
+class modern_renderer_gl : public test_support::gl_test {
+protected:
+    void SetUp() override {
+        open_window({.width = window_width, .height = window_height});
+        auto &settings = global_settings();
+        settings.multisampling = 0;
+        settings.gfx_bloom_layers = 1;
+        settings.width = window_width;
+        settings.height = window_height;
+        settings.framebuffer_width = window_width;
+        settings.framebuffer_height = window_height;
+        tree = std::make_unique<gfx_test::shader_tree>();
+    }
+    void TearDown() override {
+        renderer.reset();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "after destruction";
+        simulation::is_ready = false;
+        simulation::player_cab = nullptr;
+        tree.reset();
+        gl_test::TearDown();
+    }
+    bool start() {
+        renderer = std::make_unique<opengl33_renderer>();
+        return renderer->Startup(window->get());
+    }
+
+    std::unique_ptr<gfx_test::shader_tree> tree;
+    std::unique_ptr<opengl33_renderer> renderer;
+};
+
+std::vector<std::uint8_t> buffer_bytes(gl::ubo const &block, std::size_t size) {
+    std::vector<std::uint8_t> bytes(size, 0xFF);
+    glBindBuffer(GL_UNIFORM_BUFFER, block.id);
+    glGetBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(size), bytes.data());
+    gl::bindings().buffers.fill(0);
+    return bytes;
+}
+
+GLint texture_level_value(GLenum target, GLuint id, GLenum what) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(target, id);
+    GLint value = 0;
+    glGetTexLevelParameteriv(target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : target, 0, what, &value);
+    glBindTexture(target, 0);
+    opengl_texture::forget_unit_bindings();
+    return value;
+}
+
+TEST_F(modern_renderer_gl, starts_with_its_objects_and_log_lines) {
+    test_support::log_capture log;
+    ASSERT_TRUE(start());
+    auto const &lines = log.lines();
+    std::vector<std::string> const expected{"preparing renderer..", "Loading common gfx data...",
+                                            "...gfx data pre-loading done", "init viewport: 640 x 480",
+                                            "motion blur enabled", "shadows enabled", "envmap enabled",
+                                            "picking objects created", "Gfx Renderer: setup complete"};
+    auto position = lines.begin();
+    for (auto const &line : expected) {
+        position = std::find(position, lines.end(), line);
+        ASSERT_NE(position, lines.end()) << line;
+    }
+    EXPECT_EQ(log.count_starting("using multisampling x"), 0U);
+    EXPECT_EQ(log.count("main window size: 640x480"), 1U);
+    EXPECT_FALSE(renderer->targets.depth_pointer_fb) << "no depth pointer without multisampling";
+    EXPECT_FALSE(gfx::global_transform_stacks().upload);
+    EXPECT_TRUE(global_settings().daylight.enabled);
+
+    auto const &billboard = renderer->Geometry_Vertices(renderer->billboard_geometry);
+    ASSERT_EQ(billboard.size(), 4U);
+    EXPECT_EQ(billboard[0].position, glm::vec3(-1.25f, 1.25f, 0.f));
+    EXPECT_EQ(billboard[3].texture, glm::vec2(0.f, 0.f));
+    for (auto const &vertex : billboard) {
+        EXPECT_EQ(vertex.tangent.w, 0.f);
+    }
+    for (auto const &[block, size] : {std::pair{renderer->scene_ubo.get(), 336}, std::pair{renderer->model_ubo.get(), 256},
+                                      std::pair{renderer->light_ubo.get(), 7232}}) {
+        auto const bytes = buffer_bytes(*block, static_cast<std::size_t>(size));
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](auto byte) { return byte == 0; })) << size;
+    }
+    EXPECT_EQ(renderer->dynamic_lights.size(), 7U);
+    EXPECT_EQ(renderer->dynamic_lights.back().index, 7);
+    EXPECT_FALSE(renderer->dynamic_lights.front().enabled);
+    EXPECT_EQ(texture_level_value(GL_TEXTURE_CUBE_MAP, renderer->targets.fallback_cube->id, GL_TEXTURE_WIDTH), 16);
+    EXPECT_EQ(texture_level_value(GL_TEXTURE_CUBE_MAP, renderer->targets.fallback_cube->id, GL_TEXTURE_INTERNAL_FORMAT),
+              GL_RGB16F);
+    auto const shadow = static_cast<GLuint>(renderer->targets.shadow_tex->id);
+    EXPECT_EQ(texture_level_value(GL_TEXTURE_2D_ARRAY, shadow, GL_TEXTURE_DEPTH), 3);
+    auto const pick = static_cast<GLuint>(renderer->targets.pick_tex->id);
+    EXPECT_EQ(texture_level_value(GL_TEXTURE_2D, pick, GL_TEXTURE_WIDTH), 1024);
+    EXPECT_EQ(texture_level_value(GL_TEXTURE_2D, pick, GL_TEXTURE_INTERNAL_FORMAT), GL_RGB8);
+}
+
+TEST_F(modern_renderer_gl, settings_shape_what_start_up_makes) {
+    struct row {
+        char const *name;
+        void (*set)(sim_settings &);
+        void (*check)(opengl33_renderer const &, test_support::log_capture const &);
+    };
+    row const rows[] = {
+        {"dynamiclights 60", [](sim_settings &s) { s.dynamiclights = 60; },
+         [](opengl33_renderer const &r, test_support::log_capture const &) {
+             EXPECT_EQ(r.dynamic_lights.size(), 49U);
+             EXPECT_EQ(r.dynamic_lights.front().index, 1);
+             EXPECT_EQ(r.dynamic_lights.back().index, 49);
+             EXPECT_EQ(global_settings().dynamiclights, 49);
+         }},
+        {"dynamiclights 0", [](sim_settings &s) { s.dynamiclights = 0; },
+         [](opengl33_renderer const &r, test_support::log_capture const &) { EXPECT_TRUE(r.dynamic_lights.empty()); }},
+        {"multisampling 2", [](sim_settings &s) { s.multisampling = 2; },
+         [](opengl33_renderer const &r, test_support::log_capture const &log) {
+             EXPECT_EQ(log.count("using multisampling x4"), 1U);
+             ASSERT_TRUE(r.targets.depth_pointer_depth);
+             glBindRenderbuffer(GL_RENDERBUFFER, r.targets.depth_pointer_depth->id);
+             GLint width = 0;
+             glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+             EXPECT_EQ(width, 1);
+             gl::forget_context_bindings();
+         }},
+        {"no shadow map, no envmap",
+         [](sim_settings &s) {
+             s.gfx_shadowmap_enabled = false;
+             s.gfx_envmap_enabled = false;
+         },
+         [](opengl33_renderer const &r, test_support::log_capture const &log) {
+             EXPECT_EQ(log.count("shadows enabled") + log.count("envmap enabled"), 0U);
+             EXPECT_FALSE(r.targets.shadow_fb);
+             EXPECT_FALSE(r.targets.env_fb);
+         }},
+    };
+    for (auto const &entry : rows) {
+        SCOPED_TRACE(entry.name);
+        auto const saved = global_settings();
+        entry.set(global_settings());
+        test_support::log_capture log;
+        ASSERT_TRUE(start());
+        entry.check(*renderer, log);
+        renderer.reset();
+        global_settings() = saved;
+    }
+}
+
+TEST_F(modern_renderer_gl, a_missing_shader_fails_start_up_with_its_name) {
+    tree->remove_shader("pick.frag");
+    test_support::log_capture log;
+    EXPECT_FALSE(start());
+    EXPECT_EQ(log.count("invalid shader: cannot read shader: shaders/pick.frag"), 1U);
+    EXPECT_EQ(renderer->fallback_material, 0) << "the fallback comes after the programs";
+}
+
+int failing_check = 0;
+int checks_seen = 0;
+PFNGLCHECKFRAMEBUFFERSTATUSPROC real_check = nullptr;
+GLenum GLAD_API_PTR nth_check_fails(GLenum target) {
+    ++checks_seen;
+    return checks_seen == failing_check ? GLenum(GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT) : real_check(target);
+}
+
+TEST_F(modern_renderer_gl, a_failed_completeness_check_names_its_target) {
+    global_settings().multisampling = 2;
+    struct row {
+        int check;
+        char const *message; // null: the main target, which fails silently
+    };
+    // with motion blur on: the scene target, the main target, then shadow, pick and depth pointer
+    row const rows[] = {{1, "msaa framebuffer setup failed"},
+                        {2, nullptr},
+                        {3, "shadow framebuffer setup failed"},
+                        {4, "pick framebuffer setup failed"},
+                        {5, "depth pointer framebuffer setup failed"}};
+    for (auto const &entry : rows) {
+        SCOPED_TRACE(entry.check);
+        auto const saved = global_settings();
+        gfx_test::replaced<glad_glCheckFramebufferStatus> check(nth_check_fails);
+        real_check = check.real;
+        failing_check = entry.check;
+        checks_seen = 0;
+        test_support::log_capture log;
+        EXPECT_FALSE(start());
+        EXPECT_EQ(log.count("framebuffer status: error 0x8CD6"), 1U);
+        if (entry.message != nullptr) {
+            EXPECT_EQ(log.count(entry.message), 1U);
+        }
+        renderer.reset();
+        global_settings() = saved;
+    }
+}
+
+TEST_F(modern_renderer_gl, vr_back_ends_come_by_name) {
+    vr_backend_registry::add("testvr", [] { return std::make_unique<test_vr>(); });
+    global_settings().vr_enabled = true;
+    global_settings().vr_backend = "nope";
+    {
+        test_support::log_capture log;
+        ASSERT_TRUE(start());
+        EXPECT_EQ(log.count("vr backend \"nope\" not found!"), 1U);
+        EXPECT_EQ(renderer->viewports.size(), 1U);
+        renderer.reset();
+    }
+    global_settings().vr_backend = "testvr";
+    test_support::log_capture log;
+    test_vr::destroyed = 0;
+    test_vr::handed_off = 0;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(log.count("using vr rendertarget: ivec2(200, 100)"), 1U);
+    ASSERT_EQ(renderer->viewports.size(), 2U);
+    auto const &left = *renderer->viewports[0];
+    auto const &right = *renderer->viewports[1];
+    EXPECT_EQ(glm::ivec2(left.width, left.height), glm::ivec2(200, 100));
+    EXPECT_EQ(left.projection, projection_kind::vr_left);
+    EXPECT_TRUE(left.custom_backbuffer);
+    EXPECT_EQ(right.projection, projection_kind::vr_right);
+    EXPECT_FALSE(right.real_window);
+    EXPECT_TRUE(right.backbuffer_fb);
+    renderer->Present_Frame();
+    EXPECT_EQ(test_vr::handed_off, 1);
+    renderer->Shutdown_Vr();
+    renderer->Shutdown_Vr();
+    EXPECT_EQ(test_vr::destroyed, 1);
+    vr_backend_registry::remove("testvr");
+}
+
+TEST_F(modern_renderer_gl, frames_present_without_gl_errors_and_the_tick_collects_them) {
+    ASSERT_TRUE(start());
+    global_settings().last_gl_error.clear();
+    global_settings().mouse_control_active = false;
+    for (int frame = 0; frame < 30; ++frame) {
+        ASSERT_TRUE(renderer->Render_Frame());
+        renderer->Present_Frame();
+        renderer->Tick(0.04);
+    }
+    EXPECT_EQ(renderer->frame_counter, 30U);
+    EXPECT_EQ(global_settings().last_gl_error, "");
+    EXPECT_NE(renderer->Timing_Text().find("cpu frame total: "), std::string::npos);
+    glEnable(0xFFFF);
+    renderer->Tick(1.0);
+    EXPECT_EQ(global_settings().last_gl_error, "1280 (GL_INVALID_ENUM)");
+    EXPECT_GT(renderer->Current_Fps(), 0.f);
+}
+
+TEST_F(modern_renderer_gl, the_tick_runs_its_slow_step_once_a_second) {
+    ASSERT_TRUE(start());
+    global_settings().mouse_control_active = false;
+    global_settings().targetfps = 1000.f;
+    global_settings().draw_range_factor = 1.f;
+    stopwatch_table()[stopwatch::mainloop_total].average = 400.f;
+    renderer->Tick(0.4);
+    renderer->Tick(0.4);
+    EXPECT_EQ(renderer->Current_Fps(), 0.f);
+    renderer->Tick(0.4);
+    EXPECT_FLOAT_EQ(renderer->Current_Fps(), 50.f);
+    EXPECT_EQ(renderer->second_accumulator, 0.0);
+    EXPECT_FLOAT_EQ(global_settings().draw_range_factor, 0.95f);
+}
+
+// A material drawn over the scene target shows its demo picture.
+TEST_F(modern_renderer_gl, a_material_draws_its_texture_through_the_shared_blocks) {
+    tree->write_shader("mat_flat.frag", "#include <common>\n#texture (diffuse, 0, RGBA)\nuniform sampler2D diffuse;\n"
+                                        "in vec2 f_coord;\nlayout(location = 0) out vec4 out_color;\n"
+                                        "void main() { out_color = textureLod(diffuse, f_coord, 0.0); }\n");
+    tree->write_shader("../textures/flatbrick.mat", "shader: flat\ntexture1: demo/brick_wet\n");
+    global_settings().gfx_postfx_motionblur_enabled = false;
+    // kept as read: a driver-compressed copy would not compare texel for texel
+    global_settings().compresstex = false;
+    ASSERT_TRUE(start());
+    auto const material = renderer->Lookup_Material("flatbrick", true);
+    ASSERT_NE(material, 0);
+    ASSERT_TRUE(renderer->Material_Data(material).is_good);
+    auto &texture = renderer->Texture_Data(renderer->Material_Data(material).textures[0]);
+    ASSERT_TRUE(texture.make_gl_object());
+    int const side = texture.width;
+    ASSERT_GT(side, 0);
+    ASSERT_LE(side, window_height);
+
+    auto &viewport = *renderer->viewports.front();
+    viewport.msaa_fb->bind();
+    glViewport(0, 0, side, side);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    viewport.msaa_fb->clear_buffers(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    gl_blocks::scene_block identity;
+    renderer->scene_ubo->upload_range(&identity, 0, sizeof(identity));
+    auto &stacks = gfx::global_transform_stacks();
+    stacks.mode = gfx::transform_stacks::modelview;
+    stacks.load_identity();
+    auto const bank = renderer->Make_Geometry_Bank();
+    gfx::vertex_list quad(4);
+    glm::vec2 const corners[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        quad[i].position = glm::vec3(corners[i] * 2.f - 1.f, 0.f);
+        quad[i].texture = corners[i];
+    }
+    auto const chunk = renderer->Add_Geometry(quad, bank, GL_TRIANGLE_STRIP);
+    renderer->Use_Material(material, nullptr, nullptr);
+    renderer->Draw_Geometry(chunk);
+
+    std::vector<float> drawn(static_cast<std::size_t>(side * side * 4));
+    viewport.msaa_fb->bind();
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_FLOAT, drawn.data());
+    std::vector<float> texels(drawn.size());
+    auto const id = static_cast<GLuint>(texture.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+    opengl_texture::forget_unit_bindings();
+    // the picture, averaged per channel, and its spread: the texture reached the program through the material
+    for (std::size_t c = 0; c < 3; ++c) {
+        double drawn_sum = 0.0;
+        double texel_sum = 0.0;
+        float low = 1.f;
+        float high = 0.f;
+        for (std::size_t i = c; i < drawn.size(); i += 4) {
+            drawn_sum += drawn[i];
+            texel_sum += texels[i];
+            low = std::min(low, drawn[i]);
+            high = std::max(high, drawn[i]);
+        }
+        EXPECT_NEAR(drawn_sum / (side * side), texel_sum / (side * side), 2.0 / 255.0) << c;
+        EXPECT_GT(high - low, 0.1f) << c;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(modern_renderer_gl, control_and_node_picks_resolve_in_request_order) {
+    ASSERT_TRUE(start());
+    simulation::is_ready = true;
+    TDriverCab *const cab = reinterpret_cast<TDriverCab *>(&global_settings());
+    simulation::player_cab = cab; // only tested against null
+    global_settings().mouse_control_active = false;
+    std::vector<std::unique_ptr<TSubModel>> submodels;
+    for (int i = 0; i < 5; ++i) {
+        submodels.push_back(std::make_unique<TSubModel>());
+    }
+    std::vector<std::string> calls;
+    TSubModel const *answer = nullptr;
+    renderer->Queue_Control_Pick([&](TSubModel const *picked, glm::vec2 at) {
+        calls.push_back("A");
+        answer = picked;
+        EXPECT_EQ(at, glm::vec2(0.f));
+    });
+    renderer->Queue_Control_Pick([&](TSubModel const *picked, glm::vec2) {
+        calls.push_back("B");
+        EXPECT_EQ(picked, answer);
+    });
+    glClearColor(0.f, 0.f, 3.f / 255.f, 1.f);
+    renderer->Tick(0.0);
+    for (auto const &submodel : submodels) {
+        renderer->picked_controls.push_back(submodel.get());
+    }
+    for (int tick = 0; tick < 100 && calls.size() < 2; ++tick) {
+        glFinish();
+        renderer->Tick(0.0);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(answer, submodels[2].get());
+    EXPECT_EQ(renderer->Last_Picked_Control(), submodels[2].get());
+    EXPECT_TRUE(renderer->control_pick_requests.empty());
+
+    int node_calls = 0;
+    auto *const node = reinterpret_cast<scene::basic_node *>(&node_calls);
+    renderer->Queue_Node_Pick([&](scene::basic_node *picked) {
+        ++node_calls;
+        EXPECT_EQ(picked, node);
+    });
+    glClearColor(0.f, 0.f, 1.f / 255.f, 1.f);
+    renderer->Tick(0.0);
+    renderer->picked_nodes.push_back(node);
+    for (int tick = 0; tick < 100 && node_calls == 0; ++tick) {
+        glFinish();
+        renderer->Tick(0.0);
+    }
+    EXPECT_EQ(node_calls, 1);
+    EXPECT_EQ(renderer->Last_Picked_Node(), node);
+
+    global_settings().rendercab = false;
+    bool answered = false;
+    renderer->Queue_Control_Pick([&](TSubModel const *picked, glm::vec2) { answered = picked == nullptr; });
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(renderer->control_pick_requests.empty());
+}
+
+TEST_F(modern_renderer_gl, the_pointer_position_comes_from_the_depth_under_it) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(gl::capabilities().clip_control);
+    gfx::screen_definition const screen{{-1.f, -1.f, -1.f}, {1.f, -1.f, -1.f}, {-1.f, 1.f, -1.f}, {0.f, 0.f, 0.f}};
+    renderer->colour_pass.projection = gfx::off_axis_projection(screen, 1.f, 1000.f, true).drawing;
+    renderer->colour_pass.view = glm::mat4(1.f);
+    renderer->colour_pass.camera = {100.0, 0.0, 0.0};
+    global_settings().cursor_position = {320.f, 240.f};
+    auto &scene = *renderer->viewports.front()->msaa_fb;
+    glClearDepth(0.5);
+    scene.clear_buffers(GL_DEPTH_BUFFER_BIT);
+    glm::dvec3 position{0.0};
+    for (int tick = 0; tick < 100; ++tick) {
+        scene.bind();
+        position = renderer->Resolve_Pointer_Position();
+        if (renderer->Pointer_World_Position() != glm::dvec3(0.0)) {
+            break;
+        }
+        glFinish();
+    }
+    EXPECT_NEAR(position.x, 100.0, 1e-4);
+    EXPECT_NEAR(position.y, 0.0, 1e-4);
+    EXPECT_NEAR(position.z, -2.0, 1e-4);
+    EXPECT_NEAR(renderer->Pointer_World_Position().z, -2.0, 1e-4);
+}
+
+} // namespace
