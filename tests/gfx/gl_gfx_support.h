@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <glad/gl.h>
 
@@ -89,6 +91,23 @@ struct replaced {
     replaced(replaced const &) = delete;
     replaced &operator=(replaced const &) = delete;
     function real;
+};
+
+// The pairs start-up links, and the material programs over the shared vertex stage.
+inline std::vector<std::pair<std::string, std::string>> const shipped_programs = {
+    {"traction.vert", "traction.frag"},    {"freespot.vert", "freespot.frag"},
+    {"simpleuv.vert", "shadowmap.frag"},   {"simpleuv.vert", "alphashadowmap.frag"},
+    {"vertexonly.vert", "pick.frag"},      {"simpleuv.vert", "pick_surface.frag"},
+    {"simpleuv.vert", "billboard.frag"},   {"sun.vert", "sun.frag"},
+    {"moon.vert", "moon.frag"},            {"hiddenarea.vert", "hiddenarea.frag"},
+    {"quad.vert", "copy.frag"},            {"quad.vert", "gles_depthpointer.frag"},
+    {"vertex.vert", "mat_default_0.frag"}, {"vertex.vert", "mat_default_1.frag"},
+    {"vertex.vert", "mat_default_2.frag"}, {"vertex.vert", "mat_invalid.frag"},
+    {"quad.vert", "postfx_motionblur.frag"}, {"quad.vert", "postfx_tonemapping.frag"},
+    {"quad.vert", "postfx_chromaticaberration.frag"}, {"quad.vert", "postfx_eyeadaptation.frag"},
+    {"quad.vert", "bloom/prefilter.frag"}, {"quad.vert", "bloom/downsample.frag"},
+    {"quad.vert", "bloom/upsample.frag"},  {"quad.vert", "bloom/gauss_lat.frag"},
+    {"quad.vert", "bloom/gauss_lon.frag"}, {"quad.vert", "bloom/mix.frag"},
 };
 
 } // namespace gfx_test

@@ -125,23 +125,6 @@ TEST_F(program_gl, binds_go_through_the_record) {
     EXPECT_EQ(uses.count(), 3);
 }
 
-// The pairs start-up links, and the material programs over the shared vertex stage.
-std::vector<std::pair<std::string, std::string>> const shipped_programs = {
-    {"traction.vert", "traction.frag"},    {"freespot.vert", "freespot.frag"},
-    {"simpleuv.vert", "shadowmap.frag"},   {"simpleuv.vert", "alphashadowmap.frag"},
-    {"vertexonly.vert", "pick.frag"},      {"simpleuv.vert", "pick_surface.frag"},
-    {"simpleuv.vert", "billboard.frag"},   {"sun.vert", "sun.frag"},
-    {"moon.vert", "moon.frag"},            {"hiddenarea.vert", "hiddenarea.frag"},
-    {"quad.vert", "copy.frag"},            {"quad.vert", "gles_depthpointer.frag"},
-    {"vertex.vert", "mat_default_0.frag"}, {"vertex.vert", "mat_default_1.frag"},
-    {"vertex.vert", "mat_default_2.frag"}, {"vertex.vert", "mat_invalid.frag"},
-    {"quad.vert", "postfx_motionblur.frag"}, {"quad.vert", "postfx_tonemapping.frag"},
-    {"quad.vert", "postfx_chromaticaberration.frag"}, {"quad.vert", "postfx_eyeadaptation.frag"},
-    {"quad.vert", "bloom/prefilter.frag"}, {"quad.vert", "bloom/downsample.frag"},
-    {"quad.vert", "bloom/upsample.frag"},  {"quad.vert", "bloom/gauss_lat.frag"},
-    {"quad.vert", "bloom/gauss_lon.frag"}, {"quad.vert", "bloom/mix.frag"},
-};
-
 TEST_F(program_gl, every_shipped_shader_compiles_and_every_program_links) {
     shader_tree tree;
     for (bool const motion_blur : {true, false}) {
@@ -156,7 +139,7 @@ TEST_F(program_gl, every_shipped_shader_compiles_and_every_program_links) {
             SCOPED_TRACE(name);
             EXPECT_NO_THROW(gl::shader compiled(name));
         }
-        for (auto const &[vertex, fragment] : shipped_programs) {
+        for (auto const &[vertex, fragment] : gfx_test::shipped_programs) {
             SCOPED_TRACE(vertex + " + " + fragment);
             EXPECT_NO_THROW(gl::program linked({load(vertex), load(fragment)}));
         }

@@ -1,0 +1,12 @@
+// Free spotlights: points sized by distance.
+#include <common>
+
+layout(location = 0) in vec3 v_vert;
+
+out vec4 f_pos;
+
+void main() {
+    f_pos = modelview * vec4(v_vert, 1.0);
+    gl_Position = projection * f_pos;
+    gl_PointSize = clamp(200.0 / max(length(f_pos.xyz), 1.0), 1.0, 64.0);
+}

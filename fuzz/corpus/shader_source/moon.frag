@@ -1,0 +1,17 @@
+// The moon: one cell of the 3 x 3 phase atlas, the cell's corner in the parameter.
+#include <common>
+#texture (diffuse, 0, sRGB_A)
+uniform sampler2D diffuse;
+in vec2 f_coord;
+layout(location = 0) out vec4 out_color;
+#if MOTIONBLUR_ENABLED
+layout(location = 1) out vec4 out_motion;
+#endif
+
+void main() {
+    vec4 texel = texture(diffuse, param[1].xy + f_coord / 3.0);
+    out_color = FBOUT(vec4(texel.rgb * param[0].rgb, texel.a));
+#if MOTIONBLUR_ENABLED
+    out_motion = vec4(0.0, 0.0, 0.0, 1.0);
+#endif
+}

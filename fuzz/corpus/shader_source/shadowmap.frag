@@ -1,0 +1,3 @@
+// Depth only: the shadow map needs no colour.
+void main() {
+}
