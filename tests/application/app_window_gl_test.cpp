@@ -5,13 +5,15 @@
 #include <GLFW/glfw3.h>
 
 #include "app_test_support.h"
+#include "tests/support/gl_display.h"
 
 namespace {
 
 class window_services : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(glfwInit(), GLFW_TRUE) << "no display: run under xvfb-run";
+        ZQ_SKIP_WITHOUT_DISPLAY();
+        ASSERT_EQ(glfwInit(), GLFW_TRUE) << test_support::glfw_failure("glfwInit");
         application.set_mode_factory(modes.factory());
     }
     void TearDown() override {

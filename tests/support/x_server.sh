@@ -13,6 +13,7 @@ x_server_start() {
     local auth="$X_SERVER_DIR/auth" number= cookie
     cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
     # the server takes every cookie of its file, whatever display the entry names
+    : >"$auth"
     xauth -q -f "$auth" add :0 . "$cookie"
     mkfifo "$X_SERVER_DIR/display"
     Xvfb -displayfd 3 -auth "$auth" -nolisten tcp -noreset -screen 0 1280x1024x24 \
