@@ -11,6 +11,8 @@
 #include <png.h>
 
 #include "core/logs.h"
+#include "tests/support/gl_display.h"
+#include "tests/support/gl_window.h"
 
 namespace screenshot_test {
 
@@ -21,42 +23,12 @@ struct context_request {
     int minor = 3;
 };
 
-// A hidden window whose context is current for the object's lifetime; null window when none could be made.
-class hidden_window {
+// The shared hidden window, its context current for the object's lifetime; null window, with GLFW's reason in
+// failure(), when none could be made.
+class hidden_window : public test_support::gl_window {
 public:
-    hidden_window(int width, int height, context_request request) {
-        if (glfwInit() == GLFW_FALSE) {
-            return;
-        }
-        glfwDefaultWindowHints();
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, request.major);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, request.minor);
-        if (request.gles) {
-            glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-            glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
-        } else {
-            glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-            glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        }
-        window_ = glfwCreateWindow(width, height, "screenshot test", nullptr, nullptr);
-        if (window_ != nullptr) {
-            glfwMakeContextCurrent(window_);
-        }
-    }
-    ~hidden_window() {
-        if (window_ != nullptr) {
-            glfwDestroyWindow(window_);
-        }
-        glfwTerminate();
-    }
-    hidden_window(hidden_window const &) = delete;
-    hidden_window &operator=(hidden_window const &) = delete;
-
-    GLFWwindow *get() const { return window_; }
-
-private:
-    GLFWwindow *window_ = nullptr;
+    hidden_window(int width, int height, context_request request)
+        : gl_window({request.gles, request.major, request.minor, width, height}) {}
 };
 
 // A PNG file read back through libpng: its own format and the pixels converted to `format`, top row first.

@@ -25,6 +25,9 @@ class bloom_gl : public test_support::gl_test {
 protected:
     void SetUp() override {
         gl_test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         gl::build_common_text();
         global_settings().gfx_bloom_layers = 1;
     }

@@ -20,6 +20,9 @@ class debug_windows : public test_support::gl_test {
 protected:
     void SetUp() override {
         open_window({.width = 640, .height = 480});
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         auto &settings = global_settings();
         settings.multisampling = 0;
         settings.gfx_bloom_layers = 1;
@@ -34,7 +37,7 @@ protected:
         ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
     }
     void TearDown() override {
-        if (ImGui::GetCurrentContext() != nullptr) {
+        if (ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().BackendRendererUserData != nullptr) {
             ImGui_ImplOpenGL3_Shutdown();
             ImGui::DestroyContext();
         }

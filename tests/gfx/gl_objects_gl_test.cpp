@@ -27,13 +27,18 @@ class emulated_arrays : public gl_objects {
 protected:
     void SetUp() override {
         gl_objects::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         gl::vao::use_vao = false;
         // core profiles have no default array: the emulation lives in one real one
         glGenVertexArrays(1, &real_array);
         glBindVertexArray(real_array);
     }
     void TearDown() override {
-        glDeleteVertexArrays(1, &real_array);
+        if (real_array != 0) {
+            glDeleteVertexArrays(1, &real_array);
+        }
         gl::vao::use_vao = true;
         gl_objects::TearDown();
     }

@@ -19,6 +19,9 @@ class gles_shaders : public test_support::gl_test {
 protected:
     void SetUp() override {
         open_window({.gles = true, .major = 3, .minor = 0});
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         global_settings().gfx_usegles = true;
         gl::build_common_text();
     }

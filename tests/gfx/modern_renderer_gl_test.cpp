@@ -52,6 +52,9 @@ class modern_renderer_gl : public test_support::gl_test {
 protected:
     void SetUp() override {
         open_window({.width = window_width, .height = window_height});
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         auto &settings = global_settings();
         settings.multisampling = 0;
         settings.gfx_bloom_layers = 1;
@@ -62,8 +65,10 @@ protected:
         tree = std::make_unique<gfx_test::shader_tree>();
     }
     void TearDown() override {
-        renderer.reset();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "after destruction";
+        if (renderer) {
+            renderer.reset();
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "after destruction";
+        }
         simulation::is_ready = false;
         simulation::player_cab = nullptr;
         tree.reset();

@@ -37,6 +37,9 @@ class program_gl : public test_support::gl_test {
 protected:
     void SetUp() override {
         gl_test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         gl::build_common_text();
     }
 };

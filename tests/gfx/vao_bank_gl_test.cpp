@@ -40,6 +40,9 @@ class vao_bank : public test_support::gl_test {
 protected:
     void SetUp() override {
         gl_test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         bank_ref = registry.add_bank(std::make_unique<opengl33_vaogeometrybank>());
     }
     void TearDown() override {

@@ -1,4 +1,4 @@
-// A hidden GLFW window with a 3.3 core context and the glad loader, for the texture GL tests.
+// The texture GL tests' fixture on the shared hidden window (3.3 core, glad loaded), and read-back helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,39 +9,33 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/settings.h"
 #include "gl/capabilities.h"
 #include "resources/texture.h"
+#include "tests/support/gl_display.h"
+#include "tests/support/gl_window.h"
 
 namespace texture_gl {
 
 class context : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(glfwInit(), GLFW_TRUE) << "no display: run under xvfb-run";
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        window = glfwCreateWindow(64, 64, "textures", nullptr, nullptr);
-        ASSERT_NE(window, nullptr) << "no 3.3 core context";
-        glfwMakeContextCurrent(window);
-        ASSERT_NE(gladLoadGL(glfwGetProcAddress), 0);
-        gl::read_capabilities();
-        opengl_texture::forget_unit_bindings();
+        ZQ_SKIP_WITHOUT_DISPLAY();
+        shared = std::make_unique<test_support::gl_window>(test_support::gl_window_request{});
+        window = shared->get();
+        ASSERT_NE(window, nullptr) << shared->failure();
         global_settings().debuglog = 0;
         global_settings().compresstex = false;
     }
     void TearDown() override {
-        if (window != nullptr) {
-            glfwDestroyWindow(window);
-        }
-        glfwTerminate();
+        shared.reset();
+        window = nullptr;
     }
 
+    std::unique_ptr<test_support::gl_window> shared;
     GLFWwindow *window = nullptr;
 };
 

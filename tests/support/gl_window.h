@@ -1,12 +1,12 @@
-// The GL tests' hidden window: desktop 3.3 core or GLES through EGL, any size, its entry points loaded.
+// The GL tests' one hidden window: desktop 3.3 core or GLES through EGL, any size, its entry points loaded.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <chrono>
-#include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include <glad/gl.h>
 #define GLFW_INCLUDE_NONE
@@ -16,6 +16,7 @@
 #include "gl/bind_record.h"
 #include "gl/capabilities.h"
 #include "resources/texture.h"
+#include "tests/support/gl_display.h"
 
 namespace test_support {
 
@@ -27,21 +28,12 @@ struct gl_window_request {
     int height = 64;
 };
 
-// Current for its lifetime; get() is null when no window or context could be made.
+// Current for its lifetime; get() is null, with GLFW's reason in failure(), when no window or context could be made.
 class gl_window {
 public:
     explicit gl_window(gl_window_request request) {
-        // a failure says why in the test's output
-        glfwSetErrorCallback([](int code, char const *text) { std::fprintf(stderr, "glfw error %d: %s\n", code, text); });
-        // a display busy with many clients refuses a connection now and then; a few tries ride that out
-        bool initialised = false;
-        for (int attempt = 0; attempt < 5 && !initialised; ++attempt) {
-            initialised = glfwInit() == GLFW_TRUE;
-            if (!initialised) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-        }
-        if (!initialised) {
+        if (!initialise_glfw()) {
+            failure_ = glfw_failure("glfwInit");
             return;
         }
         glfwDefaultWindowHints();
@@ -57,11 +49,18 @@ public:
         }
         window_ = glfwCreateWindow(request.width, request.height, "gl test", nullptr, nullptr);
         if (window_ == nullptr) {
+            failure_ = glfw_failure(std::string("a hidden ") + std::to_string(request.width) + " x " +
+                                    std::to_string(request.height) + (request.gles ? " GLES " : " core ") +
+                                    std::to_string(request.major) + "." + std::to_string(request.minor) + " window");
             return;
         }
         glfwMakeContextCurrent(window_);
         // each test loads the entry points of its own context
-        loaded_ = (request.gles ? gladLoadGLES2(glfwGetProcAddress) : gladLoadGL(glfwGetProcAddress)) != 0;
+        if ((request.gles ? gladLoadGLES2(glfwGetProcAddress) : gladLoadGL(glfwGetProcAddress)) == 0) {
+            failure_ = "glad could not load the context's entry points";
+            return;
+        }
+        loaded_ = true;
         gl::read_capabilities();
         gl::forget_context_bindings();
         gl::bindings().queries.fill(nullptr);
@@ -79,13 +78,27 @@ public:
     gl_window &operator=(gl_window const &) = delete;
 
     GLFWwindow *get() const { return loaded_ ? window_ : nullptr; }
+    std::string const &failure() const { return failure_; }
 
 private:
+    // A display busy with many clients refuses a connection now and then; a few tries ride that out.
+    static bool initialise_glfw() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (glfwInit() == GLFW_TRUE) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+
     GLFWwindow *window_ = nullptr;
     bool loaded_ = false;
+    std::string failure_;
 };
 
-// A fixture on a desktop window that fails (never skips) without one; the settings are restored after.
+// A fixture on a window: skipped without a display, failed when one is set and no window can be made.
+// The settings are restored after.
 class gl_test : public ::testing::Test {
 protected:
     void SetUp() override { open_window({}); }
@@ -94,9 +107,10 @@ protected:
         global_settings() = saved_settings;
     }
     void open_window(gl_window_request request) {
+        ZQ_SKIP_WITHOUT_DISPLAY();
         window.reset();
         window = std::make_unique<gl_window>(request);
-        ASSERT_NE(window->get(), nullptr) << "no window or context on this display";
+        ASSERT_NE(window->get(), nullptr) << window->failure();
         global_settings().debuglog = 0;
     }
 
