@@ -153,6 +153,14 @@ void opengl33_renderer::Fill_Material_Params(opengl_material const &material, TS
 }
 
 void opengl33_renderer::Use_Material_Textures(opengl_material const &material) {
+    // a texture made now is bound where it is made: unit 0, which the material rebinds anyway
+    for (std::size_t slot = 0; slot < material.textures.size() && material.textures[slot] != 0; ++slot) {
+        auto *texture = textures->texture(material.textures[slot]);
+        if (texture != nullptr && !texture->is_created) {
+            opengl_texture::select_unit(0);
+            texture->make_gl_object(false);
+        }
+    }
     if (!gl::capabilities().multi_bind) {
         for (std::size_t slot = 0; slot < material.textures.size() && material.textures[slot] != 0; ++slot) {
             textures->bind_to_unit(static_cast<int>(slot), material.textures[slot]);
@@ -163,12 +171,8 @@ void opengl33_renderer::Use_Material_Textures(opengl_material const &material) {
     std::array<GLuint, opengl_material::texture_slot_count> names{};
     std::size_t count = 0;
     for (std::size_t slot = 0; slot < material.textures.size() && material.textures[slot] != 0; ++slot) {
-        auto *texture = textures->touch(material.textures[slot]);
-        if (texture == nullptr || (!texture->is_created && !texture->make_gl_object(false))) {
-            names[slot] = 0;
-        } else {
-            names[slot] = static_cast<GLuint>(std::max(texture->id, 0));
-        }
+        auto const *texture = textures->touch(material.textures[slot]);
+        names[slot] = texture != nullptr && texture->is_created ? static_cast<GLuint>(std::max(texture->id, 0)) : 0;
         if (opengl_texture::bound_units[slot] != static_cast<std::int64_t>(names[slot])) {
             opengl_texture::bound_units[slot] = names[slot];
             count = slot + 1;

@@ -16,22 +16,19 @@ namespace gfx_test {
 
 namespace fs = std::filesystem;
 
-// A scratch working directory whose "shaders/" links every shipped shader file, one by one, so a test
-// can replace or add single files; "textures/" links the content's textures.
+// A scratch working directory whose "shaders/" and "textures/" link every shipped file one by one, so a
+// test can replace or add single files.
 class shader_tree {
 public:
     shader_tree() : working(scratch.path()) {
-        auto const shipped = fs::path(ZQ_SOURCE_DIR) / "shaders";
-        for (auto const &entry : fs::recursive_directory_iterator(shipped)) {
-            auto const relative = entry.path().lexically_relative(shipped);
-            if (entry.is_directory()) {
-                fs::create_directories(scratch.path() / "shaders" / relative);
-            } else {
-                fs::create_directories((scratch.path() / "shaders" / relative).parent_path());
-                fs::create_symlink(entry.path(), scratch.path() / "shaders" / relative);
-            }
-        }
-        fs::create_directory_symlink(fs::path(ZQ_SOURCE_DIR) / "content" / "textures", scratch.path() / "textures");
+        link_entries(fs::path(ZQ_SOURCE_DIR) / "shaders", scratch.path() / "shaders");
+        link_entries(fs::path(ZQ_SOURCE_DIR) / "content" / "textures", scratch.path() / "textures");
+    }
+    // Adds textures/<name> (a material or picture) to the scratch tree only.
+    void write_texture_file(std::string const &name, std::string_view text) const {
+        fs::remove(scratch.path() / "textures" / name);
+        scratch.write("textures/" + name, text);
+        clear_file_resolver_cache();
     }
     // Replaces or adds shaders/<name>.
     void write_shader(std::string const &name, std::string_view text) const {
@@ -49,6 +46,20 @@ public:
     fs::path const &path() const { return scratch.path(); }
 
 private:
+    // Real directories with a link per file, so that a test's own files never reach the source tree.
+    static void link_entries(fs::path const &source, fs::path const &target) {
+        fs::create_directories(target);
+        for (auto const &entry : fs::recursive_directory_iterator(source)) {
+            auto const relative = entry.path().lexically_relative(source);
+            if (entry.is_directory()) {
+                fs::create_directories(target / relative);
+            } else {
+                fs::create_directories((target / relative).parent_path());
+                fs::create_symlink(entry.path(), target / relative);
+            }
+        }
+    }
+
     test_support::scratch_directory scratch;
     test_support::working_directory working;
 };

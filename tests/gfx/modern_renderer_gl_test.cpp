@@ -1,6 +1,7 @@
 // The modern renderer on a hidden 640 x 480 window: start-up, its settings and failures, frames, materials, picks and the pointer.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -312,7 +313,7 @@ TEST_F(modern_renderer_gl, a_material_draws_its_texture_through_the_shared_block
     tree->write_shader("mat_flat.frag", "#include <common>\n#texture (diffuse, 0, RGBA)\nuniform sampler2D diffuse;\n"
                                         "in vec2 f_coord;\nlayout(location = 0) out vec4 out_color;\n"
                                         "void main() { out_color = textureLod(diffuse, f_coord, 0.0); }\n");
-    tree->write_shader("../textures/flatbrick.mat", "shader: flat\ntexture1: demo/brick_wet\n");
+    tree->write_texture_file("flatbrick.mat", "shader: flat\ntexture1: demo/brick_wet\n");
     global_settings().gfx_postfx_motionblur_enabled = false;
     // kept as read: a driver-compressed copy would not compare texel for texel
     global_settings().compresstex = false;
@@ -458,6 +459,162 @@ TEST_F(modern_renderer_gl, the_pointer_position_comes_from_the_depth_under_it) {
     EXPECT_NEAR(position.y, 0.0, 1e-4);
     EXPECT_NEAR(position.z, -2.0, 1e-4);
     EXPECT_NEAR(renderer->Pointer_World_Position().z, -2.0, 1e-4);
+}
+
+} // namespace
+
+namespace {
+
+GLint bound_2d(int unit) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    GLint name = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+    opengl_texture::active_unit = unit;
+    return name;
+}
+
+class modern_materials : public modern_renderer_gl {
+protected:
+    void SetUp() override {
+        modern_renderer_gl::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        tree->write_shader("mat_probe.frag",
+                           "#include <common>\n#texture (first, 0, RGBA)\n#texture (second, 1, RGBA)\n"
+                           "#texture (third, 2, RGBA)\nuniform sampler2D first;\nuniform sampler2D second;\n"
+                           "uniform sampler2D third;\n#param (colour, 0, 1, 1, diffuse)\nin vec2 f_coord;\n"
+                           "layout(location = 0) out vec4 out_color;\nvoid main() { out_color = texture(first, f_coord) +"
+                           " texture(second, f_coord) + texture(third, f_coord) + param[0]; }\n");
+        tree->write_texture_file("probe.mat", "shader: probe\ntexture1: demo/brick_wet\ntexture2: demo/glass\n"
+                                              "texture3: bank\nopacity: 0.3\n");
+        tree->write_texture_file("probe2.mat", "shader: probe\ntexture1: bank\ntexture2: demo/glass\ntexture3: road\n");
+        ASSERT_TRUE(start());
+        probe = renderer->Lookup_Material("probe", true);
+        other = renderer->Lookup_Material("probe2", true);
+        ASSERT_TRUE(renderer->Material_Data(probe).is_good);
+        ASSERT_TRUE(renderer->Material_Data(other).is_good);
+    }
+    GLint texture_name(material_ref material, std::size_t slot) {
+        return renderer->Texture_Data(renderer->Material_Data(material).textures[slot]).id;
+    }
+
+    material_ref probe = 0;
+    material_ref other = 0;
+};
+
+TEST_F(modern_materials, use_material_binds_program_parameters_and_textures_with_and_without_multi_bind) {
+    auto &capabilities = gl::capabilities();
+    ASSERT_TRUE(capabilities.multi_bind);
+    for (bool const multi_bind : {true, false}) {
+        SCOPED_TRACE(multi_bind ? "multi-bind" : "one unit at a time");
+        capabilities.multi_bind = multi_bind;
+        opengl_texture::forget_unit_bindings();
+        auto const unit_4 = bound_2d(4);
+        renderer->Use_Material(probe, nullptr, nullptr);
+        EXPECT_EQ(gl::bindings().current_program, renderer->Material_Data(probe).shader.get());
+        for (int unit = 0; unit < 3; ++unit) {
+            EXPECT_EQ(bound_2d(unit), texture_name(probe, static_cast<std::size_t>(unit))) << unit;
+        }
+        EXPECT_EQ(bound_2d(4), unit_4);
+        // another bind on unit 0 in between must not leave the material's texture looking bound
+        renderer->Use_Texture_On_Unit(0, renderer->smoke_texture);
+        renderer->Use_Material(probe, nullptr, nullptr);
+        EXPECT_EQ(bound_2d(0), texture_name(probe, 0));
+        renderer->Use_Material(other, nullptr, nullptr);
+        EXPECT_EQ(bound_2d(2), texture_name(other, 2));
+
+        renderer->Use_Material(0, nullptr, nullptr);
+        EXPECT_EQ(gl::bindings().current_program, renderer->Material_Data(renderer->fallback_material).shader.get());
+    }
+    gl::read_capabilities();
+    EXPECT_EQ(renderer->Material_Data(probe).shader, renderer->Material_Data(other).shader) << "one program per name";
+}
+
+TEST_F(modern_materials, the_model_block_takes_opacity_lighting_and_the_sub_model) {
+    TSubModel submodel;
+    submodel.diffuse = {0.2f, 0.8f, 0.4f, 1.f};
+    submodel.opacity = 0.25f;
+    struct row {
+        bool translucent;
+        material_ref material;
+        float opacity;
+    };
+    for (auto const &entry : {row{false, probe, 0.3f}, row{true, probe, -0.3f}, row{false, other, 0.5f}, row{true, other, 0.f}}) {
+        renderer->current_mode = rendermode::color;
+        renderer->Setup_Drawing(entry.translucent);
+        renderer->Use_Material(entry.material, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(renderer->model_ubs.opacity, entry.opacity);
+        EXPECT_FLOAT_EQ(renderer->model_ubs.alpha_mult, 1.f);
+    }
+    renderer->Use_Material(probe, &submodel, nullptr);
+    EXPECT_FLOAT_EQ(renderer->model_ubs.param[0][1], 0.8f) << "the largest of the diffuse colour";
+    EXPECT_FLOAT_EQ(renderer->model_ubs.alpha_mult, 0.25f);
+    gfx::shape_lighting const shape{{0.f, 0.f, 0.f, 1.f}, {0.1f, 0.6f, 0.3f, 1.f}, {0.f, 0.f, 0.f, 1.f}};
+    renderer->Use_Material(probe, &submodel, &shape);
+    EXPECT_FLOAT_EQ(renderer->model_ubs.param[0][1], 0.6f) << "the shape wins";
+
+    submodel.material = -2;
+    renderer->skin_table[1] = other;
+    EXPECT_EQ(&renderer->Submodel_Material_Data(submodel), &renderer->Material_Data(other));
+    submodel.material = -7;
+    EXPECT_EQ(&renderer->Submodel_Material_Data(submodel), &renderer->Material_Data(0));
+}
+
+TEST_F(modern_materials, drawing_state_and_shadow_programs) {
+    renderer->current_mode = rendermode::shadows;
+    renderer->Setup_Drawing(true);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLboolean depth_writes = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+    EXPECT_FALSE(depth_writes);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    GLint face = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &face);
+    EXPECT_EQ(face, GL_FRONT);
+    renderer->current_mode = rendermode::color;
+    renderer->Setup_Drawing(false);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    glGetIntegerv(GL_CULL_FACE_MODE, &face);
+    EXPECT_EQ(face, GL_BACK);
+
+    renderer->Bind_Shadow_Material(probe);
+    EXPECT_EQ(gl::bindings().current_program, renderer->shaders.alpha_shadow.get());
+    EXPECT_EQ(bound_2d(0), texture_name(probe, 0));
+    renderer->Bind_Shadow_Material(0);
+    EXPECT_EQ(gl::bindings().current_program, renderer->shaders.shadow.get());
+}
+
+TEST_F(modern_materials, draw_geometry_uploads_the_model_view_whatever_stack_is_current) {
+    auto &stacks = gfx::global_transform_stacks();
+    stacks.mode = gfx::transform_stacks::modelview;
+    stacks.load_identity();
+    stacks.translate(1.f, 2.f, 3.f);
+    stacks.rotate(90.0, 0.0, 0.0, 1.0);
+    stacks.current().scale(2.f, 2.f, 2.f, nullptr);
+    auto const expected = stacks.top(0x1700);
+    stacks.mode = gfx::transform_stacks::projection;
+    renderer->Use_Material(probe, nullptr, nullptr);
+    auto const chunk = renderer->Add_Geometry(gfx::vertex_list(3), renderer->Make_Geometry_Bank(), GL_TRIANGLES);
+    renderer->Draw_Geometry(chunk);
+    gl_blocks::model_block uploaded;
+    glBindBuffer(GL_UNIFORM_BUFFER, renderer->model_ubo->id);
+    glGetBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(uploaded), &uploaded);
+    gl::bindings().buffers.fill(0);
+    EXPECT_EQ(uploaded.modelview, expected);
+    auto const normal = glm::transpose(glm::inverse(glm::mat3(expected)));
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_NEAR(uploaded.modelviewnormal[column][row], normal[column][row], 1e-6);
+        }
+        EXPECT_EQ(uploaded.modelviewnormal[column][3], 0.f);
+    }
+    EXPECT_FLOAT_EQ(uploaded.opacity, 0.3f);
+    EXPECT_FLOAT_EQ(uploaded.alpha_mult, 1.f);
+    EXPECT_EQ(std::memcmp(&uploaded.param[2], &renderer->Material_Data(probe).params[2], sizeof(glm::vec4)), 0);
+    stacks.mode = gfx::transform_stacks::modelview;
+    stacks.load_identity();
 }
 
 } // namespace
