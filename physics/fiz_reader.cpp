@@ -269,6 +269,7 @@ bool TVehiclePhysics::ReadFizFile(std::string const &directory) {
     }
     if (!opened) {
         write_log_str("E8 - FIZ FILE NOT EXIST.", log_types::generic);
+        return false;
     }
     write_log_str("CERROR: " + std::to_string(state.fiz_load_status) +
                       ", SUCCES: " + (state.fiz_load_status == 0 ? "true" : "false"),
