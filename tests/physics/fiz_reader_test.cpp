@@ -48,6 +48,21 @@ TEST(FizReader, MissingFileLeavesTheVehicleAsConstructed) {
     EXPECT_TRUE(fiz_test::has_line(outside.errors, refused));
     EXPECT_EQ(outside.log.back(), "E8 - FIZ FILE NOT EXIST.");
     EXPECT_EQ(outside.vehicle->M, 0.0);
+    EXPECT_FALSE(fiz_test::has_line(outside.errors, "E8 - FIZ FILE NOT EXIST."));
+}
+
+// Every message of the reader is of type 1: a filter that drops type 1 leaves only the resolver's
+// refusal, which is of type 2.
+TEST(FizReader, MessagesAreOfTypeOne) {
+    fiz_files files;
+    global_settings().logs_filter = 1;
+    auto const r = files.read_text("Param. M=x Category=none\nEngine: Trans=5\nRList:\n1 2\nUCList:\n");
+    auto const refused = files.read("dynamic/../", "x");
+    global_settings().logs_filter = 0;
+    EXPECT_TRUE(r.log.empty()) << ::testing::PrintToString(r.log);
+    EXPECT_TRUE(r.errors.empty()) << ::testing::PrintToString(r.errors);
+    EXPECT_EQ(refused.log.size(), 1u);
+    EXPECT_EQ(fiz_test::count_starting(refused.log, "Bad file: "), 1u);
 }
 
 TEST(FizReader, OpenedFileLogsItsStartAndEndOnTheProgramLogOnly) {
