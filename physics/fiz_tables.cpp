@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
+#include <vector>
 
 #include "core/logs.h"
 #include "core/parser.h"
+#include "core/parser_numbers.h"
 #include "physics/fiz_values.h"
 #include "physics/physics_names.h"
 #include "physics/vehicle_physics.h"
@@ -16,42 +19,94 @@ namespace {
 constexpr char const *row_delimiters = "\n\r\t ;";
 constexpr char const *capacity_text = ": number of entries exceeded capacity of the data table";
 
-// The columns of one row, taken in order; a column that is not there leaves its target as it is.
+// The columns of one row, taken in order as the tokenizer's fetch and pops take them; a column
+// that is not there leaves its target as it is.
 class row_columns {
 public:
-    explicit row_columns(std::string const &line) : parser_(line, cParser::source_kind::text) {
-        parser_.expand_includes = false; // a row is data: "include" is no directive here
+    explicit row_columns(std::string const &line) {
+        // The line came through the file's tokenizer, so it holds no comment; only a quote (or a
+        // leading byte-order mark) makes a row tokenizer split it differently from a plain split.
+        if (line.find('"') == std::string::npos && !line.starts_with(byte_order_mark)) {
+            split(line);
+        } else {
+            tokenise(line);
+        }
     }
-    bool fetch(std::size_t count) { return parser_.fetch_tokens(count, false, row_delimiters); }
+    // The tokens still queued are dropped, then count more are queued; false when fewer were left.
+    bool fetch(std::size_t count) {
+        queue_ = read_;
+        read_ = std::min(read_ + count, tokens_.size());
+        return read_ - queue_ == count;
+    }
     row_columns &operator>>(int &value) {
-        parser_.pop_int(value);
+        if (auto const *token = next()) {
+            value = token_to_int(*token);
+        }
         return *this;
     }
     row_columns &operator>>(double &value) {
-        parser_.pop_double(value);
+        if (auto const *token = next()) {
+            value = token_to_double(*token);
+        }
         return *this;
     }
     row_columns &operator>>(bool &value) {
-        parser_.pop_bool(value);
+        if (auto const *token = next()) {
+            value = *token == "true" || *token == "yes" || *token == "1";
+        }
         return *this;
     }
     row_columns &operator>>(std::string &value) {
-        parser_.pop_string(value);
+        if (auto const *token = next()) {
+            value = *token;
+        }
         return *this;
     }
     int take_int() {
         int value = 0;
-        parser_.pop_int(value);
+        *this >> value;
         return value;
     }
     double take_double() {
         double value = 0.0;
-        parser_.pop_double(value);
+        *this >> value;
         return value;
     }
 
 private:
-    cParser parser_;
+    static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+    static bool is_delimiter(char c) {
+        return c == '\n' || c == '\r' || c == '\t' || c == ' ' || c == ';' || c == '\0';
+    }
+    void split(std::string const &line) {
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && is_delimiter(line[i])) {
+                ++i;
+            }
+            std::size_t const start = i;
+            while (i < line.size() && !is_delimiter(line[i])) {
+                ++i;
+            }
+            if (i > start) {
+                tokens_.emplace_back(line, start, i - start);
+            }
+        }
+    }
+    void tokenise(std::string const &line) {
+        cParser parser(line, cParser::source_kind::text);
+        parser.expand_includes = false; // a row is data: "include" is no directive here
+        for (std::string token = parser.next_token(false, row_delimiters); !token.empty();
+             token = parser.next_token(false, row_delimiters)) {
+            tokens_.push_back(std::move(token));
+        }
+    }
+    std::string const *next() { return queue_ < read_ ? &tokens_[queue_++] : nullptr; }
+
+    std::vector<std::string> tokens_;
+    std::size_t read_ = 0;  // tokens taken from the row so far
+    std::size_t queue_ = 0; // the first of them not yet popped
 };
 
 // The row number within its table, counting from 1, before the row is counted.

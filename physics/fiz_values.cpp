@@ -66,25 +66,26 @@ bool convert_bool(std::string_view text) { return to_lower_copy(first_word(text)
 } // namespace
 
 std::string fiz_value_of_key(std::string_view key, std::string_view line) {
-    std::string search;
-    search.reserve(line.size() + 1);
-    search += ' ';
-    search += line;
+    // The first " key=" in " " + line, found without copying the line: at its start, or after a blank.
     std::string pattern;
     pattern.reserve(key.size() + 2);
     pattern += ' ';
     pattern += key;
     pattern += '=';
-    auto const found = search.find(pattern);
-    if (found == std::string::npos) {
+    std::size_t start = std::string_view::npos;
+    if (line.substr(0, pattern.size() - 1) == std::string_view(pattern).substr(1)) {
+        start = pattern.size() - 1;
+    } else if (auto const found = line.find(pattern); found != std::string_view::npos) {
+        start = found + pattern.size();
+    }
+    if (start == std::string_view::npos) {
         return {};
     }
-    auto start = found + pattern.size();
-    while (start < search.size() && search[start] == ' ') {
+    while (start < line.size() && line[start] == ' ') {
         ++start;
     }
-    auto const end = search.find(' ', start);
-    return search.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    auto const end = line.find(' ', start);
+    return std::string(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 bool fiz_read_int(int &destination, std::string_view key, std::string_view line, std::string_view default_text) {
