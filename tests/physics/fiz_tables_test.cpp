@@ -189,6 +189,22 @@ TEST(FizTables, ArrayTables) {
     });
 }
 
+TEST(FizTables, EveryTableReportsItsLimits) {
+    run_cases({
+        {"capacities", "DList:\n" + rows(66, "1 2 3") + "END-DL\nUCList:\n" + rows(34, "1 2") + "END-UCL\nffList:\n" +
+                           rows(34, "1 2") + "endff\nWWList:\n" + rows(34, "1 2 3 4") + "END-WWL\n",
+            {std::string("Read DList") + capacity, std::string("Read UCList") + capacity,
+                std::string("Read FList") + capacity, std::string("Read WWList") + capacity},
+            [](TVehiclePhysics const &v) { EXPECT_EQ(v.UCList[32].RowBrakePos, 2); }},
+        {"short rows", "HTCList:\n1\nEND-HTCL\nPmaxList:\n1 2\n3\nEND-PML\nWWList:\n1 2 3\nEND-WWL\nLightsList:\n1\nendL\n"
+                       "CompressorList:\n1 2 3\nendCL\n",
+            {"Read HTCList: arguments missing in line 1", "Read PmaxList: arguments missing in line 2",
+                "Read WWList: arguments missing in line 1", "Read LightsList: arguments missing in line 1",
+                "Read CompressorList: arguments missing in line 1"},
+            [](TVehiclePhysics const &v) { EXPECT_EQ(v.CompressorList1[1], 0.0); }},
+    });
+}
+
 TEST(FizTables, KeyedRows) {
     run_cases({
         {"brake-pressure rows", "Cntrl. BrakeSystem=Pneumatic\n2 4.0 1 2 Pneumatic\n2 3.5 0 0 ElectroPneumatic\n"
