@@ -104,7 +104,10 @@ constexpr std::string_view table_headers[fiz_table_count] = {
     "V2NList:", "HTCList:", "PmaxList:", "ffList:", "WWList:", "LightsList:", "CompressorList:",
 };
 
-bool starts_with(std::string const &line, std::string_view text) { return line.compare(0, text.size(), text) == 0; }
+// Every line is tested against up to 48 texts: the first byte settles nearly all of them.
+bool starts_with(std::string const &line, std::string_view text) {
+    return line.size() >= text.size() && line.front() == text.front() && line.compare(0, text.size(), text) == 0;
+}
 
 void close_brake_pressure_table() { fiz_state().set_open(fiz_table::brake_pressure, false); }
 
@@ -201,7 +204,9 @@ void handle_line(TVehiclePhysics &vehicle, std::string &line) {
         close_brake_pressure_table();
         return;
     }
-    if (end_marker_line(line) || header_line(vehicle, line)) {
+    // every end marker and header begins with a letter; table rows mostly with a number
+    bool const letter = (line.front() >= 'A' && line.front() <= 'Z') || (line.front() >= 'a' && line.front() <= 'z');
+    if (letter && (end_marker_line(line) || header_line(vehicle, line))) {
         return;
     }
     row_line(vehicle, line);

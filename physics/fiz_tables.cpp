@@ -2,6 +2,7 @@
 #include "physics/fiz_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string_view>
@@ -35,7 +36,7 @@ public:
     // The tokens still queued are dropped, then count more are queued; false when fewer were left.
     bool fetch(std::size_t count) {
         queue_ = read_;
-        read_ = std::min(read_ + count, tokens_.size());
+        read_ = std::min(read_ + count, count_);
         return read_ - queue_ == count;
     }
     row_columns &operator>>(int &value) {
@@ -79,9 +80,14 @@ private:
     static bool is_delimiter(char c) {
         return c == '\n' || c == '\r' || c == '\t' || c == ' ' || c == ';' || c == '\0';
     }
-    void split(std::string const &line) {
+    void add(std::string_view token) {
+        if (count_ < tokens_.size()) {
+            tokens_[count_++] = token;
+        }
+    }
+    void split(std::string_view line) {
         std::size_t i = 0;
-        while (i < line.size()) {
+        while (i < line.size() && count_ < tokens_.size()) {
             while (i < line.size() && is_delimiter(line[i])) {
                 ++i;
             }
@@ -90,21 +96,34 @@ private:
                 ++i;
             }
             if (i > start) {
-                tokens_.emplace_back(line, start, i - start);
+                add(line.substr(start, i - start));
             }
         }
     }
     void tokenise(std::string const &line) {
         cParser parser(line, cParser::source_kind::text);
         parser.expand_includes = false; // a row is data: "include" is no directive here
-        for (std::string token = parser.next_token(false, row_delimiters); !token.empty();
-             token = parser.next_token(false, row_delimiters)) {
-            tokens_.push_back(std::move(token));
+        for (std::string token = parser.next_token(false, row_delimiters);
+             !token.empty() && owned_.size() < tokens_.size(); token = parser.next_token(false, row_delimiters)) {
+            owned_.push_back(std::move(token));
+        }
+        for (auto const &token : owned_) {
+            add(token);
         }
     }
-    std::string const *next() { return queue_ < read_ ? &tokens_[queue_++] : nullptr; }
+    std::string const *next() {
+        if (queue_ >= read_) {
+            return nullptr;
+        }
+        current_.assign(tokens_[queue_++]);
+        return &current_;
+    }
 
-    std::vector<std::string> tokens_;
+    // No table has more columns than this; later tokens are never read.
+    std::array<std::string_view, 12> tokens_{};
+    std::size_t count_ = 0;
+    std::vector<std::string> owned_; // the tokens of a row split by the tokenizer
+    std::string current_;
     std::size_t read_ = 0;  // tokens taken from the row so far
     std::size_t queue_ = 0; // the first of them not yet popped
 };

@@ -66,17 +66,18 @@ bool convert_bool(std::string_view text) { return to_lower_copy(first_word(text)
 } // namespace
 
 std::string fiz_value_of_key(std::string_view key, std::string_view line) {
-    // The first " key=" in " " + line, found without copying the line: at its start, or after a blank.
+    // The first " key=" in " " + line, found without copying the line: the first "key=" at the
+    // line's start or after a blank. Searching from the key's own first letter skips most blanks.
     std::string pattern;
-    pattern.reserve(key.size() + 2);
-    pattern += ' ';
+    pattern.reserve(key.size() + 1);
     pattern += key;
     pattern += '=';
     std::size_t start = std::string_view::npos;
-    if (line.substr(0, pattern.size() - 1) == std::string_view(pattern).substr(1)) {
-        start = pattern.size() - 1;
-    } else if (auto const found = line.find(pattern); found != std::string_view::npos) {
-        start = found + pattern.size();
+    for (auto found = line.find(pattern); found != std::string_view::npos; found = line.find(pattern, found + 1)) {
+        if (found == 0 || line[found - 1] == ' ') {
+            start = found + pattern.size();
+            break;
+        }
     }
     if (start == std::string_view::npos) {
         return {};
