@@ -1,7 +1,9 @@
 // The vehicle physics file reader: the line loop, the header dispatch and the table states.
 #include "physics/fiz_reader.h"
 
+#include <algorithm>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "core/file_resolver.h"

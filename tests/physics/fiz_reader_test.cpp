@@ -1,6 +1,7 @@
 // Vehicle physics file: line classes, header dispatch, table states and the reader's log lines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,20 +138,18 @@ TEST(FizReader, LineClassesAndDispatch) {
 }
 
 TEST(FizReader, LineBreaksDoNotChangeTheFields) {
-    std::string const lf = "Param. M=50 Vmax=100\nRList: Size=1\n0 0 0 0 no\n1 5 1 4 no\nEND-RL\n"
-                           "Cntrl. BrakeSystem=Pneumatic MCPN=1\n1 4.5 0 0 Pneumatic\n\nDimensions: L=16.5";
-    std::string crlf;
-    for (char const c : lf) {
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    }
     fiz_files files;
-    auto const with_lf = files.read_text(lf + "\n");
-    auto const without_final_break = files.read_text(lf);
-    auto const with_crlf = files.read_text(crlf + "\r\n");
+    auto const read_fixture = [&files](char const *name) {
+        return files.read_text(
+            test_support::read_file(std::filesystem::path(ZQ_TEST_DIR) / "fixtures" / (std::string(name) + ".fiz")));
+    };
+    auto const with_lf = read_fixture("line_breaks_lf");
     EXPECT_EQ(with_lf.vehicle->L, 16.5);
     EXPECT_EQ(with_lf.vehicle->RList[1].R, 5.0);
-    EXPECT_EQ(fiz_test::fields_text(*without_final_break.vehicle), fiz_test::fields_text(*with_lf.vehicle));
-    EXPECT_EQ(fiz_test::fields_text(*with_crlf.vehicle), fiz_test::fields_text(*with_lf.vehicle));
+    EXPECT_EQ(with_lf.vehicle->BrakePressureTable.at(1).PipePressure, 4.5);
+    for (char const *twin : {"line_breaks_crlf", "line_breaks_no_final"}) {
+        EXPECT_EQ(fiz_test::fields_text(*read_fixture(twin).vehicle), fiz_test::fields_text(*with_lf.vehicle)) << twin;
+    }
 }
 
 // The line count runs one ahead after a line ended by LF; a CR LF break or the end of the input
