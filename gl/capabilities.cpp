@@ -1,6 +1,8 @@
 // Capability flags read from the glad loader.
 #include "gl/capabilities.h"
 
+#include <cstring>
+
 #include <glad/gl.h>
 
 namespace gl {
@@ -41,28 +43,36 @@ int context_version() {
     return GLAD_MAKE_VERSION(major, minor);
 }
 
+// The merged loader keeps the flags of an earlier context of the other API: ask the context itself.
+bool is_es_context() {
+    auto const *version = reinterpret_cast<char const *>(glGetString(GL_VERSION));
+    return version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
+}
+
 } // namespace
 
 void read_capabilities() {
     auto &held = store();
     auto &flags = held.flags;
     held.read = true;
-    flags.direct_state_access = GLAD_GL_ARB_direct_state_access != 0 && glad_glBindTextureUnit != nullptr;
+    bool const es = is_es_context();
+    bool const desktop = !es;
+    flags.direct_state_access = desktop && GLAD_GL_ARB_direct_state_access != 0 && glad_glBindTextureUnit != nullptr;
     flags.anisotropic_filtering =
         GLAD_GL_ARB_texture_filter_anisotropic != 0 || GLAD_GL_EXT_texture_filter_anisotropic != 0;
-    flags.arb_clip_control = GLAD_GL_ARB_clip_control != 0 && glad_glClipControl != nullptr;
-    flags.ext_clip_control = GLAD_GL_EXT_clip_control != 0 && glad_glClipControlEXT != nullptr;
+    flags.arb_clip_control = desktop && GLAD_GL_ARB_clip_control != 0 && glad_glClipControl != nullptr;
+    flags.ext_clip_control = es && GLAD_GL_EXT_clip_control != 0 && glad_glClipControlEXT != nullptr;
     flags.clip_control = flags.arb_clip_control || flags.ext_clip_control;
-    flags.multi_bind = GLAD_GL_ARB_multi_bind != 0 && glad_glBindTextures != nullptr;
-    flags.draw_base_vertex = GLAD_GL_VERSION_3_2 != 0 && glad_glDrawRangeElementsBaseVertex != nullptr;
+    flags.multi_bind = desktop && GLAD_GL_ARB_multi_bind != 0 && glad_glBindTextures != nullptr;
+    flags.draw_base_vertex = desktop && GLAD_GL_VERSION_3_2 != 0 && glad_glDrawRangeElementsBaseVertex != nullptr;
     flags.draw_base_vertex_oes =
-        GLAD_GL_OES_draw_elements_base_vertex != 0 && glad_glDrawElementsBaseVertexOES != nullptr;
+        es && GLAD_GL_OES_draw_elements_base_vertex != 0 && glad_glDrawElementsBaseVertexOES != nullptr;
     flags.khr_debug = GLAD_GL_KHR_debug != 0 &&
                       (glad_glDebugMessageCallback != nullptr || glad_glDebugMessageCallbackKHR != nullptr);
-    flags.timer_query = GLAD_GL_VERSION_3_3 != 0 && glad_glGetQueryObjecti64v != nullptr;
+    flags.timer_query = desktop && GLAD_GL_VERSION_3_3 != 0 && glad_glGetQueryObjecti64v != nullptr;
     flags.string_marker = GLAD_GL_GREMEDY_string_marker != 0 && glad_glStringMarkerGREMEDY != nullptr;
     flags.wide_lines = true;
-    flags.gles31 = GLAD_GL_ES_VERSION_3_0 != 0 && context_version() >= es31_version;
+    flags.gles31 = es && context_version() >= es31_version;
 }
 
 } // namespace gl

@@ -435,32 +435,6 @@ TEST_F(modern_renderer_gl, control_and_node_picks_resolve_in_request_order) {
     EXPECT_TRUE(renderer->control_pick_requests.empty());
 }
 
-TEST_F(modern_renderer_gl, the_pointer_position_comes_from_the_depth_under_it) {
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(gl::capabilities().clip_control);
-    gfx::screen_definition const screen{{-1.f, -1.f, -1.f}, {1.f, -1.f, -1.f}, {-1.f, 1.f, -1.f}, {0.f, 0.f, 0.f}};
-    renderer->colour_pass.projection = gfx::off_axis_projection(screen, 1.f, 1000.f, true).drawing;
-    renderer->colour_pass.view = glm::mat4(1.f);
-    renderer->colour_pass.camera = {100.0, 0.0, 0.0};
-    global_settings().cursor_position = {320.f, 240.f};
-    auto &scene = *renderer->viewports.front()->msaa_fb;
-    glClearDepth(0.5);
-    scene.clear_buffers(GL_DEPTH_BUFFER_BIT);
-    glm::dvec3 position{0.0};
-    for (int tick = 0; tick < 100; ++tick) {
-        scene.bind();
-        position = renderer->Resolve_Pointer_Position();
-        if (renderer->Pointer_World_Position() != glm::dvec3(0.0)) {
-            break;
-        }
-        glFinish();
-    }
-    EXPECT_NEAR(position.x, 100.0, 1e-4);
-    EXPECT_NEAR(position.y, 0.0, 1e-4);
-    EXPECT_NEAR(position.z, -2.0, 1e-4);
-    EXPECT_NEAR(renderer->Pointer_World_Position().z, -2.0, 1e-4);
-}
-
 } // namespace
 
 namespace {
@@ -615,6 +589,158 @@ TEST_F(modern_materials, draw_geometry_uploads_the_model_view_whatever_stack_is_
     EXPECT_EQ(std::memcmp(&uploaded.param[2], &renderer->Material_Data(probe).params[2], sizeof(glm::vec4)), 0);
     stacks.mode = gfx::transform_stacks::modelview;
     stacks.load_identity();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(modern_renderer_gl, the_main_viewport_context_and_targets_follow_the_settings) {
+    ASSERT_TRUE(start());
+    GLfloat depth = 1.f;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+    EXPECT_EQ(depth, 0.f);
+    GLint value = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &value);
+    EXPECT_EQ(value, GL_GEQUAL);
+    glGetIntegerv(GL_FRONT_FACE, &value);
+    EXPECT_EQ(value, GL_CCW);
+    glGetIntegerv(GL_CLIP_ORIGIN, &value);
+    EXPECT_EQ(value, GL_LOWER_LEFT);
+    glGetIntegerv(GL_CLIP_DEPTH_MODE, &value);
+    EXPECT_EQ(value, GL_ZERO_TO_ONE);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &value);
+    EXPECT_EQ(value, 1);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &value);
+    EXPECT_EQ(value, GL_SRC_ALPHA);
+    glGetIntegerv(GL_BLEND_DST_RGB, &value);
+    EXPECT_EQ(value, GL_ONE_MINUS_SRC_ALPHA);
+    for (GLuint index = 0; index < 3; ++index) {
+        glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, index, &value);
+        auto const expected = index == 0 ? renderer->scene_ubo->id : index == 1 ? renderer->model_ubo->id : renderer->light_ubo->id;
+        EXPECT_EQ(static_cast<GLuint>(value), expected) << index;
+    }
+    auto &viewport = *renderer->viewports.front();
+    ASSERT_TRUE(viewport.msaa_rbc);
+    glBindRenderbuffer(GL_RENDERBUFFER, viewport.msaa_rbc->id);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &value);
+    EXPECT_EQ(value, 0) << "multisampling 0: single-sample scene buffers";
+    gl::forget_context_bindings();
+    EXPECT_TRUE(viewport.main_fb);
+    EXPECT_TRUE(viewport.msaa_rbv);
+    renderer.reset();
+
+    global_settings().gfx_postfx_motionblur_enabled = false;
+    global_settings().gfx_postfx_chromaticaberration_enabled = false;
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(renderer->viewports.front()->main_fb);
+    EXPECT_FALSE(renderer->viewports.front()->msaa_rbv);
+    EXPECT_FALSE(renderer->viewports.front()->main_texv);
+    renderer.reset();
+
+    global_settings().gfx_skippipeline = true;
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(renderer->viewports.front()->msaa_fb);
+    EXPECT_FALSE(renderer->viewports.front()->main2_fb);
+    EXPECT_TRUE(renderer->viewports.front()->initialized);
+}
+
+TEST_F(modern_renderer_gl, gl_debug_output_reports_errors) {
+    global_settings().gfx_gldebug = true;
+    test_support::log_capture log;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(log.count_starting("** GL ERROR **"), 0U) << "start-up raises none";
+    glEnable(0xFFFF);
+    EXPECT_EQ(log.count_starting("** GL ERROR ** bad gfx code: 0x"), 1U);
+    EXPECT_EQ(log.count_starting("bad gfx code: ") + log.count_starting("** GL ERROR ** "), 1U);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+class pointer_variants : public modern_renderer_gl, public ::testing::WithParamInterface<int> {};
+
+// 0: plain read, 1: through the 1 x 1 blit, 2: the window's own depth.
+TEST_P(pointer_variants, the_pointer_position_comes_from_the_depth_under_it) {
+    auto const variant = GetParam();
+    global_settings().multisampling = variant == 1 ? 1 : 0;
+    global_settings().gfx_skippipeline = variant == 2;
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(gl::capabilities().clip_control);
+    gfx::screen_definition const screen{{-1.f, -1.f, -1.f}, {1.f, -1.f, -1.f}, {-1.f, 1.f, -1.f}, {0.f, 0.f, 0.f}};
+    renderer->colour_pass.projection = gfx::off_axis_projection(screen, 1.f, 1000.f, true).drawing;
+    renderer->colour_pass.view = glm::mat4(1.f);
+    renderer->colour_pass.camera = {100.0, 0.0, 0.0};
+    global_settings().cursor_position = {320.f, 240.f};
+    glClearDepth(0.5);
+    if (variant == 2) {
+        gl::framebuffer::unbind();
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        renderer->viewports.front()->msaa_fb->clear_buffers(GL_DEPTH_BUFFER_BIT);
+    }
+    glm::dvec3 position{0.0};
+    for (int tick = 0; tick < 100; ++tick) {
+        if (variant == 0) {
+            renderer->viewports.front()->msaa_fb->bind();
+        }
+        position = renderer->Resolve_Pointer_Position();
+        if (renderer->Pointer_World_Position() != glm::dvec3(0.0)) {
+            break;
+        }
+        glFinish();
+    }
+    EXPECT_NEAR(position.x, 100.0, 1e-4);
+    EXPECT_NEAR(position.y, 0.0, 1e-4);
+    EXPECT_NEAR(position.z, -2.0, 1e-4);
+    EXPECT_NEAR(renderer->Pointer_World_Position().z, -2.0, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(reads, pointer_variants, ::testing::Values(0, 1, 2));
+
+} // namespace
+
+namespace {
+
+class gles_renderer : public modern_renderer_gl {
+protected:
+    void SetUp() override {
+        modern_renderer_gl::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        open_window({.gles = true, .major = 3, .minor = 0, .width = window_width, .height = window_height});
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        global_settings().gfx_usegles = true;
+    }
+};
+
+TEST_F(gles_renderer, starts_without_a_gpu_query_and_reads_the_pointer_through_its_integer_copy) {
+    ASSERT_TRUE(start());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "start-up";
+    EXPECT_FALSE(renderer->gpu_timer);
+    EXPECT_TRUE(renderer->targets.depth_pointer_fb2);
+    ASSERT_TRUE(gl::capabilities().clip_control);
+    gfx::screen_definition const screen{{-1.f, -1.f, -1.f}, {1.f, -1.f, -1.f}, {-1.f, 1.f, -1.f}, {0.f, 0.f, 0.f}};
+    renderer->colour_pass.projection = gfx::off_axis_projection(screen, 1.f, 1000.f, true).drawing;
+    renderer->colour_pass.camera = {100.0, 0.0, 0.0};
+    global_settings().cursor_position = {320.f, 240.f};
+    glClearDepthf(0.5f);
+    renderer->viewports.front()->msaa_fb->clear_buffers(GL_DEPTH_BUFFER_BIT);
+    glm::dvec3 position{0.0};
+    for (int tick = 0; tick < 100; ++tick) {
+        position = renderer->Resolve_Pointer_Position();
+        if (renderer->Pointer_World_Position() != glm::dvec3(0.0)) {
+            break;
+        }
+        glFinish();
+    }
+    // a 16-bit depth: 2 / 65535 of the depth range
+    EXPECT_NEAR(position.x, 100.0, 1e-3);
+    EXPECT_NEAR(position.z, -2.0, 2e-3);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace
