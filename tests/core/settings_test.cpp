@@ -217,9 +217,12 @@ TEST_F(settings_reader, movelight_names_the_season_at_once) {
     parsed("movelight 0");
     EXPECT_EQ(global_settings().movelight, static_cast<float>(today()));
 
-    // saturated to an int, then clamped to the last day
-    parsed("movelight 1e30");
-    EXPECT_EQ(global_settings().season, "winter:");
+    // beyond int: saturated, then clamped to the first or last day (both winter)
+    for (auto const *row : {"movelight 1e30", "movelight -1e30", "movelight 3e9", "movelight 2147483647"}) {
+        parsed("movelight 200");
+        parsed(row);
+        EXPECT_EQ(global_settings().season, "winter:") << row;
+    }
 }
 
 TEST_F(settings_reader, deltaoverride_sets_a_bounded_step_at_once) {
