@@ -96,6 +96,13 @@ struct log_sink::state {
         return false;
     }
 
+    void close_files() {
+        for (auto *target : {&program, &error}) {
+            target->file.close();
+            target->failure_reported = false;
+        }
+    }
+
     static void write_line(stream &target, char const *text) {
         target.file << text << '\n';
         target.file.flush(); // the log has to survive a crash of the process
@@ -113,7 +120,18 @@ void log_sink::set_clock(clock_function clock) {
 
 void log_sink::set_working_directory(std::string directory) {
     std::lock_guard lock(state_->mutex);
+    if (directory == state_->directory) {
+        return;
+    }
     state_->directory = std::move(directory);
+    // an open stream would go on writing into the old directory
+    state_->close_files();
+}
+
+void log_sink::start_over() {
+    std::lock_guard lock(state_->mutex);
+    state_->close_files();
+    state_->recent.clear();
 }
 
 void log_sink::set_console(console_function console) {

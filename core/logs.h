@@ -49,8 +49,12 @@ public:
     log_sink &operator=(log_sink const &) = delete;
 
     void set_clock(clock_function clock);
-    // Log file names are taken relative to this directory; empty means the process's own.
+    // Log file names are taken relative to this directory; empty means the process's own. A change
+    // closes both logs: the next line opens (truncating) the file in the new directory.
     void set_working_directory(std::string directory);
+    // As a new process has it: both logs closed (the next line opens its file again, truncating) and
+    // no recent lines. For a second run in one process, as the tests make.
+    void start_over();
     void set_console(console_function console);
 
     void write(char const *text, log_type type);
