@@ -17,6 +17,7 @@
 #include "core/command_bus.h"
 #include "core/timer.h"
 #include "simulation/state_controller.h"
+#include "tests/application/app_test_support.h"
 #include "tests/core/test_support.h"
 
 namespace test_support {
@@ -72,12 +73,7 @@ inline std::size_t occurrences(std::string const &text, std::string const &part)
 class driving_e2e_fixture : public ::testing::Test {
 protected:
     void SetUp() override { prepare_content(scratch.path()); }
-    void TearDown() override
-    {
-        if (started) {
-            global_application().shut_down();
-        }
-    }
+    void TearDown() override { app_test::reset_global_application(); }
 
     // The real start-up with these arguments and a runner of its frames; no frame has run yet.
     void launch(std::vector<std::string> arguments)
