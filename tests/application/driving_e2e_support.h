@@ -72,8 +72,18 @@ inline std::size_t occurrences(std::string const &text, std::string const &part)
 
 class driving_e2e_fixture : public ::testing::Test {
 protected:
-    void SetUp() override { prepare_content(scratch.path()); }
-    void TearDown() override { app_test::reset_global_application(); }
+    void SetUp() override
+    {
+        // the settings as a new process has them, before the run reads its own
+        global_settings() = sim_settings{};
+        prepare_content(scratch.path());
+    }
+    void TearDown() override
+    {
+        app_test::reset_global_application();
+        global_settings() = settings_before;
+        free_fly = free_fly_before;
+    }
 
     // The real start-up with these arguments and a runner of its frames; no frame has run yet.
     void launch(std::vector<std::string> arguments)
@@ -142,6 +152,8 @@ protected:
         return lines;
     }
 
+    sim_settings const settings_before = global_settings();
+    bool const free_fly_before = free_fly;
     scratch_directory scratch;
     working_directory working{scratch.path()};
     std::unique_ptr<main_loop_runner> runner;
