@@ -7,8 +7,8 @@
 
 #include "core/file_resolver.h"
 #include "core/logs.h"
+#include "core/parser_hooks.h"
 #include "core/parser_numbers.h"
-#include "simulation/node_group_registry.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
         stream = open_file(locate_file(this->path, name, options.name_from_content));
         if (ends_with_name(name, ".inc")) {
             inc_file = true;
-            simulation::node_groups().open_group();
+            notify_inc_file_opened();
         }
         break;
     case source_kind::text:
@@ -152,7 +152,7 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
 
 cParser::~cParser() {
     if (inc_file) {
-        simulation::node_groups().close_group();
+        notify_inc_file_closed();
     }
 }
 
