@@ -120,11 +120,11 @@ void log_sink::set_clock(clock_function clock) {
 
 void log_sink::set_working_directory(std::string directory) {
     std::lock_guard lock(state_->mutex);
-    if (directory == state_->directory) {
+    if (state_->directory == directory) {
         return;
     }
     state_->directory = std::move(directory);
-    // an open stream would go on writing into the old directory
+    // Files already open belong to the old directory; the next line opens them in the new one.
     state_->close_files();
 }
 

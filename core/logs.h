@@ -50,7 +50,7 @@ public:
 
     void set_clock(clock_function clock);
     // Log file names are taken relative to this directory; empty means the process's own. A change
-    // closes both logs: the next line opens (truncating) the file in the new directory.
+    // closes the open files, which reopen (emptied) in the new directory with the next line.
     void set_working_directory(std::string directory);
     // As a new process has it: both logs closed (the next line opens its file again, truncating) and
     // no recent lines. For a second run in one process, as the tests make.
