@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/settings.h"
+#include "core/utilities.h"
 #include "gl/capabilities.h"
 #include "gl/framebuffer.h"
 #include "gl/program.h"
@@ -23,7 +24,8 @@ constexpr int pick_size = 1024;
 
 int colour_index(std::array<std::uint8_t, 4> const &pixel) { return pixel[0] * 65536 + pixel[1] * 256 + pixel[2]; }
 
-int clamped(float value, int high) { return std::clamp(static_cast<int>(value), 0, high); }
+// truncated like a cast, but a pointer far outside the window saturates
+int clamped(float value, int high) { return std::clamp(saturated_int(value), 0, high); }
 
 } // namespace
 

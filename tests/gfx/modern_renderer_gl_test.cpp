@@ -744,3 +744,33 @@ TEST_F(gles_renderer, starts_without_a_gpu_query_and_reads_the_pointer_through_i
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(modern_renderer_gl, hover_picks_join_the_queues_once_a_second_under_mouse_control) {
+    ASSERT_TRUE(start());
+    struct row {
+        bool mouse_control;
+        bool fly;
+        bool debug;
+        std::size_t controls;
+        std::size_t nodes;
+    };
+    for (auto const &entry : {row{false, false, false, 0, 0}, row{true, false, false, 1, 0}, row{true, true, false, 0, 0},
+                              row{true, true, true, 0, 1}, row{true, false, true, 1, 0}}) {
+        renderer->control_pick_requests.clear();
+        renderer->node_pick_requests.clear();
+        global_settings().mouse_control_active = entry.mouse_control;
+        free_fly = entry.fly;
+        debug_mode = entry.debug;
+        renderer->Tick(1.0);
+        EXPECT_EQ(renderer->control_pick_requests.size(), entry.controls);
+        EXPECT_EQ(renderer->node_pick_requests.size(), entry.nodes);
+    }
+    free_fly = false;
+    debug_mode = false;
+    renderer->control_pick_requests.clear();
+    renderer->node_pick_requests.clear();
+}
+
+} // namespace
