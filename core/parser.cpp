@@ -2,8 +2,12 @@
 #include "core/parser.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/file_resolver.h"
 #include "core/logs.h"
@@ -33,18 +37,6 @@ bool is_line_delimiter_set(char const *delimiters) {
 constexpr char lower_ascii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
-
-// Each byte as a token takes it, one table per lower-casing switch: readers that alternate
-// between the two (numbers as written, keywords lower-cased) only swap the table.
-constexpr std::array<char, 256> output_bytes(bool to_lower) {
-    std::array<char, 256> bytes{};
-    for (std::size_t c = 0; c < bytes.size(); ++c) {
-        bytes[c] = to_lower ? lower_ascii(static_cast<char>(c)) : static_cast<char>(c);
-    }
-    return bytes;
-}
-constexpr auto lowered_bytes = output_bytes(true);
-constexpr auto unchanged_bytes = output_bytes(false);
 
 bool ends_with_name(std::string const &name, std::string_view suffix) {
     if (name.size() < suffix.size()) {
@@ -86,30 +78,12 @@ std::string locate_file(std::string const &path, std::string const &name, bool n
     return resolve_file_path(path + name, path_origin::plain);
 }
 
-// The file buffer throws on a failed read (a directory, an I/O error); the stream is then
-// marked bad and reads as ended.
-bool readable(std::istream &stream) {
-    if (stream.bad()) {
-        return false;
-    }
-    try {
-        stream.rdbuf()->sgetc();
-        return true;
-    } catch (std::ios_base::failure const &) {
-        stream.setstate(std::ios::badbit);
-        return false;
-    }
-}
-
-std::shared_ptr<std::istream> open_file(std::string const &location) {
-    auto file = std::make_shared<std::ifstream>();
-    if (location.empty()) {
-        file->setstate(std::ios::failbit);
-    } else {
-        file->open(location, std::ios::in | std::ios::binary);
-    }
-    return file;
-}
+// The comment openers in the order they are tried, each with the text that closes it.
+struct comment_kind {
+    std::string_view opener;
+    std::string_view closer;
+};
+constexpr comment_kind comment_kinds[] = {{"/*", "*/"}, {"//", "\n"}};
 
 } // namespace
 
@@ -121,30 +95,31 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
                  std::vector<std::string> parameters, child_options const &options)
     : load_traction(load_traction), path(std::move(path)), nesting(options.nesting), parent(options.parent) {
     switch (kind) {
-    case source_kind::file:
+    case source_kind::file: {
         name = source;
-        stream = open_file(locate_file(this->path, name, options.name_from_content));
+        auto const location = locate_file(this->path, name, options.name_from_content);
+        // a missing file, a directory or one that cannot be mapped all count as not opened
+        open_failed = location.empty() || !mapped.open(location);
+        auto const bytes = mapped.bytes();
+        input_begin = reinterpret_cast<char const *>(bytes.data());
+        input_end = input_begin + bytes.size();
         if (ends_with_name(name, ".inc")) {
             inc_file = true;
             simulation::node_groups().open_group();
         }
         break;
+    }
     case source_kind::text:
-        stream = std::make_shared<std::istringstream>(source);
+        owned_text = source;
+        input_begin = owned_text.data();
+        input_end = input_begin + owned_text.size();
         break;
     }
-    if (stream && !stream->fail()) {
-        auto *buffer = stream->rdbuf();
-        auto const end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
-        size = end < 0 ? 0 : static_cast<std::int64_t>(end);
-        buffer->pubseekpos(0, std::ios::in);
-        if (!readable(*stream)) {
-            size = 0; // a directory opens, but cannot be read
-        }
-    }
-    if (stream && stream->fail()) {
+    input_next = input_begin;
+    size = input_end - input_begin;
+    if (open_failed) {
         report_error("Failed to open file \"" + this->path + source + "\"", log_types::generic);
-    } else if (stream) {
+    } else {
         line = 1;
     }
     include_parameters = std::move(parameters);
@@ -157,7 +132,7 @@ cParser::~cParser() {
 }
 
 bool cParser::stream_failed() const {
-    return stream && stream->fail();
+    return open_failed;
 }
 
 std::string cParser::next_token(bool to_lower, char const *delimiters) {
@@ -197,11 +172,13 @@ void cParser::read_token(std::string &token, bool to_lower, char const *delimite
                 continue; // an empty parameter must not read as the end of the input
             }
         }
-        if (!reading_directive && expand_includes && token == std::string_view("include")) {
+        // the first byte decides almost every token before the whole word is compared
+        bool const may_be_include = token.front() == 'i';
+        if (may_be_include && !reading_directive && expand_includes && token == std::string_view("include")) {
             read_word_include(to_lower);
             continue;
         }
-        if (!reading_directive && is_line_delimiter_set(delimiters) && token.starts_with("include")) {
+        if (may_be_include && !reading_directive && is_line_delimiter_set(delimiters) && token.starts_with("include")) {
             read_line_include(token, to_lower);
             continue;
         }
@@ -209,14 +186,18 @@ void cParser::read_token(std::string &token, bool to_lower, char const *delimite
     }
 }
 
-// The class of every byte under one delimiter set.
-enum character_class : unsigned char { ordinary, delimiter, quote, opener_end };
+// The class of every byte under one delimiter set. Plain bytes come in two classes, so that the scan
+// learns on the way whether a run has any letter to lower-case.
+enum character_class : unsigned char { ordinary, upper_letter, delimiter, quote, opener_end };
 
 void cParser::classify_characters(char const *delimiters) {
     character_classes.fill(ordinary);
+    for (auto c = 'A'; c <= 'Z'; ++c) {
+        character_classes[static_cast<unsigned char>(c)] = upper_letter;
+    }
     character_classes['"'] = quote;
-    for (auto const &comment : comments) {
-        character_classes[static_cast<unsigned char>(comment.first.back())] = opener_end;
+    for (auto const &comment : comment_kinds) {
+        character_classes[static_cast<unsigned char>(comment.opener.back())] = opener_end;
     }
     // Delimiters win over every other class; the zero byte always ends a token.
     character_classes[0] = delimiter;
@@ -225,10 +206,25 @@ void cParser::classify_characters(char const *delimiters) {
     }
     classified_delimiters = delimiters;
     classes_built = true;
+    stop_count = 0;
+    for (std::size_t c = 0; c < character_classes.size(); ++c) {
+        if (character_classes[c] <= upper_letter) {
+            continue;
+        }
+        if (stop_count == stop_byte_limit) {
+            stop_count = 0;
+            return;
+        }
+        stop_lanes[stop_count++].fill(static_cast<unsigned char>(c));
+    }
+    while (stop_count % 4 != 0) {
+        stop_lanes[stop_count] = stop_lanes[0];
+        ++stop_count;
+    }
 }
 
 void cParser::read_own_token(std::string &token, bool to_lower, char const *delimiters) {
-    if (!stream || stream->bad()) {
+    if (input_next == input_end) {
         return;
     }
     if (delimiters == nullptr) {
@@ -237,83 +233,111 @@ void cParser::read_own_token(std::string &token, bool to_lower, char const *deli
     if (!classes_built || !same_text(classified_delimiters, delimiters)) {
         classify_characters(delimiters);
     }
-    character_output = to_lower ? lowered_bytes.data() : unchanged_bytes.data();
-    scan_token(token);
-}
-
-// The stream is read in chunks through its buffer; bytes are then taken from the chunk with
-// plain pointers, which the compiler can keep in registers while the token grows.
-bool cParser::refill_chunk() {
-    if (!chunk) {
-        auto const capacity = size > 0 ? std::min<std::int64_t>(size, chunk_capacity) : 64;
-        chunk_size = static_cast<std::size_t>(capacity);
-        chunk = std::make_unique<char[]>(chunk_size);
-        chunk_next = chunk_end = chunk.get();
-    }
-    chunk_offset += chunk_end - chunk.get();
-    auto const count = stream->rdbuf()->sgetn(chunk.get(), static_cast<std::streamsize>(chunk_size));
-    chunk_next = chunk.get();
-    chunk_end = chunk.get() + (count > 0 ? count : 0);
-    return count > 0;
+    scan_token(token, to_lower);
 }
 
 int cParser::next_byte() {
-    if (chunk_next == chunk_end && !refill_chunk()) {
+    if (input_next == input_end) {
         return std::char_traits<char>::eof();
     }
-    return static_cast<unsigned char>(*chunk_next++);
+    return static_cast<unsigned char>(*input_next++);
 }
 
-void cParser::scan_token(std::string &token) {
-    // A local copy: the bytes written into the token could alias the member for all the compiler knows.
-    auto const *const output = character_output;
-    try {
-        for (;;) {
-            if (chunk_next == chunk_end && !refill_chunk()) {
-                return;
+namespace {
+
+#if defined(__SSE2__)
+__m128i lowered(__m128i bytes) {
+    auto const offset = _mm_sub_epi8(bytes, _mm_set1_epi8('A'));
+    auto const letter = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(25)), offset);
+    return _mm_add_epi8(bytes, _mm_and_si128(letter, _mm_set1_epi8('a' - 'A')));
+}
+#endif
+
+} // namespace
+
+// Most tokens are shorter than 16 bytes: with one vector compare per stop byte their end is found
+// without a branch per byte, which a short and varying token length would mispredict.
+char const *cParser::append_plain_run(std::string &token, char const *at, bool to_lower) const {
+    auto const *const end = input_end;
+#if defined(__SSE2__)
+    if (stop_count != 0) {
+        while (end - at >= 16) {
+            auto const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(at));
+            auto hits = _mm_setzero_si128();
+            // the lanes come in groups of four, the last one padded with repeats
+            for (std::size_t i = 0; i < stop_count; i += 4) {
+                auto const *lanes = reinterpret_cast<__m128i const *>(stop_lanes[i].data());
+                auto const first = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_load_si128(lanes)),
+                                                _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 1)));
+                auto const second = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 2)),
+                                                 _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 3)));
+                hits = _mm_or_si128(hits, _mm_or_si128(first, second));
             }
-            // The run of plain bytes is found first and then written into the token in one go.
-            auto const *cursor = chunk_next;
-            auto const *const end = chunk_end;
-            auto const *stop = cursor;
-            while (stop != end && character_classes[static_cast<unsigned char>(*stop)] == ordinary) {
-                ++stop;
-            }
-            if (stop != cursor) {
+            auto const mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+            auto const count = mask == 0 ? 16 : std::countr_zero(mask);
+            if (count != 0) {
+                alignas(16) char out[16];
+                _mm_store_si128(reinterpret_cast<__m128i *>(out), to_lower ? lowered(bytes) : bytes);
                 auto const old_size = token.size();
-                token.resize(old_size + static_cast<std::size_t>(stop - cursor));
-                auto *out = token.data() + old_size;
-                while (cursor != stop) {
-                    *out++ = output[static_cast<unsigned char>(*cursor++)];
+                if (count < 16 && token.capacity() - old_size >= 15) {
+                    // a fixed length is copied without a library call; the surplus is cut again
+                    token.append(out, 15);
+                    token.resize(old_size + static_cast<std::size_t>(count));
+                } else {
+                    token.append(out, static_cast<std::size_t>(count));
                 }
+                at += count;
             }
-            chunk_next = stop;
-            if (stop == end) {
-                continue;
-            }
-            auto const c = static_cast<unsigned char>(*chunk_next++);
-            auto const kind = character_classes[c];
-            if (kind == delimiter) {
-                if (c == '\n') {
-                    ++line;
-                }
-                if (!token.empty()) {
-                    return;
-                }
-                continue;
-            }
-            // Quotes and comments work on the token as it stands.
-            if (kind == opener_end) {
-                token.push_back(static_cast<char>(c));
-            }
-            if (kind == quote) {
-                read_quoted(token);
-            } else if (strip_comment(token) && !token.empty()) {
-                return;
+            if (mask != 0) {
+                return at;
             }
         }
-    } catch (std::ios_base::failure const &) {
-        stream->setstate(std::ios::badbit); // a failed read ends the input; what was read stands
+    }
+#endif
+    auto const *stop = at;
+    while (stop != end && character_classes[static_cast<unsigned char>(*stop)] <= upper_letter) {
+        ++stop;
+    }
+    if (stop != at) {
+        auto const old_size = token.size();
+        token.append(at, static_cast<std::size_t>(stop - at));
+        if (to_lower) {
+            auto *out = token.data() + old_size;
+            for (auto *const last = token.data() + token.size(); out != last; ++out) {
+                *out = lower_ascii(*out);
+            }
+        }
+    }
+    return stop;
+}
+
+void cParser::scan_token(std::string &token, bool to_lower) {
+    auto const *const end = input_end;
+    for (;;) {
+        auto const *const stop = append_plain_run(token, input_next, to_lower);
+        if (stop == end) {
+            input_next = end;
+            return;
+        }
+        auto const c = static_cast<unsigned char>(*stop);
+        input_next = stop + 1;
+        auto const kind = character_classes[c];
+        if (kind == delimiter) {
+            line += c == '\n' ? 1 : 0;
+            if (!token.empty()) {
+                return;
+            }
+            continue;
+        }
+        // Quotes and comments work on the token as it stands.
+        if (kind == opener_end) {
+            token.push_back(static_cast<char>(c));
+        }
+        if (kind == quote) {
+            read_quoted(token);
+        } else if (strip_comment(token) && !token.empty()) {
+            return;
+        }
     }
 }
 
@@ -338,40 +362,42 @@ void cParser::read_quoted(std::string &token) {
 }
 
 bool cParser::strip_comment(std::string &token) {
-    for (auto const &[opener, closer] : comments) {
-        if (token.ends_with(opener)) {
-            skip_until(closer);
-            token.erase(token.rfind(opener));
+    for (auto const &comment : comment_kinds) {
+        if (token.ends_with(comment.opener)) {
+            skip_until(comment.closer);
+            token.erase(token.size() - comment.opener.size());
             return true;
         }
     }
     return false;
 }
 
-void cParser::skip_until(std::string const &closer) {
-    auto const length = closer.size();
-    std::string window; // the last `length` characters read
-    for (;;) {
-        auto const next = next_byte();
-        if (next == std::char_traits<char>::eof()) {
+// The closer counts only in bytes read after the opener: "/*/" does not close its own comment.
+void cParser::skip_until(std::string_view closer) {
+    auto const *const start = input_next;
+    auto const *at = start;
+    if (closer == "\n") {
+        auto const *found = static_cast<char const *>(std::memchr(at, '\n', static_cast<std::size_t>(input_end - at)));
+        if (found == nullptr) {
+            input_next = input_end;
             return;
         }
-        auto const c = static_cast<char>(next);
+        ++line;
+        input_next = found + 1;
+        return;
+    }
+    auto const length = static_cast<std::ptrdiff_t>(closer.size());
+    while (at != input_end) {
+        auto const c = *at++;
         if (c == '\n') {
             ++line;
         }
-        if (window.size() < length) {
-            window.push_back(c);
-        } else {
-            for (std::size_t i = 1; i < length; ++i) {
-                window[i - 1] = window[i];
-            }
-            window.back() = c;
-        }
-        if (c == closer.back() && window == closer) {
-            return;
+        if (c == closer.back() && at - start >= length &&
+            std::memcmp(at - length, closer.data(), static_cast<std::size_t>(length)) == 0) {
+            break;
         }
     }
+    input_next = at;
 }
 
 void cParser::substitute_parameters(std::string &token, bool to_lower) {
@@ -552,16 +578,13 @@ std::string cParser::current_file_name() const {
 }
 
 std::int64_t cParser::progress_percent() const {
-    if (!stream || size <= 0) {
+    if (size <= 0) {
         return 0;
     }
-    if (chunk_next == chunk_end &&
-        (!readable(*stream) || stream->rdbuf()->sgetc() == std::char_traits<char>::eof())) {
+    if (input_next == input_end) {
         return 100;
     }
-    // the stream runs ahead by what is still waiting in the chunk
-    auto const position = chunk_offset + (chunk ? chunk_next - chunk.get() : 0);
-    return static_cast<std::int64_t>(position) * 100 / size;
+    return static_cast<std::int64_t>(input_next - input_begin) * 100 / size;
 }
 
 int cParser::total_progress_percent() const {

@@ -4,16 +4,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
-#include <map>
 #include <random>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "core/token_queue.h"
+#include "platform/mapped_file.h"
 
 class cParser {
 public:
@@ -79,13 +79,13 @@ private:
 
     void read_token(std::string &token, bool to_lower, char const *delimiters);
     void read_own_token(std::string &token, bool to_lower, char const *delimiters);
-    void scan_token(std::string &token);
-    bool refill_chunk();
+    void scan_token(std::string &token, bool to_lower);
+    char const *append_plain_run(std::string &token, char const *at, bool to_lower) const;
     int next_byte();
     void classify_characters(char const *delimiters);
     void read_quoted(std::string &token);
     bool strip_comment(std::string &token);
-    void skip_until(std::string const &closer);
+    void skip_until(std::string_view closer);
     void substitute_parameters(std::string &token, bool to_lower);
     void read_word_include(bool to_lower);
     void read_line_include(std::string const &token, bool to_lower);
@@ -103,31 +103,33 @@ private:
 
     bool auto_clear = true;
     bool load_traction;
-    std::shared_ptr<std::istream> stream;
     std::string name;
     std::string path;
     std::int64_t size = 0;
     std::int64_t line = 0;
     bool inc_file = false;
     bool first_token = true;
-    std::map<std::string, std::string> comments{{"/*", "*/"}, {"//", "\n"}};
     std::shared_ptr<cParser> include_child;
     std::vector<std::string> include_parameters;
     token_queue tokens;
 
+    // The whole input is in memory: a file is mapped, a text is copied once.
+    platform::mapped_file mapped;
+    std::string owned_text;
+    char const *input_begin = nullptr;
+    char const *input_next = nullptr; // the first byte not yet scanned
+    char const *input_end = nullptr;
+    bool open_failed = false;
+
     // Byte classes of the last delimiter set used, rebuilt when the set changes.
     std::array<unsigned char, 256> character_classes{};
-    char const *character_output = nullptr; // each byte as it is appended: lower-cased or unchanged
     std::string classified_delimiters;
-
-    // Bytes read ahead from the stream and not yet scanned.
-    static constexpr std::int64_t chunk_capacity = 16384;
-    std::unique_ptr<char[]> chunk;
-    std::size_t chunk_size = 0;
-    char const *chunk_next = nullptr;
-    char const *chunk_end = nullptr;
-    std::int64_t chunk_offset = 0; // stream position of the chunk's first byte
     bool classes_built = false;
+    // The bytes that end a plain run, each repeated over 16 lanes for a vector compare; no entries when
+    // the set is too large for it.
+    static constexpr std::size_t stop_byte_limit = 16;
+    alignas(16) std::array<std::array<unsigned char, 16>, stop_byte_limit> stop_lanes{};
+    std::size_t stop_count = 0;
 
     int nesting = 0;
     cParser const *parent = nullptr; // the including reader; null for the outermost one
