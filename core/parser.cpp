@@ -223,7 +223,8 @@ void cParser::classify_characters(char const *delimiters) {
     }
 }
 
-void cParser::read_own_token(std::string &token, bool to_lower, char const *delimiters) {
+// The per-token steps are inlined into read_token: tokens are short and the calls would cost as much.
+[[gnu::always_inline]] inline void cParser::read_own_token(std::string &token, bool to_lower, char const *delimiters) {
     if (input_next == input_end) {
         return;
     }
@@ -257,7 +258,7 @@ __m128i lowered(__m128i bytes) {
 
 // Most tokens are shorter than 16 bytes: with one vector compare per stop byte their end is found
 // without a branch per byte, which a short and varying token length would mispredict.
-char const *cParser::append_plain_run(std::string &token, char const *at, bool to_lower) const {
+[[gnu::always_inline]] inline char const *cParser::append_plain_run(std::string &token, char const *at, bool to_lower) const {
     auto const *const end = input_end;
 #if defined(__SSE2__)
     if (stop_count != 0) {
@@ -311,7 +312,7 @@ char const *cParser::append_plain_run(std::string &token, char const *at, bool t
     return stop;
 }
 
-void cParser::scan_token(std::string &token, bool to_lower) {
+[[gnu::always_inline]] inline void cParser::scan_token(std::string &token, bool to_lower) {
     auto const *const end = input_end;
     for (;;) {
         auto const *const stop = append_plain_run(token, input_next, to_lower);
