@@ -52,6 +52,8 @@ public:
     void shut_down();
 
     // Start-up steps, each 0 on success and -1 on failure.
+    // Before anything else: a bad command line prints the usage line and sets the usage exit code.
+    int check_command_line(int argc, char const *const *argv);
     int parse_command_line(int argc, char const *const *argv);
     int create_main_window();
     int create_renderer();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "application/application.h"
+#include "application/subsystem_hooks.h"
 #include "core/logs.h"
 
 namespace {
@@ -25,6 +26,8 @@ int run_simulator(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // before anything reads settings, scenery or commands; the model conversion reads models too
+    register_subsystem_hooks();
     int code = exit_code::success;
     try {
         if (argc == 6 && std::strcmp(argv[1], "-e3d") == 0) {

@@ -68,6 +68,10 @@ std::int64_t local_starting_timestamp(std::int64_t now_seconds) {
 
 int sim_application::start_up(int argc, char const *const *argv) {
     int const result = [&] {
+        // a mistyped word must not cost the logs of the run before
+        if (int const checked = check_command_line(argc, argv); checked != 0) {
+            return checked;
+        }
         remove_old_logs();
         if (int const parsed = parse_command_line(argc, argv); parsed != 0) {
             return parsed;
@@ -249,6 +253,14 @@ bool set_context_hints(int glfw_version_code) {
     return true;
 }
 
+// Null for a size below one pixel: GLFW asserts on a negative one instead of failing.
+GLFWwindow *create_window(int width, int height, GLFWmonitor *fullscreen_on) {
+    if (width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    return glfwCreateWindow(width, height, "zq41window", fullscreen_on, nullptr);
+}
+
 } // namespace
 
 int sim_application::create_main_window() {
@@ -288,9 +300,10 @@ int sim_application::create_main_window() {
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "zq41window");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "zq41window");
 
-    GLFWwindow *const window = glfwCreateWindow(settings.width, settings.height, "zq41window", fullscreen_on, nullptr);
+    GLFWwindow *const window = create_window(settings.width, settings.height, fullscreen_on);
     if (window == nullptr) {
-        report_error("Bad init: failed to create glfw window");
+        report_error("Bad init: failed to create glfw window (width " + std::to_string(settings.width) + ", height " +
+                     std::to_string(settings.height) + ")");
         return -1;
     }
     windows_.push_back(window);

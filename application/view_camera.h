@@ -3,13 +3,16 @@
 
 #include <glm/glm.hpp>
 
+#include "core/camera_state.h"
+
 class TDynamicObject;
 struct command_packet;
 
 // The debug views' switch: while on, the debug camera moves freely and draws the view.
 extern bool debug_camera_active;
 
-struct view_camera {
+// The values live in camera_state, so that the settings can hold a copy without this class.
+struct view_camera : camera_state {
     // Sets angles (pitch, yaw, roll), position and owner, the up vector (0, 1, 0) and a zero
     // velocity; rates, requested movement and offset stay.
     void place(glm::dvec3 const &new_position, glm::dvec3 const &angles, TDynamicObject *new_owner);
@@ -23,20 +26,6 @@ struct view_camera {
     bool write_view_matrix(glm::dmat4 &matrix) const;
     // Applies the delivered camera commands, then integrates with the real frame delta.
     void advance();
-
-    // radians; yaw 0 looks along -Z, positive yaw turns toward -X
-    double pitch = 0.0;
-    double yaw = 0.0;
-    double roll = 0.0;
-    glm::dvec3 position{0.0};
-    glm::dvec3 target{0.0};
-    glm::dvec3 up{0.0, 1.0, 0.0};
-    // per camera axis: x side, y vertical, z forward/back
-    glm::dvec3 velocity{0.0};
-    TDynamicObject *owner = nullptr; // not owned; null = free camera
-    glm::dvec3 offset{0.0};          // eye position in the owner's frame, metres
-    glm::dvec3 move{0.0};            // last requested movement per axis
-    glm::dvec3 rates{0.0};           // angular rates of pitch, yaw, roll
 
 private:
     void integrate(double dt);

@@ -1,7 +1,6 @@
 // Posting, delivery, hand-over and held-command repeats of the command bus.
 #include "core/command_bus.h"
 
-#include "cab/driver_cab.h"
 #include "core/command_catalog.h"
 #include "core/settings.h"
 #include "core/timer.h"
@@ -12,6 +11,11 @@ constexpr std::size_t initial_buckets = 8;
 
 bool is_known_action(int action) {
     return action >= command_action::release && action <= command_action::repeat;
+}
+
+std::optional<std::uint16_t> player_vehicle() {
+    auto const lookup = registered_player_vehicle_lookup();
+    return lookup != nullptr ? lookup() : std::nullopt;
 }
 
 } // namespace
@@ -32,10 +36,11 @@ void command_bus::post(command_id command, double param1, double param2, int act
         return;
     }
     if (info->kind == recipient_kind::vehicle && recipient_index == 0) {
-        if (simulation::player_cab == nullptr) {
+        auto const player = player_vehicle();
+        if (!player) {
             return;
         }
-        recipient_index = simulation::player_cab->NetworkId();
+        recipient_index = *player;
     }
     if (location == glm::vec3(0.f)) {
         location = glm::vec3(global_settings().camera.position);
@@ -113,6 +118,11 @@ void command_bus::repeat_held() {
         packet.time_delta = timer_delta();
         delivery_[recipient].push_back(std::move(packet));
     }
+}
+
+player_vehicle_lookup &registered_player_vehicle_lookup() {
+    static player_vehicle_lookup lookup = nullptr;
+    return lookup;
 }
 
 command_bus &global_command_bus() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,11 @@
 // Appends copies of the source's packets to the target's queue of the same recipient,
 // in the source's queue order.
 void command_batch_merge(command_batch &target, command_batch const &source);
+
+// The network id of the player's vehicle, or nothing while no cab is the player's. The cab
+// subsystem hands one over at start-up; without it a vehicle command for index 0 is dropped.
+using player_vehicle_lookup = std::optional<std::uint16_t> (*)();
+player_vehicle_lookup &registered_player_vehicle_lookup();
 
 // Main thread only; takes no lock.
 class command_bus {

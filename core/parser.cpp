@@ -11,8 +11,8 @@
 
 #include "core/file_resolver.h"
 #include "core/logs.h"
+#include "core/parser_hooks.h"
 #include "core/parser_numbers.h"
-#include "simulation/node_group_registry.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
         input_end = input_begin + bytes.size();
         if (ends_with_name(name, ".inc")) {
             inc_file = true;
-            simulation::node_groups().open_group();
+            notify_inc_file_opened();
         }
         break;
     }
@@ -127,7 +127,7 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
 
 cParser::~cParser() {
     if (inc_file) {
-        simulation::node_groups().close_group();
+        notify_inc_file_closed();
     }
 }
 

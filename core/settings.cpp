@@ -10,9 +10,8 @@
 
 #include "core/logs.h"
 #include "core/parser.h"
+#include "core/settings_hooks.h"
 #include "core/settings_keys.h"
-#include "input/pokeys.h"
-#include "simulation/scene_environment.h"
 
 bool debug_mode = false;
 bool free_fly = false;
@@ -88,7 +87,7 @@ sim_settings &global_settings() {
 void sim_settings::load_file(std::string const &file_name) {
     int const today = settings_keys::today_day_of_year();
     movelight = static_cast<float>(today);
-    global_environment().set_season(today);
+    notify_season_day(today);
 
     cParser parser(file_name, cParser::source_kind::file, "", true, {});
     parse(parser);
@@ -128,7 +127,7 @@ void sim_settings::parse(cParser &parser, origin from) {
     if (pause_flags != 0) {
         feedback_pause_state = 290;
     }
-    PoKeys::SetMode(feedbackmode, feedbackport);
+    notify_feedback_mode(feedbackmode, feedbackport);
 }
 
 bool sim_settings::parse_gfx_entry(cParser &parser, std::string const &key) {

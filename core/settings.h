@@ -14,7 +14,7 @@
 
 #include <glm/glm.hpp>
 
-#include "application/view_camera.h"
+#include "core/camera_state.h"
 
 class cParser;
 
@@ -108,8 +108,8 @@ struct sim_settings {
     bool seed_ready = false;
     std::int64_t starting_timestamp = 0;
     unsigned randomseed = 0;
-    view_camera camera;
-    view_camera debug_camera;
+    camera_state camera;
+    camera_state debug_camera;
     std::array<glm::dvec3, 10> free_camera_positions{};
     std::array<glm::dvec3, 10> free_camera_angles{};
     int camera_preset_index = -1;

@@ -9,9 +9,9 @@
 #include <locale>
 #include <sstream>
 
+#include "core/settings_hooks.h"
 #include "core/timer.h"
 #include "core/utilities.h"
-#include "simulation/scene_environment.h"
 
 namespace settings_keys {
 namespace {
@@ -61,7 +61,7 @@ void read_movelight(sim_settings &settings, cParser &parser, std::string &) {
     if (settings.movelight == 0.f) {
         settings.movelight = static_cast<float>(today_day_of_year());
     }
-    global_environment().set_season(saturated_day(settings.movelight));
+    notify_season_day(saturated_day(settings.movelight));
 }
 
 void read_temperature(sim_settings &settings, cParser &parser, std::string &) {

@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "core/logs.h"
-#include "gl/vao.h"
+#include "core/settings_hooks.h"
 
 namespace settings_keys {
 namespace {
@@ -60,7 +59,7 @@ void read_python_viewport(sim_settings &settings, cParser &parser, std::string &
     settings.python_viewport.push_back(std::move(viewport));
 }
 
-// Vertex array objects cannot be shared between the contexts of several windows.
+// A window besides the main one is told at once: the GL layer stops using vertex array objects.
 void read_extraviewport(sim_settings &settings, cParser &parser, std::string &) {
     extraviewport_config viewport;
     request(parser, 16, false);
@@ -68,9 +67,8 @@ void read_extraviewport(sim_settings &settings, cParser &parser, std::string &) 
     for (auto &value : viewport.screen) {
         parser.pop_float(value);
     }
-    if (gl::vao::use_vao && viewport.name != "MAIN") {
-        gl::vao::use_vao = false;
-        write_log("using multiple windows, disabling vao!", log_types::generic);
+    if (viewport.name != "MAIN") {
+        notify_extra_window();
     }
     settings.extraviewport.push_back(std::move(viewport));
 }

@@ -69,6 +69,21 @@ TEST(command_line, reads_the_settings_file_first_and_sets_the_version_text) {
     EXPECT_NE(global_settings().version_text.find("), (unknown) (committed at "), std::string::npos);
 }
 
+TEST(command_line, a_bad_word_ends_start_up_before_the_logs_of_the_last_run_are_touched) {
+    app_test::logged_scratch scratch;
+    scratch.scratch().write("log.txt", "the last run\n");
+    scratch.scratch().write("errors.txt", "its error\n");
+    sim_application application;
+    char const *argv[] = {"zq41", "-x"};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(application.start_up(2, argv), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "usage: zq41 [-s sceneryfilepath] [-v vehiclename]\n");
+    EXPECT_EQ(application.exit_code(), exit_code::usage);
+    EXPECT_EQ(scratch.log(), "the last run\n");
+    EXPECT_EQ(scratch.errors(), "its error\n");
+    EXPECT_FALSE(std::filesystem::exists(scratch.scratch().path() / "logs"));
+}
+
 TEST(monitors, name_has_underscores_and_the_position) {
     EXPECT_EQ(sim_application::monitor_name("Generic PnP Monitor", 1920, 0), "Generic_PnP_Monitor:1920,0");
     EXPECT_EQ(sim_application::monitor_name("", -1280, 24), ":-1280,24");

@@ -5,13 +5,15 @@
 #include <GLFW/glfw3.h>
 
 #include "app_test_support.h"
+#include "tests/support/gl_display.h"
 
 namespace {
 
 class window_services : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(glfwInit(), GLFW_TRUE) << "no display: run under xvfb-run";
+        ZQ_SKIP_WITHOUT_DISPLAY();
+        ASSERT_EQ(glfwInit(), GLFW_TRUE) << test_support::glfw_failure("glfwInit");
         application.set_mode_factory(modes.factory());
     }
     void TearDown() override {
@@ -39,8 +41,8 @@ protected:
 TEST_F(window_services, kept_windows_join_the_list_and_indices_past_it_give_null) {
     auto *first = keep_window();
     auto *second = keep_window();
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, nullptr) << test_support::glfw_failure("a hidden window");
+    ASSERT_NE(second, nullptr) << test_support::glfw_failure("a hidden window");
     EXPECT_EQ(application.windows(), (std::vector<GLFWwindow *>{first, second}));
     EXPECT_EQ(application.get_window(0), first);
     EXPECT_EQ(application.get_window(1), second);
@@ -57,14 +59,14 @@ TEST_F(window_services, kept_windows_join_the_list_and_indices_past_it_give_null
 TEST_F(window_services, an_unkept_window_stays_out_of_the_list) {
     keep_window();
     auto *loose = application.get_window(-1, false, 32, 32, nullptr, false, false);
-    ASSERT_NE(loose, nullptr);
+    ASSERT_NE(loose, nullptr) << test_support::glfw_failure("a hidden window");
     made.push_back(loose);
     EXPECT_EQ(application.windows().size(), 1u);
 }
 
 TEST_F(window_services, quit_outside_the_command_mode_closes_window_0) {
     auto *window = keep_window();
-    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window, nullptr) << test_support::glfw_failure("a hidden window");
     application.enter_mode(mode_index::launcher);
     application.request_quit(false);
     EXPECT_EQ(glfwWindowShouldClose(window), GLFW_TRUE);
@@ -72,7 +74,7 @@ TEST_F(window_services, quit_outside_the_command_mode_closes_window_0) {
 
 TEST_F(window_services, quit_in_the_command_mode_keeps_the_window_open_until_forced) {
     auto *window = keep_window();
-    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window, nullptr) << test_support::glfw_failure("a hidden window");
     application.enter_mode(mode_index::driver);
     application.request_quit(false);
     EXPECT_EQ(glfwWindowShouldClose(window), GLFW_FALSE);

@@ -11,6 +11,7 @@
 #include <png.h>
 
 #include "core/logs.h"
+#include "tests/support/gl_display.h"
 
 namespace screenshot_test {
 
@@ -21,11 +22,13 @@ struct context_request {
     int minor = 3;
 };
 
-// A hidden window whose context is current for the object's lifetime; null window when none could be made.
+// A hidden window whose context is current for the object's lifetime; null window when none could be made,
+// with GLFW's reason in failure().
 class hidden_window {
 public:
     hidden_window(int width, int height, context_request request) {
         if (glfwInit() == GLFW_FALSE) {
+            failure_ = test_support::glfw_failure("glfwInit");
             return;
         }
         glfwDefaultWindowHints();
@@ -40,9 +43,12 @@ public:
             glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
         }
         window_ = glfwCreateWindow(width, height, "screenshot test", nullptr, nullptr);
-        if (window_ != nullptr) {
-            glfwMakeContextCurrent(window_);
+        if (window_ == nullptr) {
+            failure_ = test_support::glfw_failure("a hidden " + std::to_string(width) + " x " + std::to_string(height) +
+                                                  " window");
+            return;
         }
+        glfwMakeContextCurrent(window_);
     }
     ~hidden_window() {
         if (window_ != nullptr) {
@@ -54,9 +60,11 @@ public:
     hidden_window &operator=(hidden_window const &) = delete;
 
     GLFWwindow *get() const { return window_; }
+    std::string const &failure() const { return failure_; }
 
 private:
     GLFWwindow *window_ = nullptr;
+    std::string failure_;
 };
 
 // A PNG file read back through libpng: its own format and the pixels converted to `format`, top row first.

@@ -28,8 +28,9 @@ std::regex const file_name_form(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}_\d+\.png)
 class screenshot_gl : public testing::Test {
 protected:
     void SetUp() override {
+        ZQ_SKIP_WITHOUT_DISPLAY();
         window_ = std::make_unique<hidden_window>(frame_width, frame_height, screenshot_test::context_request{});
-        ASSERT_NE(window_->get(), nullptr) << "no GL 3.3 core context";
+        ASSERT_NE(window_->get(), nullptr) << window_->failure() << " (GL 3.3 core)";
         ASSERT_NE(gladLoadGL(glfwGetProcAddress), 0);
         // As the renderers set it at start-up: rows tightly packed.
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

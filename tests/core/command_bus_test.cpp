@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "cab/driver_cab.h"
 #include "core/settings.h"
 #include "core/timer.h"
 
@@ -19,6 +19,12 @@ constexpr command_id pause_toggle = 331;
 
 using delivered = std::vector<std::pair<command_id, int>>;
 
+// Stands in for the cab subsystem's answer: the player's vehicle, or none.
+std::optional<std::uint16_t> fake_player;
+std::optional<std::uint16_t> fake_player_vehicle() {
+    return fake_player;
+}
+
 command_packet packet_of(command_id command, int action) {
     command_packet packet;
     packet.command = command;
@@ -30,15 +36,14 @@ class command_bus_test : public ::testing::Test {
 protected:
     void SetUp() override {
         global_settings() = sim_settings{};
-        global_settings().debuglog = 0; // the cab logs its id assignment
         global_settings().camera.position = {1.5, 2.0, -3.0};
         timer_set_delta_override(0.25);
-        cab.vehicle_name = "ZQ41-424";
-        simulation::player_cab = &cab;
-        cab_recipient = recipient_kind::vehicle | cab.NetworkId();
+        fake_player = player_id;
+        registered_player_vehicle_lookup() = fake_player_vehicle;
     }
     void TearDown() override {
-        simulation::player_cab = nullptr;
+        registered_player_vehicle_lookup() = nullptr;
+        fake_player.reset();
         free_fly = false;
         timer_set_delta_override(-1.0);
         global_settings() = sim_settings{};
@@ -59,13 +64,12 @@ protected:
         return out;
     }
 
-    TDriverCab cab;
-    command_recipient cab_recipient = 0;
+    static constexpr std::uint16_t player_id = 42;
+    command_recipient const cab_recipient = recipient_kind::vehicle | player_id;
     command_bus bus;
 };
 
 TEST_F(command_bus_test, VehicleCommandForThePlayerWaitsInPendingUntilPushed) {
-    ASSERT_NE(cab.NetworkId(), 0);
     post(master_controller_increase, command_action::press);
     EXPECT_TRUE(drain(cab_recipient).empty());
 
@@ -89,18 +93,22 @@ TEST_F(command_bus_test, RecipientsByKindAndIndex) {
 }
 
 TEST_F(command_bus_test, CameraCommandIsDeliveredAtOnceAndNeverPending) {
-    simulation::player_cab = nullptr; // camera commands need no cab
+    fake_player.reset(); // camera commands need no cab
     post(view_turn, command_action::press);
     EXPECT_TRUE(bus.take_pending().empty());
     EXPECT_EQ(drain(recipient_kind::camera), (delivered{{view_turn, command_action::press}}));
 }
 
 TEST_F(command_bus_test, VehicleCommandWithoutPlayerCabIsDropped) {
-    simulation::player_cab = nullptr;
-    glm::vec3 location{0.f};
-    bus.post(master_controller_increase, 0.0, 0.0, command_action::press, 0, location);
-    EXPECT_TRUE(bus.take_pending().empty());
-    EXPECT_EQ(location, glm::vec3(0.f));
+    for (bool const registered : {true, false}) {
+        SCOPED_TRACE(registered ? "no player cab" : "no lookup registered");
+        fake_player.reset();
+        registered_player_vehicle_lookup() = registered ? fake_player_vehicle : nullptr;
+        glm::vec3 location{0.f};
+        bus.post(master_controller_increase, 0.0, 0.0, command_action::press, 0, location);
+        EXPECT_TRUE(bus.take_pending().empty());
+        EXPECT_EQ(location, glm::vec3(0.f));
+    }
 }
 
 TEST_F(command_bus_test, PostedPacketCarriesTheStampsAndOnlyAZeroLocationIsReplaced) {

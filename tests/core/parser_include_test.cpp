@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/parser.h"
+#include "core/parser_hooks.h"
 #include "core/settings.h"
 #include "parser_test_support.h"
-#include "simulation/node_group_registry.h"
 #include "test_support.h"
 
 namespace {
@@ -14,8 +14,18 @@ using strings = std::vector<std::string>;
 
 constexpr char prefix[] = "tokenizer/";
 
+// Stands in for the simulation's node groups: how many ".inc" files are open.
+int open_inc_files = 0;
+
 class parser_include_test : public parser_testing::logged_test {
 protected:
+    void SetUp() override {
+        logged_test::SetUp();
+        open_inc_files = 0;
+        registered_inc_file_hooks() = {.opened = [] { ++open_inc_files; }, .closed = [] { --open_inc_files; }};
+    }
+    void TearDown() override { registered_inc_file_hooks() = {}; }
+
     static strings read_file(char const *name, bool to_lower = true, bool load_traction = true) {
         cParser parser(name, cParser::source_kind::file, prefix, load_traction);
         return read_all(parser, to_lower);
@@ -86,7 +96,7 @@ TEST_F(parser_include_test, SelfIncludingFileIsRefused) {
         EXPECT_EQ(tokens, strings(1, "self_token"));
     }
     EXPECT_TRUE(was_logged("Bad include: can't open file \"self.inc\""));
-    EXPECT_EQ(simulation::node_groups().open_depth(), 0u);
+    EXPECT_EQ(open_inc_files, 0);
 }
 
 TEST_F(parser_include_test, IncludeChainDeeperThan32IsRefused) {
@@ -112,7 +122,7 @@ TEST_F(parser_include_test, IncludeChainDeeperThan32IsRefused) {
     }
     EXPECT_TRUE(was_logged("Bad include: can't open file \"l33.inc\""));
     EXPECT_FALSE(was_logged("Failed to open file \"l33.inc\""));
-    EXPECT_EQ(simulation::node_groups().open_depth(), 0u);
+    EXPECT_EQ(open_inc_files, 0);
 }
 
 TEST_F(parser_include_test, ByteOrderMarkAndLineEndsOfFiles) {
@@ -149,11 +159,11 @@ TEST_F(parser_include_test, LinePositionFollowsTheInnermostFile) {
 }
 
 TEST_F(parser_include_test, IncFilesHoldANodeGroupWhileOpen) {
-    auto const depth = [] { return simulation::node_groups().open_depth(); };
+    auto const depth = [] { return open_inc_files; };
     cParser parser("main.scn", cParser::source_kind::file, prefix);
     struct step {
         char const *token;
-        std::size_t depth;
+        int depth;
     };
     global_settings().file_binary_terrain = false;
     step const steps[] = {{"first", 0},        {"track_RAIL_none", 1}, {"nested_X", 2}, {"params_done", 1},
@@ -164,17 +174,7 @@ TEST_F(parser_include_test, IncFilesHoldANodeGroupWhileOpen) {
         ASSERT_EQ(parser.take_string(false), expected.token); // names as written: "Case.INC" too
         EXPECT_EQ(depth(), expected.depth) << expected.token;
     }
-    EXPECT_EQ(simulation::node_groups().current_group(), 0u);
-}
-
-TEST_F(parser_include_test, GroupOpenedInsideAnotherSharesItsHandle) {
-    simulation::node_group_registry registry;
-    EXPECT_EQ(registry.close_group(), 0u);
-    EXPECT_EQ(registry.open_group(), 1u);
-    EXPECT_EQ(registry.open_group(), 1u);
-    EXPECT_EQ(registry.close_group(), 1u);
-    EXPECT_EQ(registry.close_group(), 0u);
-    EXPECT_EQ(registry.open_depth(), 0u);
+    EXPECT_EQ(depth(), 0);
 }
 
 TEST_F(parser_include_test, LineFormTakesEveryLineBeginningWithInclude) {

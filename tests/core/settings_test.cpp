@@ -13,9 +13,8 @@
 
 #include "core/logs.h"
 #include "core/parser.h"
+#include "core/settings_hooks.h"
 #include "core/timer.h"
-#include "gl/vao.h"
-#include "input/pokeys.h"
 #include "test_support.h"
 
 namespace {
@@ -32,12 +31,32 @@ std::size_t log_lines_equal_to(std::string const &line) {
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
+// Stands in for the subsystems' hooks: what the reader handed them, in order.
+std::vector<std::string> &hook_calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+settings_hooks const recording_hooks{
+    .season_day = [](int day) { hook_calls().push_back("season " + std::to_string(day)); },
+    .feedback_mode =
+        [](int mode, int port) { hook_calls().push_back("feedback " + std::to_string(mode) + " " + std::to_string(port)); },
+    .extra_window = [] { hook_calls().push_back("extra window"); },
+};
+
+using calls = std::vector<std::string>;
+
 class settings_reader : public ::testing::Test {
 protected:
     void SetUp() override {
         global_log_sink().set_working_directory(scratch_.path().string());
         global_log_sink().set_console([](std::string_view) {});
+        registered_settings_hooks() = recording_hooks;
         reset();
+    }
+    void TearDown() override {
+        registered_settings_hooks() = {};
+        hook_calls().clear();
     }
 
     // Everything an entry can touch outside the object it is read into.
@@ -46,9 +65,8 @@ protected:
         debug_mode = false;
         free_fly = false;
         physics_log = false;
-        gl::vao::use_vao = true;
         timer_set_delta_override(frame_clock::no_override);
-        PoKeys::SetMode(-5, -5);
+        hook_calls().clear();
     }
 
     static sim_settings const &parsed(std::string const &text, sim_settings::origin from = sim_settings::origin::file) {
@@ -107,11 +125,18 @@ TEST_F(settings_reader, entry_loop_and_after_parse_steps) {
 
 TEST_F(settings_reader, hands_feedback_mode_and_port_to_the_console_after_every_parse) {
     parsed("");
-    EXPECT_EQ(PoKeys::configured_mode(), 1);
-    EXPECT_EQ(PoKeys::configured_port(), 0);
+    EXPECT_EQ(hook_calls(), calls{"feedback 1 0"});
     parsed("feedbackmode 3 feedbackport 7");
-    EXPECT_EQ(PoKeys::configured_mode(), 3);
-    EXPECT_EQ(PoKeys::configured_port(), 7);
+    EXPECT_EQ(hook_calls(), (calls{"feedback 1 0", "feedback 3 7"}));
+}
+
+TEST_F(settings_reader, without_hooks_the_entries_still_read) {
+    registered_settings_hooks() = {};
+    auto const &s = parsed("movelight 200 feedbackmode 3 extraviewport Left 800 600 1 0 0 0 1 0 0 0 1 0 0 0 1");
+    EXPECT_EQ(s.movelight, 200.f);
+    EXPECT_EQ(s.feedbackmode, 3);
+    EXPECT_EQ(s.extraviewport.size(), 1u);
+    EXPECT_TRUE(hook_calls().empty());
 }
 
 TEST_F(settings_reader, general_keys) {
@@ -203,23 +228,14 @@ TEST_F(settings_reader, pause_no_keeps_bits_set_before) {
 }
 
 TEST_F(settings_reader, movelight_names_the_season_at_once) {
-    global_settings().overcast = 0.3f;
     auto const &s = parsed("movelight 200");
     EXPECT_EQ(s.movelight, 200.f);
-    EXPECT_EQ(s.season, "summer:");
-    EXPECT_EQ(s.weather, "scattered:");
+    EXPECT_EQ(hook_calls(), (calls{"season 200", "feedback 1 0"}));
 
-    global_settings().overcast = 1.5f;
-    parsed("movelight 20.9");
-    EXPECT_EQ(global_settings().season, "winter:");
-    EXPECT_EQ(global_settings().weather, "snow:");
-
-    parsed("movelight 0");
+    reset();
+    parsed("movelight 20.9 movelight 0"); // whole days, each entry at once
     EXPECT_EQ(global_settings().movelight, static_cast<float>(today()));
-
-    // saturated to an int, then clamped to the last day
-    parsed("movelight 1e30");
-    EXPECT_EQ(global_settings().season, "winter:");
+    EXPECT_EQ(hook_calls(), (calls{"season 20", "season " + std::to_string(today()), "feedback 1 0"}));
 }
 
 TEST_F(settings_reader, deltaoverride_sets_a_bounded_step_at_once) {
@@ -344,24 +360,23 @@ TEST_F(settings_reader, renderer_and_device_keys) {
     run_rows(rows, reset, [](std::string const &text) -> sim_settings const & { return parsed(text); });
 }
 
-TEST_F(settings_reader, extra_viewports_switch_vertex_array_objects_off_once) {
+TEST_F(settings_reader, extra_viewports_other_than_main_are_handed_to_the_gl_layer) {
     std::string const screen = " 1 0 0 0 1 0 0 0 1 0 0 0 1";
-    std::string const line = "using multiple windows, disabling vao!";
 
-    std::size_t const before = log_lines_equal_to(line);
     auto const &s = parsed("extraviewport MAIN 800 600" + screen);
     ASSERT_EQ(s.extraviewport.size(), 1u);
     EXPECT_EQ(s.extraviewport[0].name, "MAIN");
     EXPECT_EQ(s.extraviewport[0].draw_range, 1.f);
     EXPECT_EQ(s.extraviewport[0].screen[11], 1.f);
-    EXPECT_TRUE(gl::vao::use_vao);
-    EXPECT_EQ(log_lines_equal_to(line), before);
+    EXPECT_EQ(hook_calls(), calls{"feedback 1 0"});
 
-    parsed("extraviewport Left 800 600" + screen + " extraviewport Right 800 600" + screen + " vsync yes");
+    reset();
+    parsed("extraviewport MAIN 800 600" + screen + " extraviewport Left 800 600" + screen +
+           " extraviewport Right 800 600" + screen + " vsync yes");
     EXPECT_EQ(global_settings().extraviewport.size(), 3u);
     EXPECT_TRUE(global_settings().vsync);
-    EXPECT_FALSE(gl::vao::use_vao);
-    EXPECT_EQ(log_lines_equal_to(line), before + 1);
+    // one call per window besides the main one, at once
+    EXPECT_EQ(hook_calls(), (calls{"extra window", "extra window", "feedback 1 0"}));
 }
 
 // Four keys read their value into the key text, which the second group then matches.
@@ -414,7 +429,10 @@ std::vector<refused_case> refused_cases() {
         {"feedbackmode 4", [](sim_settings const &s) { return s.feedbackmode == 4; }},
         {"feedbackport 4", [](sim_settings const &s) { return s.feedbackport == 4; }},
         {"extraviewport Left 800 600 1 0 0 0 1 0 0 0 1 0 0 0 1",
-         [](sim_settings const &s) { return !s.extraviewport.empty() && !gl::vao::use_vao; }},
+         [](sim_settings const &s) {
+             return !s.extraviewport.empty() &&
+                    std::find(hook_calls().begin(), hook_calls().end(), "extra window") != hook_calls().end();
+         }},
     };
 }
 
@@ -492,11 +510,11 @@ TEST_F(settings_reader, light_test_profile) {
 TEST_F(settings_reader, file_with_pinned_quirks) {
     auto &s = global_settings();
     s.movelight = 0.f;
-    s.season.clear();
     s.load_file(std::string(ZQ_TEST_DIR) + "/fixtures/settings/quirks.ini");
 
     EXPECT_EQ(s.movelight, static_cast<float>(today()));
-    EXPECT_FALSE(s.season.empty());
+    // today's season before the file is read
+    EXPECT_EQ(hook_calls(), (calls{"season " + std::to_string(today()), "feedback 1 0"}));
     EXPECT_EQ(s.humanctrlvehicle, "sm42-6d");
     EXPECT_EQ(s.width, 1024);
     EXPECT_EQ(s.fieldofview, 60.f);
@@ -520,7 +538,7 @@ TEST_F(settings_reader, missing_file_leaves_the_defaults) {
     std::string const defaults = exported(sim_settings{});
     global_settings().load_file("zq41.ini");
     EXPECT_EQ(exported(global_settings()), defaults);
-    EXPECT_EQ(PoKeys::configured_mode(), 1);
+    EXPECT_EQ(hook_calls(), (calls{"season " + std::to_string(today()), "feedback 1 0"}));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // Key launchers on a real window: synthetic X key presses reach GLFW, and the registry posts "queueevent" while held.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "scene/world_region.h"
 #include "simulation/scenario_clock.h"
 #include "tests/events/launcher_support.h"
+#include "tests/support/gl_display.h"
 
 // Last: Xlib defines macros (None, Bool, KeyPress) that would clash with the project headers.
 #define GLFW_EXPOSE_NATIVE_X11
@@ -33,17 +33,12 @@ class launcher_key : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char const *display_name = std::getenv("DISPLAY");
-        if (display_name == nullptr || *display_name == '\0') {
-            GTEST_SKIP() << "no display";
-        }
+        ZQ_SKIP_WITHOUT_DISPLAY();
         global_settings() = sim_settings{};
         global_settings().debuglog = 0;
         global_settings().width = 64;
         global_settings().height = 48;
-        if (global_application().create_main_window() != 0) {
-            GTEST_SKIP() << "no display";
-        }
+        ASSERT_EQ(global_application().create_main_window(), 0) << test_support::glfw_failure("the main window");
         window_open = true;
         display = glfwGetX11Display();
         native = glfwGetX11Window(global_application().get_window(0));
@@ -61,6 +56,8 @@ protected:
         timer_set_delta_override(frame_clock::no_override);
         if (window_open) {
             global_application().shut_down();
+        } else {
+            glfwTerminate(); // a failed window may leave GLFW initialised
         }
         global_settings() = sim_settings{};
     }

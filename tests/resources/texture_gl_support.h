@@ -14,20 +14,22 @@
 #include "core/settings.h"
 #include "gl/capabilities.h"
 #include "resources/texture.h"
+#include "tests/support/gl_display.h"
 
 namespace texture_gl {
 
 class context : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(glfwInit(), GLFW_TRUE) << "no display: run under xvfb-run";
+        ZQ_SKIP_WITHOUT_DISPLAY();
+        ASSERT_EQ(glfwInit(), GLFW_TRUE) << test_support::glfw_failure("glfwInit");
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
         window = glfwCreateWindow(64, 64, "textures", nullptr, nullptr);
-        ASSERT_NE(window, nullptr) << "no 3.3 core context";
+        ASSERT_NE(window, nullptr) << test_support::glfw_failure("a window with a 3.3 core context");
         glfwMakeContextCurrent(window);
         ASSERT_NE(gladLoadGL(glfwGetProcAddress), 0);
         gl::read_capabilities();

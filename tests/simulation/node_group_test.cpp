@@ -55,6 +55,16 @@ TEST_F(node_group_test, nested_opens_share_the_handle_and_the_outermost_close_de
     EXPECT_EQ(groups.find(outer)->nodes.size(), 2u);
 }
 
+TEST_F(node_group_test, group_opened_inside_another_shares_its_handle)
+{
+    EXPECT_EQ(groups.close_group(), 0u);
+    EXPECT_EQ(groups.open_group(), 1u);
+    EXPECT_EQ(groups.open_group(), 1u);
+    EXPECT_EQ(groups.close_group(), 1u);
+    EXPECT_EQ(groups.close_group(), 0u);
+    EXPECT_EQ(groups.open_depth(), 0u);
+}
+
 TEST_F(node_group_test, a_single_member_group_is_dissolved)
 {
     auto a = make_cell("a");

@@ -6,13 +6,18 @@ set -euo pipefail
 
 E2E_TIME_LIMIT=30
 
+# shellcheck source=../../support/x_server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/x_server.sh"
+
 # Re-runs the calling case under its own X server (keys must not reach another case's window),
-# bounded by the time limit; the timeout ends the whole process group, xvfb-run then stops its server.
+# bounded by the time limit; the timeout ends the whole process group, the server is stopped after it.
 e2e_begin() {
     if [ -z "${E2E_UNDER_XVFB:-}" ]; then
         local status=0
-        E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-            timeout -k 5 "$E2E_TIME_LIMIT" bash "$0" "$@" || status=$?
+        trap x_server_stop EXIT
+        trap 'exit 143' TERM
+        x_server_start || { echo "e2e: FAILED: no X server of its own"; exit 1; }
+        E2E_UNDER_XVFB=1 timeout -k 5 "$E2E_TIME_LIMIT" bash "$0" "$@" || status=$?
         if [ "$status" -eq 124 ]; then
             echo "e2e: FAILED: timed out after ${E2E_TIME_LIMIT} s"
         fi

@@ -1,0 +1,14 @@
+// Registers the hooks of every subsystem that the core reaches.
+#include "application/subsystem_hooks.h"
+
+#include "cab/core_hooks.h"
+#include "gl/core_hooks.h"
+#include "input/core_hooks.h"
+#include "simulation/core_hooks.h"
+
+void register_subsystem_hooks() {
+    simulation::register_core_hooks();
+    register_cab_core_hooks();
+    register_input_core_hooks();
+    gl::register_core_hooks();
+}
