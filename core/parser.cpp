@@ -97,9 +97,16 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
     switch (kind) {
     case source_kind::file: {
         name = source;
-        auto const location = locate_file(this->path, name, options.name_from_content);
-        // a missing file, a directory or one that cannot be mapped all count as not opened
-        open_failed = location.empty() || !mapped.open(location);
+        // A name as written opens at once; the resolver, which would look the path up first, is asked
+        // only when it does not (another case, a refused path, a missing file).
+        auto const direct = options.name_from_content && !is_path_inside_data_tree(name)
+                                ? std::string()
+                                : normalise_path_separators(this->path + name);
+        if (direct.empty() || !mapped.open(direct)) {
+            auto const location = locate_file(this->path, name, options.name_from_content);
+            // a missing file, a directory or one that cannot be mapped all count as not opened
+            open_failed = location.empty() || !mapped.open(location);
+        }
         auto const bytes = mapped.bytes();
         input_begin = reinterpret_cast<char const *>(bytes.data());
         input_end = input_begin + bytes.size();
@@ -402,6 +409,9 @@ void cParser::skip_until(std::string_view closer) {
 }
 
 void cParser::substitute_parameters(std::string &token, bool to_lower) {
+    if (std::find(token.begin(), token.end(), '(') == token.end()) {
+        return; // most tokens: a short loop here costs less than the library search
+    }
     int substitutions = 0;
     for (auto pos = token.find("(p"); pos != std::string::npos; pos = token.find("(p")) {
         if (substitutions == substitution_limit) {
