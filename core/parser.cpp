@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,6 +14,7 @@
 #include "core/logs.h"
 #include "core/parser_hooks.h"
 #include "core/parser_numbers.h"
+#include "platform/mapped_file.h"
 
 namespace {
 
@@ -87,6 +89,53 @@ constexpr comment_kind comment_kinds[] = {{"/*", "*/"}, {"//", "\n"}};
 
 } // namespace
 
+struct cParser::opened_files {
+    // Only so much is kept: beyond it a file is opened for each include.
+    static constexpr std::size_t byte_limit = 64u << 20;
+
+    // By the path as written (normalised) and by the path it was found at.
+    std::unordered_map<std::string, std::shared_ptr<platform::mapped_file const>> files;
+    std::size_t bytes = 0;
+};
+
+void cParser::share_included_files() {
+    if (!included_files) {
+        included_files = std::make_shared<opened_files>();
+    }
+}
+
+void cParser::open_source_file(child_options const &options) {
+    // A name as written opens at once; the resolver, which would look the path up first, is asked
+    // only when it does not (another case, a refused path, a missing file).
+    auto const direct = options.name_from_content && !is_path_inside_data_tree(name)
+                            ? std::string()
+                            : normalise_path_separators(path + name);
+    if (included_files && !direct.empty()) {
+        if (auto const found = included_files->files.find(direct); found != included_files->files.end()) {
+            mapped = found->second;
+            return;
+        }
+    }
+    auto file = std::make_shared<platform::mapped_file>();
+    auto location = direct;
+    if (direct.empty() || !file->open(direct)) {
+        location = locate_file(path, name, options.name_from_content);
+        // a missing file, a directory or one that cannot be mapped all count as not opened
+        if (location.empty() || !file->open(location)) {
+            open_failed = true;
+            return;
+        }
+    }
+    mapped = file;
+    if (included_files && included_files->bytes + file->bytes().size() <= opened_files::byte_limit) {
+        included_files->bytes += file->bytes().size();
+        included_files->files.emplace(location, mapped);
+        if (!direct.empty() && direct != location) {
+            included_files->files.emplace(direct, mapped);
+        }
+    }
+}
+
 cParser::cParser(std::string const &source, source_kind kind, std::string path, bool load_traction,
                  std::vector<std::string> parameters)
     : cParser(source, kind, std::move(path), load_traction, std::move(parameters), child_options{}) {}
@@ -97,19 +146,15 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
     switch (kind) {
     case source_kind::file: {
         name = source;
-        // A name as written opens at once; the resolver, which would look the path up first, is asked
-        // only when it does not (another case, a refused path, a missing file).
-        auto const direct = options.name_from_content && !is_path_inside_data_tree(name)
-                                ? std::string()
-                                : normalise_path_separators(this->path + name);
-        if (direct.empty() || !mapped.open(direct)) {
-            auto const location = locate_file(this->path, name, options.name_from_content);
-            // a missing file, a directory or one that cannot be mapped all count as not opened
-            open_failed = location.empty() || !mapped.open(location);
+        if (options.parent != nullptr) {
+            included_files = options.parent->included_files;
         }
-        auto const bytes = mapped.bytes();
-        input_begin = reinterpret_cast<char const *>(bytes.data());
-        input_end = input_begin + bytes.size();
+        open_source_file(options);
+        if (mapped) {
+            auto const bytes = mapped->bytes();
+            input_begin = reinterpret_cast<char const *>(bytes.data());
+            input_end = input_begin + bytes.size();
+        }
         if (ends_with_name(name, ".inc")) {
             inc_file = true;
             notify_inc_file_opened();
@@ -117,10 +162,21 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
         break;
     }
     case source_kind::text:
+        if (options.parent != nullptr) {
+            included_files = options.parent->included_files;
+        }
         owned_text = source;
         input_begin = owned_text.data();
         input_end = input_begin + owned_text.size();
         break;
+    }
+    if (parent != nullptr && parent->classes_built) {
+        // an include is read with the set its parent last used: its classes are taken, not rebuilt
+        character_classes = parent->character_classes;
+        classified_delimiters = parent->classified_delimiters;
+        stop_lanes = parent->stop_lanes;
+        stop_count = parent->stop_count;
+        classes_built = true;
     }
     input_next = input_begin;
     size = input_end - input_begin;

@@ -13,7 +13,10 @@
 #include <glm/vec3.hpp>
 
 #include "core/token_queue.h"
-#include "platform/mapped_file.h"
+
+namespace platform {
+class mapped_file;
+}
 
 class cParser {
 public:
@@ -73,6 +76,7 @@ private:
         cParser const *parent = nullptr; // the reader that includes the new one
     };
     class directive_reading;
+    struct opened_files;
 
     cParser(std::string const &source, source_kind kind, std::string path, bool load_traction,
             std::vector<std::string> parameters, child_options const &options);
@@ -98,6 +102,9 @@ private:
     void skip_directive();
     static std::vector<std::string> read_include_parameters(cParser &source);
     void make_include_child(std::string const &name, std::vector<std::string> parameters);
+    void open_source_file(child_options const &options);
+    // Makes the list of opened files that the next include child shares.
+    void share_included_files();
     cParser &innermost();
     cParser const &innermost() const;
 
@@ -114,7 +121,10 @@ private:
     token_queue tokens;
 
     // The whole input is in memory: a file is mapped, a text is copied once.
-    platform::mapped_file mapped;
+    std::shared_ptr<platform::mapped_file const> mapped;
+    // The files the include chain has opened, shared by its readers: a scenery includes the same
+    // small files again and again, with other parameters.
+    std::shared_ptr<opened_files> included_files;
     std::string owned_text;
     char const *input_begin = nullptr;
     char const *input_next = nullptr; // the first byte not yet scanned
