@@ -143,12 +143,12 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
 cParser::cParser(std::string const &source, source_kind kind, std::string path, bool load_traction,
                  std::vector<std::string> parameters, child_options const &options)
     : load_traction(load_traction), path(std::move(path)), nesting(options.nesting), parent(options.parent) {
+    if (parent != nullptr) {
+        included_files = parent->included_files;
+    }
     switch (kind) {
     case source_kind::file: {
         name = source;
-        if (options.parent != nullptr) {
-            included_files = options.parent->included_files;
-        }
         open_source_file(options);
         if (mapped) {
             auto const bytes = mapped->bytes();
@@ -162,9 +162,6 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
         break;
     }
     case source_kind::text:
-        if (options.parent != nullptr) {
-            included_files = options.parent->included_files;
-        }
         owned_text = source;
         input_begin = owned_text.data();
         input_end = input_begin + owned_text.size();
@@ -249,15 +246,11 @@ void cParser::read_token(std::string &token, bool to_lower, char const *delimite
     }
 }
 
-// The class of every byte under one delimiter set. Plain bytes come in two classes, so that the scan
-// learns on the way whether a run has any letter to lower-case.
-enum character_class : unsigned char { ordinary, upper_letter, delimiter, quote, opener_end };
+// The class of every byte under one delimiter set.
+enum character_class : unsigned char { ordinary, delimiter, quote, opener_end };
 
 void cParser::classify_characters(char const *delimiters) {
     character_classes.fill(ordinary);
-    for (auto c = 'A'; c <= 'Z'; ++c) {
-        character_classes[static_cast<unsigned char>(c)] = upper_letter;
-    }
     character_classes['"'] = quote;
     for (auto const &comment : comment_kinds) {
         character_classes[static_cast<unsigned char>(comment.opener.back())] = opener_end;
@@ -271,7 +264,7 @@ void cParser::classify_characters(char const *delimiters) {
     classes_built = true;
     stop_count = 0;
     for (std::size_t c = 0; c < character_classes.size(); ++c) {
-        if (character_classes[c] <= upper_letter) {
+        if (character_classes[c] == ordinary) {
             continue;
         }
         if (stop_count == stop_byte_limit) {
@@ -359,7 +352,7 @@ __m128i lowered(__m128i bytes) {
     }
 #endif
     auto const *stop = at;
-    while (stop != end && character_classes[static_cast<unsigned char>(*stop)] <= upper_letter) {
+    while (stop != end && character_classes[static_cast<unsigned char>(*stop)] == ordinary) {
         ++stop;
     }
     if (stop != at) {
