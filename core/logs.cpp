@@ -113,7 +113,15 @@ void log_sink::set_clock(clock_function clock) {
 
 void log_sink::set_working_directory(std::string directory) {
     std::lock_guard lock(state_->mutex);
+    if (state_->directory == directory) {
+        return;
+    }
     state_->directory = std::move(directory);
+    // Files already open belong to the old directory; the next line opens them in the new one.
+    for (auto *target : {&state_->program, &state_->error}) {
+        target->file.close();
+        target->failure_reported = false;
+    }
 }
 
 void log_sink::set_console(console_function console) {

@@ -49,7 +49,8 @@ public:
     log_sink &operator=(log_sink const &) = delete;
 
     void set_clock(clock_function clock);
-    // Log file names are taken relative to this directory; empty means the process's own.
+    // Log file names are taken relative to this directory; empty means the process's own. A change
+    // closes the open files, which reopen (emptied) in the new directory with the next line.
     void set_working_directory(std::string directory);
     void set_console(console_function console);
 

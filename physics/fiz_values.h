@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The text after the first " key=" of " " + line, blanks after '=' skipped, up to the next
 // blank or the end of the line; empty when the key is not on the line.
@@ -23,3 +24,14 @@ bool fiz_read_string(std::string &destination, std::string_view key, std::string
     std::string_view default_text);
 // True only for "yes" in any letter case.
 bool fiz_read_bool(bool &destination, std::string_view key, std::string_view line, std::string_view default_text);
+
+// A present value without a leading number (the read stores 0 and returns true).
+struct fiz_bad_number {
+    std::string key;
+    std::string value;
+};
+// While a collector is set, every numeric read that meets such a value appends it there; null
+// stops collecting. Default texts are never collected. Main thread only.
+void fiz_collect_bad_numbers(std::vector<fiz_bad_number> *collector);
+// Whether stream extraction finds a number at the text's start: an integer, or a real.
+bool fiz_has_leading_number(std::string_view text, bool integer);

@@ -99,12 +99,20 @@ constexpr std::array<name_value, 4> door_open_methods{{
     {"Shift", 1}, {"Rotate", 2}, {"Fold", 3}, {"Plug", 4},
 }};
 
+constexpr std::array<name_value, 5> compressor_powers{{
+    {"Main", 0}, {"Converter", 2}, {"Engine", 3}, {"Coupler1", 4}, {"Coupler2", 5},
+}};
+
+constexpr std::array<name_value, 5> door_controls{{
+    {"Passenger", 0}, {"DriverCtrl", 1}, {"AutomaticCtrl", 2}, {"Conductor", 3}, {"Mixed", 4},
+}};
+
 } // namespace
 
 int decode_category(std::string_view text) {
     int const category = find_value(categories, text, 0);
     if (category == 0) {
-        write_log_str("Unknown vehicle category: \"" + std::string(text) + "\".", log_types::generic);
+        report_error("Unknown vehicle category: \"" + std::string(text) + "\".", log_types::generic);
     }
     return category;
 }
@@ -121,6 +129,30 @@ int decode_brake_valve(std::string_view text) {
         return valve;
     }
     return contains_text(text, "ESt") ? 19 : 29;
+}
+
+int decode_brake_subsystem(int valve) {
+    if (valve >= 1 && valve <= 4) {
+        return 1;
+    }
+    switch (valve) {
+    case 15:
+        return 6;
+    case 17:
+    case 20:
+        return 7;
+    case 19:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+        return 5;
+    case 26:
+    case 27:
+        return 9;
+    default:
+        return 0;
+    }
 }
 
 int decode_brake_handle(std::string_view text) { return find_value(brake_handles, text, 0); }
@@ -158,6 +190,10 @@ std::optional<int> decode_anti_slip(std::string_view text, bool has_handle_posit
 int decode_brake_material(std::string_view text) { return find_value(brake_materials, text, 0); }
 
 int decode_start_mode(std::string_view text, int fallback) { return find_value(start_modes, text, fallback); }
+
+int decode_compressor_power(std::string_view text) { return find_value(compressor_powers, text, 1); }
+
+int decode_door_control(std::string_view text) { return find_value(door_controls, text, 0); }
 
 int decode_power_source_kind(std::string_view text) { return find_value(power_source_kinds, text, 0); }
 

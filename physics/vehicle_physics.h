@@ -129,10 +129,44 @@ struct TUniversalCtrl {
     int Aux3 = 0;
 };
 
-// Field-shunting row ("ffList:").
+// Position table row ("WWList:"; "ffList:" fills W0 and W1 as curve points).
 struct TShuntRow {
     double W0 = 0.0;
     double W1 = 0.0;
+    double W2 = 0.0;
+    double W3 = 0.0;
+};
+
+// Shunt-mode values of a "WWList:" row.
+struct TShuntRowExtra {
+    double X0 = 0.0;
+    double X1 = 0.0;
+    double X2 = 0.0;
+    double X3 = 0.0;
+};
+
+// Diesel-electric extra values of a motor characteristic row.
+struct TMotorParamsExtra {
+    double E0 = 0.0;
+    double E1 = 0.0;
+};
+
+// One inverter of an induction-motor drive; its run-time members come with the drive step.
+struct TInverter {};
+
+// One engine auxiliary (fuel, oil or water pump): how it starts and its cab switches.
+struct TAuxDevice {
+    int StartType = 1; // start_mode
+    bool SwitchOn = false;
+    bool SwitchOff = false;
+    bool Active = false;
+};
+
+// A traction-motor blower.
+struct TMotorBlower : TAuxDevice {
+    float Speed = 0.f;
+    float SustainTime = 0.f; // s
+    float StartVelocity = -1.f; // km/h
 };
 
 // Current-collector data of a power source of kind 5.
@@ -159,7 +193,7 @@ struct TPowerSource {
     int SourceType = 0; // power_source_kind
     int PowerType = 0;  // power transfer of kinds 0, 1, 6 and 7 ("PowerType", "PowerTrans")
     double TransducerInputV = 0.0;
-    int GeneratorEngine = 0;
+    bool GeneratorEngine = false; // driven by this vehicle's engine (EngineSpeed at use time)
     double GeneratorMinRPM = 0.0; // rev/s
     double GeneratorMaxRPM = 0.0;
     double GeneratorMinVoltage = 0.0;
@@ -222,6 +256,9 @@ struct TPantographState {
     int ValveBits = 0;
     bool Raised = false;
     bool RaisedBefore = false;
+    int StartType = 1; // start_mode of the valve
+    bool ValveSpring = true;
+    bool ValveSolenoid = true;
 };
 
 // One accepted load type.
@@ -510,6 +547,10 @@ public:
     std::shared_ptr<TReservoir> BrakePipe;
     std::shared_ptr<TReservoir> MainPipe;
     std::shared_ptr<TReservoir> SpringBrakeCylinder;
+    double BrakeCylVolume = 0.0;
+    double MinCPFirst = 0.0;
+    double MaxCPFirst = 0.0;
+    bool CompressorSecondPressures = false;
 
     // ---------------------------------------------------------------- spring brake
     double MaxSP = 0.0;
@@ -530,6 +571,9 @@ public:
     bool SpringBrakeFitted = false;
     bool SpringBrakeActive = false;
     bool SpringBrakeEngaged = false;
+    bool ValvePNBFitted = false;
+    bool SpringBrakeStateB = false;
+    bool SpringBrakeLatch = false;
 
     // ---------------------------------------------------------------- controller parameters
     int MCPN = 0;
@@ -563,11 +607,6 @@ public:
     int CompressorStart = 1;
     int PantCompressorStart = 1;
     int PantEPValveStart = 1;
-    int PantValveStart = 1;
-    int FuelStart = 1;
-    int OilStart = 1;
-    int WaterStart = 1;
-    int MotorBlowersStart = 1;
     int CompartmentLightsStart = 1;
     int GroundRelayStart = 1;
     int ConverterOverloadRelayStart = 1;
@@ -629,6 +668,7 @@ public:
 
     // ---------------------------------------------------------------- lighting and compressor presets
     double LMaxVoltage = 0.0; // 0: no battery switch
+    float LMaxVoltageNominal = 0.f;
     int LightsListSize = 0;
     int LightsListDefault = 1;
     bool LightsListWrap = false;
@@ -697,6 +737,7 @@ public:
     bool PressureSwitch = true;
     double HeatingRPM = 0.0;
     double HeatingP = 0.0;
+    double LightP = 0.0;
     int TransFirst = 0;
     int TransSecond = 0;
     double TransRatio = 0.0;
@@ -761,37 +802,43 @@ public:
     double Vh1 = 0.0;
     double abed = 0.0;
     double edep = 1.5;
-    double eimclf = 0.0;
+    bool eimclf = false;
     int InvNo = 0;
     int InvCtrCplFlag = 4;
-    double Flat = 0.0;
-    double OilMinPressure = 0.0;
-    double OilMaxPressure = 0.65;
+    std::vector<TInverter> Inverters;
+    bool Flat = false;
+    double ShuntMode = 0.0;
+    double nminThreshold = 0.0; // rev/s
+    float CoolingPowerFactor = 0.f;
+    double FuelConsFactor = 0.0;
+    int TurboPos = 0;
+    TAuxDevice FuelPump;
+    TAuxDevice OilPump;
+    TAuxDevice WaterPump;
+    std::array<TMotorBlower, 2> MotorBlowers{};
+    float OilMinPressure = 0.f;
+    float OilMaxPressure = 0.65f;
     double HeatKW = 0.35;
     double HeatKV = 0.6;
     double HeatKFE = 1.0;
     double HeatKFS = 80.0;
     double HeatKFO = 25.0;
     double HeatKFO2 = 25.0;
-    double WaterMinTemperature = -1.0;
-    double WaterMaxTemperature = -1.0;
-    double WaterFlowTemperature = -1.0;
-    double WaterCoolingTemperature = -1.0;
+    float WaterMinTemperature = -1.f;
+    float WaterMaxTemperature = -1.f;
+    float WaterFlowTemperature = -1.f;
+    float WaterCoolingTemperature = -1.f;
     bool WaterShutters = false;
     bool WaterAuxCircuit = false;
-    double WaterAuxMinTemperature = -1.0;
-    double WaterAuxMaxTemperature = -1.0;
-    double WaterAuxCoolingTemperature = -1.0;
+    float WaterAuxMinTemperature = -1.f;
+    float WaterAuxMaxTemperature = -1.f;
+    float WaterAuxCoolingTemperature = -1.f;
     bool WaterAuxShutters = false;
-    double OilMinTemperature = -1.0;
-    double OilMaxTemperature = -1.0;
+    float OilMinTemperature = -1.f;
+    float OilMaxTemperature = -1.f;
     double WaterCoolingFanSpeed = 0.075;
-    double HeaterMinTemperature = -1.0;
-    double HeaterMaxTemperature = -1.0;
-    double NominalCoolingPower = 0.0;
-    double MotorBlowersSpeed = 0.0;
-    double MotorBlowersSustainTime = 0.0;
-    double MotorBlowersStartVelocity = -1.0;
+    float HeaterMinTemperature = -1.f;
+    float HeaterMaxTemperature = -1.f;
     // "Circuit:"
     double TUHEX_Sum = 750.0;
     double TUHEX_Diff = 10.0;
@@ -841,6 +888,7 @@ public:
     // ---------------------------------------------------------------- tables
     std::array<TResistorRow, 65> RList{};
     std::array<TMotorParameters, 11> MotorParams{};
+    std::array<TMotorParamsExtra, 8> MotorParamsExtra{};
     std::array<TUniversalCtrl, 33> UCList{};
     int UniCtrlListSize = 0;
     bool IntegratedBrake = false;
@@ -848,6 +896,18 @@ public:
     bool IntegratedBrakePN = false;
     int UniCtrlNeutral = 0;
     std::array<TShuntRow, 33> WWList{};
+    std::array<TShuntRowExtra, 33> WWListExtra{};
+    // keyed curves: the first row of a key wins
+    std::map<double, double> DMList;  // engine speed rev/s -> torque
+    std::map<double, double> V2NList; // speed -> engine speed rev/s
+    std::map<double, double> HTCList; // speed ratio -> torque multiplication
+    std::map<double, double> PmaxList; // speed -> power limit
+
+    // ================================================================ the vehicle physics file
+    // Reads TypeName + ".fiz" from the directory; false when the file cannot be opened.
+    bool ReadFizFile(std::string const &directory);
+    // The parameter keys of the record's SourceType (set by the caller), each as prefix + key.
+    void ReadPowerSourceParameters(TPowerSource &source, std::string prefix, std::string const &line);
 
     // ================================================================ motion step and forces
     void EvaluateForces(double dt);

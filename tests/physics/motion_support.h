@@ -60,6 +60,16 @@ public:
         return physics(entries_.size() - 1);
     }
 
+    // A vehicle made elsewhere (read from its file), placed as it is.
+    TVehiclePhysics &add(std::unique_ptr<TVehiclePhysics> physics, double x, bool turned = false) {
+        auto object = std::make_unique<TDynamicObject>();
+        object->Name = physics->Name;
+        object->Physics = std::move(physics);
+        entries_.push_back(entry{std::move(object), x, turned});
+        refresh();
+        return this->physics(entries_.size() - 1);
+    }
+
     TVehiclePhysics &physics(std::size_t index) { return *entries_[index].object->Physics; }
     std::size_t size() const { return entries_.size(); }
     double x(std::size_t index) const { return entries_[index].x; }
@@ -139,6 +149,49 @@ private:
     static glm::dvec3 rotation(entry const &e) { return {0.0, 0.0, e.turned ? std::numbers::pi : 0.0}; }
 
     std::vector<entry> entries_;
+};
+
+// The whole train as one mass under the locomotive's force and every vehicle's resistance.
+class lumped_train {
+public:
+    explicit lumped_train(std::vector<TVehiclePhysics const *> const &train) : loco_(*train.front()) {
+        for (auto const *vehicle : train) {
+            mass_ += vehicle->TotalMass;
+            quadratic_ += vehicle->ResistanceQuadratic;
+            rolling_ += vehicle->ResistanceRolling;
+            starting_ += vehicle->ResistanceStarting;
+        }
+    }
+    // Speed after the given time from standstill, fourth-order Runge-Kutta at 1 ms.
+    double speed_after(double seconds) const {
+        double v = 0.0;
+        double const h = 0.001;
+        for (int i = 0; i < static_cast<int>(std::lround(seconds / h)); ++i) {
+            double const k1 = acceleration(v);
+            double const k2 = acceleration(v + h / 2.0 * k1);
+            double const k3 = acceleration(v + h / 2.0 * k2);
+            double const k4 = acceleration(v + h * k3);
+            v += h / 6.0 * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
+        }
+        return v;
+    }
+
+private:
+    double traction(double v) const {
+        double const ratio = loco_.MCPN / (loco_.MCPN + 0.01);
+        double const limit = v * 3.6 > 0.1 ? std::min(loco_.Ftmax, loco_.PWR * 1000.0 / v) : loco_.Ftmax;
+        return ratio * limit;
+    }
+    double acceleration(double v) const {
+        double const resistance = quadratic_ * v * v + (v > 0.01 ? rolling_ : starting_);
+        return (traction(v) - resistance) / mass_;
+    }
+
+    TVehiclePhysics const &loco_;
+    double mass_ = 0.0;
+    double quadratic_ = 0.0;
+    double rolling_ = 0.0;
+    double starting_ = 0.0;
 };
 
 } // namespace physics_test

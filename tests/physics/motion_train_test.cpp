@@ -88,49 +88,6 @@ bool finite(TVehiclePhysics const &v) {
     return true;
 }
 
-// The whole train as one mass under the locomotive's force and every vehicle's resistance.
-class lumped_train {
-public:
-    explicit lumped_train(std::vector<TVehiclePhysics const *> const &train) : loco_(*train.front()) {
-        for (auto const *vehicle : train) {
-            mass_ += vehicle->TotalMass;
-            quadratic_ += vehicle->ResistanceQuadratic;
-            rolling_ += vehicle->ResistanceRolling;
-            starting_ += vehicle->ResistanceStarting;
-        }
-    }
-    // Speed after the given time from standstill, fourth-order Runge-Kutta at 1 ms.
-    double speed_after(double seconds) const {
-        double v = 0.0;
-        double const h = 0.001;
-        for (int i = 0; i < static_cast<int>(std::lround(seconds / h)); ++i) {
-            double const k1 = acceleration(v);
-            double const k2 = acceleration(v + h / 2.0 * k1);
-            double const k3 = acceleration(v + h / 2.0 * k2);
-            double const k4 = acceleration(v + h * k3);
-            v += h / 6.0 * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
-        }
-        return v;
-    }
-
-private:
-    double traction(double v) const {
-        double const ratio = loco_.MCPN / (loco_.MCPN + 0.01);
-        double const limit = v * 3.6 > 0.1 ? std::min(loco_.Ftmax, loco_.PWR * 1000.0 / v) : loco_.Ftmax;
-        return ratio * limit;
-    }
-    double acceleration(double v) const {
-        double const resistance = quadratic_ * v * v + (v > 0.01 ? rolling_ : starting_);
-        return (traction(v) - resistance) / mass_;
-    }
-
-    TVehiclePhysics const &loco_;
-    double mass_ = 0.0;
-    double quadratic_ = 0.0;
-    double rolling_ = 0.0;
-    double starting_ = 0.0;
-};
-
 class three_vehicle_train : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -197,7 +154,7 @@ TEST_F(three_vehicle_train, starts_runs_and_brakes_to_a_stand) {
         previous = loco_->Velocity;
         expect_inside_travel();
     }
-    double const expected = lumped_train({loco_, wagon1_, wagon2_}).speed_after(30.0);
+    double const expected = physics_test::lumped_train({loco_, wagon1_, wagon2_}).speed_after(30.0);
     EXPECT_NEAR(loco_->Velocity, expected, 0.02 * expected);
     EXPECT_NEAR(wagon1_->Velocity, expected, 0.02 * expected);
     EXPECT_NEAR(-wagon2_->Velocity, expected, 0.02 * expected) << "the turned wagon runs rear first";
