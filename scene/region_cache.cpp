@@ -200,6 +200,10 @@ bool read_lines(cache_reader &reader, std::vector<lines_node> &list)
 template <typename Node>
 void append(std::vector<Node> &into, std::vector<Node> &from)
 {
+    if (into.empty()) {
+        into.swap(from); // the usual case: the list is taken whole, without a new buffer
+        return;
+    }
     into.insert(into.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
