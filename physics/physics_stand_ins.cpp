@@ -39,14 +39,6 @@ void TVehiclePhysics::StepSystems(double dt) {
 
 void TVehiclePhysics::StepSafetySystem(double dt) {}
 
-void TVehiclePhysics::SwitchMain(bool state) {
-    if (state == LineBreakerClosed) {
-        return;
-    }
-    LineBreakerClosed = state;
-    IdleTime = 0.0;
-}
-
 double TVehiclePhysics::CouplerLineVoltage() const {
     return 0.0;
 }
@@ -57,23 +49,4 @@ double TVehiclePhysics::TractionVoltage() const {
 
 double TVehiclePhysics::RevsRatio() const {
     return 1.0;
-}
-
-bool TVehiclePhysics::MainControllerUp(int count) {
-    if (MCPN < 1 || ActiveCab == 0 || count == 0 || MainCtrlPos >= MCPN) {
-        return false;
-    }
-    for (int step = 0; step < std::max(count, 1) && MainCtrlPos < MCPN; ++step) {
-        ++MainCtrlPos;
-    }
-    SendToNeighbour("MainCtrl", MainCtrlPos, ActiveCab, coupling::train_mask);
-    SendToNeighbour("ScndCtrl", ScndCtrlPos, ActiveCab, coupling::train_mask);
-    if (NotchHold) {
-        if (NotchTimer >= IniCDelay && MainCtrlPos == 1) {
-            NotchTimer = 0.0;
-        }
-    } else if (NotchTimer > SCDelay) {
-        NotchTimer = 0.0;
-    }
-    return true;
 }
