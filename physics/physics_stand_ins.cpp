@@ -38,15 +38,3 @@ void TVehiclePhysics::StepSystems(double dt) {
 }
 
 void TVehiclePhysics::StepSafetySystem(double dt) {}
-
-double TVehiclePhysics::CouplerLineVoltage() const {
-    return 0.0;
-}
-
-double TVehiclePhysics::TractionVoltage() const {
-    return EnginePowerSource.SourceType == power_source_kind::current_collector ? PantographVoltage : 0.0;
-}
-
-double TVehiclePhysics::RevsRatio() const {
-    return 1.0;
-}

@@ -388,6 +388,8 @@ public:
     bool BatteryCircuitOn = false;
     double BatteryVoltage = 0.0;
     double PantographVoltage = 0.0;
+    bool RadioOn = false;
+    double EngineSpeed = 0.0; // rev/s
     int BrakeHandlePos = -2;
     double BrakeHandlePosReal = 0.0;
     double BrakeHandleLever = 0.0;
@@ -1086,6 +1088,18 @@ public:
     bool MotorOverloadTrippedInUnit() const;
     bool LineContactorsClosedInUnit() const;
     double RevsRatio() const;
+    double IdleRevsPerMinute() const;
+    double TopRevsPerMinute() const;
+    double MeterCurrentOfVehicle(int meter) const;
+    double MeterEngineRevolutions(int meter) const;
+    // Volts offered by the neighbours on the lines of the mask; 0 when none.
+    double CouplerVoltage(int line_mask) const;
+    double MotorParamFlux(double x, double current, int row) const;
+    // 0 no neighbour; -bits when a full uncoupling is possible, +bits when only the
+    // non-mechanical kinds can be broken.
+    int UncoupleOutcome(int end) const;
+    bool Uncouple(int end);
+    std::string DamageText(int qualifier) const;
     double LocalBrakeDemand() const;
     bool TractionPowerAllowed();
 
@@ -1103,6 +1117,9 @@ public:
     bool StepNotchingRelay();
     void StepCompressor(double dt);
 };
+
+// "true" for 1, else "false".
+std::string bool_to_text(int flag);
 
 // Elastic exchange of two velocities (in-out) along one axis; returns the momentum change.
 double collision_velocities(double &velocity1, double &velocity2, double mass1, double mass2,
