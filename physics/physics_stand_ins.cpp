@@ -37,4 +37,3 @@ void TVehiclePhysics::StepSystems(double dt) {
     }
 }
 
-void TVehiclePhysics::StepSafetySystem(double dt) {}

@@ -239,6 +239,18 @@ struct TDriverSafetySystem {
     int EmergencyBrakeWarningSignal = 0;
 
     bool Fitted() const { return AwareActive || CabSignal; }
+
+    void AckButtonDown();
+    void AckButtonUp();
+    void FlagMagnetPassed(bool value);
+    // The queries are false while the device is not powered, but for EmergencyPending and
+    // HasRadioStop.
+    bool BuzzerActive() const;
+    bool AcknowledgeRequired() const;
+    bool EmergencyPending() const;
+    bool WarningLampLit() const;
+    bool AlerterTimedOut() const;
+    bool HasRadioStop() const;
 };
 
 // Doors of one side.
@@ -972,6 +984,7 @@ public:
     // ================================================================ systems (stand-ins until the systems step)
     void StepSystems(double dt);
     void StepSafetySystem(double dt);
+    void AcknowledgeSafetySystem();
     double TractiveEffort(double dt);
     double TractionVoltage() const;
     double CouplerLineVoltage() const;
