@@ -267,6 +267,11 @@ struct TDoorState {
     bool DoorShut = true;
     bool IsClosing = false;
     bool IsOpening = false;
+    bool IsOpen = false;
+    float Position = 0.f;     // door travel, 0 shut .. DoorMaxShift
+    float StepPosition = 0.f; // 0 .. 1
+    bool StepOpening = false;
+    bool StepClosing = false;
 };
 
 // Physics state of one pantograph.
@@ -685,6 +690,7 @@ public:
     int CloseCtrl = 0;
     bool DoorMode = false;
     bool DoorLockOn = false;
+    bool DoorsLocked = false; // by speed
     bool DoorStepOn = false;
 
     // ---------------------------------------------------------------- pantographs and switches
@@ -984,6 +990,7 @@ public:
     // ================================================================ systems (stand-ins until the systems step)
     void StepSystems(double dt);
     void StepSafetySystem(double dt);
+    void StepDoors(double dt);
     void AcknowledgeSafetySystem();
     double TractiveEffort(double dt);
     double TractionVoltage() const;
