@@ -585,6 +585,15 @@ public:
     double CompressorTankPressure = 0.0;
     double MainPipePressure = 0.0;
     double EmergencyVentFlow = 0.0;
+    double HandleFlow = 0.0;      // the train brake handle's pipe flow of this step, for display
+    double LocalHandleFlow = 0.0;
+    double LocalBrakePosA = 0.0;  // the second local brake demand
+    double BrakeHandleAdjust = 0.0;
+    bool BrakeHandleLocked = false;
+    bool LowPressureLatch = false;
+    bool HandleUnlocked = false;
+    bool EPSwitchOn = false;
+    double EpBrakeRaw = 0.0;
 
     // brake parts, null until CheckParameters
     std::shared_ptr<TBrake> Brake;
@@ -991,6 +1000,7 @@ public:
     void StepSystems(double dt);
     void StepSafetySystem(double dt);
     void StepDoors(double dt);
+    void StepBrakePneumatics(double dt);
     void AcknowledgeSafetySystem();
     double TractiveEffort(double dt);
     double TractionVoltage() const;
