@@ -21,9 +21,6 @@
 
 bool simulation_started = false;
 
-// Defined with the modes it makes, so that this file needs none of their headers.
-std::shared_ptr<application_mode> make_application_mode(int index);
-
 namespace {
 
 constexpr command_id quitsimulation = 346;

@@ -142,6 +142,8 @@ private:
 
 // The single application object.
 sim_application &global_application();
+// The program's own modes by index: the factory the application starts with.
+std::shared_ptr<application_mode> make_application_mode(int index);
 
 // The simulation starting time stamp: the moment (seconds since the epoch) + the local zone's
 // offset from UTC at that moment, daylight saving included: local wall-clock time as a time stamp.

@@ -1,6 +1,7 @@
 // The modes the application makes on their first entry: launcher, scenario loader, driving, editor.
 #include <memory>
 
+#include "application/application.h"
 #include "application/application_mode.h"
 #include "application/driver_mode.h"
 #include "application/scenarioloader_mode.h"

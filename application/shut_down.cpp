@@ -19,6 +19,7 @@ void sim_application::shut_down() {
     for (auto &mode : modes) {
         mode.reset();
     }
+    modes_stack.clear();
     if (auto &renderer = global_renderer()) {
         renderer->Shutdown_Vr();
         // while the GL context is still current, so no exit-time destructor touches GL

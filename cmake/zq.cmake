@@ -7,8 +7,9 @@ find_package(PkgConfig REQUIRED)
 set(ZQ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 if(ZQ_SANITIZE)
+  # GCC's "undefined" leaves out the float checks; name them
   set(ZQ_SANITIZER_FLAGS
-    -fsanitize=address,undefined,float-divide-by-zero
+    -fsanitize=address,undefined,float-divide-by-zero,float-cast-overflow
     -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${ZQ_SANITIZER_FLAGS})
   # Line tables are all a sanitizer report needs; full debug info copied into every test,
@@ -20,8 +21,10 @@ endif()
 
 if(ZQ_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(ZQ_FUZZ_ENABLED ON)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # a report ends the run, so a finding cannot scroll past and leave it looking clean
+  set(ZQ_FUZZ_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
+  add_compile_options(-fsanitize=fuzzer-no-link ${ZQ_FUZZ_SANITIZER_FLAGS} -fno-omit-frame-pointer)
+  add_link_options(${ZQ_FUZZ_SANITIZER_FLAGS})
 else()
   set(ZQ_FUZZ_ENABLED OFF)
 endif()

@@ -96,6 +96,13 @@ struct log_sink::state {
         return false;
     }
 
+    void close_files() {
+        for (auto *target : {&program, &error}) {
+            target->file.close();
+            target->failure_reported = false;
+        }
+    }
+
     static void write_line(stream &target, char const *text) {
         target.file << text << '\n';
         target.file.flush(); // the log has to survive a crash of the process
@@ -118,10 +125,13 @@ void log_sink::set_working_directory(std::string directory) {
     }
     state_->directory = std::move(directory);
     // Files already open belong to the old directory; the next line opens them in the new one.
-    for (auto *target : {&state_->program, &state_->error}) {
-        target->file.close();
-        target->failure_reported = false;
-    }
+    state_->close_files();
+}
+
+void log_sink::start_over() {
+    std::lock_guard lock(state_->mutex);
+    state_->close_files();
+    state_->recent.clear();
 }
 
 void log_sink::set_console(console_function console) {

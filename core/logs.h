@@ -52,6 +52,9 @@ public:
     // Log file names are taken relative to this directory; empty means the process's own. A change
     // closes the open files, which reopen (emptied) in the new directory with the next line.
     void set_working_directory(std::string directory);
+    // As a new process has it: both logs closed (the next line opens its file again, truncating) and
+    // no recent lines. For a second run in one process, as the tests make.
+    void start_over();
     void set_console(console_function console);
 
     void write(char const *text, log_type type);

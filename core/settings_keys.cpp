@@ -25,12 +25,9 @@ int round_down_to_power_of_two(std::int64_t value, int lowest) {
     return result;
 }
 
+// float(INT_MAX) rounds up to 2^31, beyond int: the limits are compared in double
 int saturated_day(float day) {
-    if (std::isnan(day)) {
-        return 0;
-    }
-    float const limit = static_cast<float>(std::numeric_limits<int>::max());
-    return static_cast<int>(std::clamp(day, -limit, limit));
+    return saturated_int(day);
 }
 
 // "7:30" gives 7.5 hours; a plain number is taken as hours.

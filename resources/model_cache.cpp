@@ -37,6 +37,11 @@ model_cache &model_cache::instance() {
     return cache;
 }
 
+void model_cache::clear() {
+    entries.resize(1);
+    index.clear();
+}
+
 TModel3d *model_cache::find_or_load(std::string const &name, bool dynamic, bool log_errors, int u) {
     return instance().fetch(name, dynamic, log_errors, u);
 }

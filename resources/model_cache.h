@@ -18,13 +18,16 @@ public:
 
     // The process-wide cache's model of the name, loading it on the first request; null for a
     // missing or bad model. u != 0 asks for a copy shared only by requests with the same u.
-    // Nothing is thrown. The model lives until the program ends.
+    // Nothing is thrown. The model lives until the world is torn down.
     static TModel3d *find_or_load(std::string const &name, bool dynamic, bool log_errors = true, int u = 0);
     // The process-wide cache.
     static model_cache &instance();
 
     // The same on this cache.
     TModel3d *fetch(std::string const &name, bool dynamic, bool log_errors, int u);
+    // Frees every model and forgets every failure, back to entry 0 alone; no model pointer may
+    // be held any more. The world teardown calls it, so that a later load reads the files again.
+    void clear();
 
 private:
     struct entry {

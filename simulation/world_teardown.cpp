@@ -3,6 +3,7 @@
 
 #include "cab/cab_registry.h"
 #include "events/event_registry.h"
+#include "resources/model_cache.h"
 #include "scene/headlights.h"
 #include "scene/isolated.h"
 #include "scene/world_region.h"
@@ -39,6 +40,8 @@ void destroy_world_state()
     headlights.clear();
     model_registry.clear();
     event_registry.clear();
+    // the instances above point at the shared models, and the models at the renderer's geometry
+    model_cache::instance().clear();
 }
 
 } // namespace simulation

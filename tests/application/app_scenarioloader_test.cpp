@@ -60,6 +60,8 @@ protected:
             return modes.factory()(index);
         });
     }
+    // the modes made here use this fixture's load
+    void TearDown() override { app_test::reset_global_application(); }
 
     scenarioloader_mode &enter_loader() {
         EXPECT_TRUE(global_application().enter_mode(mode_index::scenarioloader));

@@ -10,6 +10,7 @@
 
 #include "app_test_support.h"
 #include "application/data_tables.h"
+#include "audio/sound_overrides.h"
 #include "core/command_bus.h"
 #include "core/command_catalog.h"
 
@@ -89,7 +90,16 @@ TEST(monitors, name_has_underscores_and_the_position) {
     EXPECT_EQ(sim_application::monitor_name("", -1280, 24), ":-1280,24");
 }
 
-TEST(data_tables, load_weights_first_entry_wins_and_a_missing_value_weighs_nothing) {
+// The tables are the process's own: each case leaves them empty, as a fresh process has them.
+class data_tables : public ::testing::Test {
+protected:
+    void TearDown() override {
+        load_weight_table().clear();
+        sound_overrides().clear();
+    }
+};
+
+TEST_F(data_tables, load_weights_first_entry_wins_and_a_missing_value_weighs_nothing) {
     app_test::logged_scratch scratch;
     std::filesystem::create_directories(scratch.scratch().path() / "data");
     std::filesystem::copy_file(std::filesystem::path(ZQ_TEST_DIR) / "fixtures/data/load_weights.txt",
@@ -106,7 +116,7 @@ TEST(data_tables, load_weights_first_entry_wins_and_a_missing_value_weighs_nothi
     EXPECT_EQ(weights.at("sand"), 0.f);
 }
 
-TEST(data_tables, missing_files_give_empty_tables) {
+TEST_F(data_tables, missing_files_give_empty_tables) {
     app_test::logged_scratch scratch;
     sim_application application;
     EXPECT_EQ(application.load_data_tables(), 0);

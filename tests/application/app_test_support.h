@@ -55,6 +55,16 @@ struct fake_mode_factory {
     }
 };
 
+// The global application as a fresh process has it: no modes, no world, the program's own mode
+// factory and a clean exit code. Fixtures that use it call this in their tear-down.
+inline void reset_global_application() {
+    auto &application = global_application();
+    application.shut_down();
+    application.set_mode_factory(make_application_mode);
+    application.set_exit_code(exit_code::success);
+    global_log_sink().start_over();
+}
+
 // Fresh settings, and both logs written into a scratch directory that is also the working directory.
 class logged_scratch {
 public:

@@ -17,6 +17,7 @@
 #include "core/command_bus.h"
 #include "core/timer.h"
 #include "simulation/state_controller.h"
+#include "tests/application/app_test_support.h"
 #include "tests/core/test_support.h"
 
 namespace test_support {
@@ -71,12 +72,17 @@ inline std::size_t occurrences(std::string const &text, std::string const &part)
 
 class driving_e2e_fixture : public ::testing::Test {
 protected:
-    void SetUp() override { prepare_content(scratch.path()); }
+    void SetUp() override
+    {
+        // the settings as a new process has them, before the run reads its own
+        global_settings() = sim_settings{};
+        prepare_content(scratch.path());
+    }
     void TearDown() override
     {
-        if (started) {
-            global_application().shut_down();
-        }
+        app_test::reset_global_application();
+        global_settings() = settings_before;
+        free_fly = free_fly_before;
     }
 
     // The real start-up with these arguments and a runner of its frames; no frame has run yet.
@@ -146,6 +152,8 @@ protected:
         return lines;
     }
 
+    sim_settings const settings_before = global_settings();
+    bool const free_fly_before = free_fly;
     scratch_directory scratch;
     working_directory working{scratch.path()};
     std::unique_ptr<main_loop_runner> runner;

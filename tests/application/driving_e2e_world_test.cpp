@@ -223,6 +223,17 @@ TEST_F(driving_e2e_world, a_second_run_reads_the_cache_and_repeats_the_seeded_we
 TEST_F(driving_e2e_world, a_large_scenery_loads_in_slices_with_rising_progress)
 {
     test_support::write_generated_scenery(scratch.path(), "generated", std::size_t{20} << 20);
+    // A slice ends by the clock: one that moves 40 us per reading ends it after 5000 readings (one
+    // per keyword), in every build and however fast the machine reads.
+    auto &serializer = simulation::global_state().serializer;
+    auto const clock = serializer.slice_clock;
+    serializer.slice_clock = [now = std::chrono::steady_clock::time_point{}]() mutable {
+        return now += std::chrono::microseconds(40);
+    };
+    struct restore {
+        std::function<void()> action;
+        ~restore() { action(); }
+    } const restored{[&serializer, clock] { serializer.slice_clock = clock; }};
     ASSERT_NO_FATAL_FAILURE(launch({"-s", "generated.scn", "-v", "ghostview"}));
     auto const *loader = global_application().mode_slot(mode_index::scenarioloader);
     ASSERT_NE(loader, nullptr);

@@ -225,8 +225,8 @@ TEST_F(driving_keys, f11_opens_the_editor_only_without_modifiers)
     press(GLFW_KEY_F11);
     ASSERT_EQ(application.mode_stack().size(), depth + 1);
     EXPECT_EQ(application.mode_stack().back(), mode_index::editor);
-    application.leave_mode();
-    application.set_mode_factory({});
+    // the editor made here is a fake of this case
+    app_test::reset_global_application();
 }
 
 TEST(driving_vehicle_transform, local_to_world_applies_the_matrix_rows_and_the_position)

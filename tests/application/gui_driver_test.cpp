@@ -35,6 +35,15 @@ protected:
         settings.pause_flags = 0;
         debug_mode = false;
     }
+    void TearDown() override {
+        global_settings() = settings_before;
+        debug_mode = debug_before;
+        headless_gui::TearDown();
+    }
+
+private:
+    sim_settings const settings_before = global_settings();
+    bool const debug_before = debug_mode;
 };
 
 TEST_F(driving_gui, f1_and_f2_cycle_open_expanded_closed) {

@@ -9,6 +9,7 @@
 #include <glad/gl.h>
 
 #include "application/screenshot.h"
+#include "core/logs.h"
 #include "core/settings.h"
 #include "screenshot_gl_support.h"
 #include "tests/core/test_support.h"
@@ -35,6 +36,8 @@ protected:
         // As the renderers set it at start-up: rows tightly packed.
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
+        // the checks read the recent log lines: only this case's
+        global_log_sink().start_over();
         auto &settings = global_settings();
         settings.debuglog = 0; // keep log files out of the test's directory
         settings.gfx_usegles = false;

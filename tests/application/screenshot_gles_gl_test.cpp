@@ -9,6 +9,7 @@
 #include <glad/gl.h> // the merged loader also holds gladLoadGLES2
 
 #include "application/screenshot.h"
+#include "core/logs.h"
 #include "core/settings.h"
 #include "screenshot_gl_support.h"
 #include "tests/core/test_support.h"
@@ -28,6 +29,7 @@ TEST(screenshot_gles, rgba_frame_is_written_upright_with_alpha_255) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
     test_support::scratch_directory scratch;
+    global_log_sink().start_over(); // the checks read the recent log lines: only this case's
     auto &settings = global_settings();
     settings.debuglog = 0;
     settings.gfx_usegles = true;

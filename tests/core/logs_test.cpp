@@ -142,6 +142,19 @@ TEST_F(log_sink_test, OpeningTruncatesAnEarlierFile) {
     EXPECT_EQ(file("log.txt"), "new run\n");
 }
 
+TEST_F(log_sink_test, ANewWorkingDirectoryTakesTheNextLines) {
+    sink.write("first", log_types::generic);
+    sink.write_error("first error", log_types::generic);
+    test_support::scratch_directory other;
+    sink.set_working_directory(other.path().string());
+    sink.write("second", log_types::generic);
+    sink.write_error("second error", log_types::generic);
+    EXPECT_EQ(file("log.txt"), "first\n");
+    EXPECT_EQ(file("errors.txt"), "ZQ41.EXE 1.2.3\nfirst error\n");
+    EXPECT_EQ(test_support::read_file(other.path() / "log.txt"), "second\n");
+    EXPECT_EQ(test_support::read_file(other.path() / "errors.txt"), "ZQ41.EXE 1.2.3\nsecond error\n");
+}
+
 TEST_F(log_sink_test, FileOutputSwitchedOffAndOnAtRunTime) {
     auto &settings = global_settings();
     settings.debuglog = 0;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/logs.h"
@@ -236,6 +237,16 @@ TEST_F(settings_reader, movelight_names_the_season_at_once) {
     parsed("movelight 20.9 movelight 0"); // whole days, each entry at once
     EXPECT_EQ(global_settings().movelight, static_cast<float>(today()));
     EXPECT_EQ(hook_calls(), (calls{"season 20", "season " + std::to_string(today()), "feedback 1 0"}));
+
+    // beyond int the day saturates (float(INT_MAX) is already one past it)
+    std::string const most = std::to_string(std::numeric_limits<int>::max());
+    std::string const least = std::to_string(std::numeric_limits<int>::min());
+    for (auto const &[text, day] : std::vector<std::pair<std::string, std::string>>{
+             {"movelight 1e30", most}, {"movelight -1e30", least}, {"movelight 3e9", most}, {"movelight 2147483647", most}}) {
+        reset();
+        parsed(text);
+        EXPECT_EQ(hook_calls(), (calls{"season " + day, "feedback 1 0"})) << text;
+    }
 }
 
 TEST_F(settings_reader, deltaoverride_sets_a_bounded_step_at_once) {

@@ -405,6 +405,16 @@ TEST(numbers, LowestBitIndex) {
     }
 }
 
+TEST(numbers, SaturatedIntKeepsToTheLimitsOfInt) {
+    // float(INT_MAX) is 2^31, one past the limit
+    std::vector<std::pair<double, int>> const rows{
+        {1e30, INT_MAX}, {-1e30, INT_MIN}, {3e9, INT_MAX}, {std::nan(""), 0},
+        {static_cast<float>(INT_MAX), INT_MAX}, {-2147483649.0, INT_MIN}, {-7.9, -7}, {366.5, 366}};
+    for (auto const &[value, expected] : rows) {
+        EXPECT_EQ(saturated_int(value), expected) << value;
+    }
+}
+
 TEST(numbers, ClockDifferenceWrapsOverMidnight) {
     struct row {
         double h1, m1, h2, m2, minutes;

@@ -64,6 +64,17 @@ TEST_F(model_cache_lookup, a_found_model_is_found_again_without_the_disk) {
     EXPECT_EQ(cache.fetch("MODELS/House.e3d", false, true, 0), model);
 }
 
+TEST_F(model_cache_lookup, clearing_forgets_models_and_failures) {
+    write("models/house.e3d", binary_model());
+    ASSERT_NE(cache.fetch("house", false, true, 0), nullptr);
+    EXPECT_EQ(cache.fetch("ghost", false, false, 0), nullptr);
+    cache.clear();
+    remove("models/house.e3d");
+    write("ghost.t3d", text_model());
+    EXPECT_EQ(cache.fetch("house", false, false, 0), nullptr); // read again: gone from the disk
+    EXPECT_NE(cache.fetch("ghost", false, true, 0), nullptr);
+}
+
 TEST_F(model_cache_lookup, a_user_number_gets_its_own_copy) {
     write("cab.t3d", text_model());
     auto *const own = cache.fetch("cab", true, true, 3);

@@ -23,7 +23,10 @@ long count_lines(std::string const &line) {
 
 class texture_cache_files : public ::testing::Test {
 protected:
-    void SetUp() override { global_settings().debuglog = 0; }
+    void SetUp() override {
+        global_settings().debuglog = 0;
+        global_log_sink().start_over(); // the counts are of this case's lines only
+    }
 
     test_support::scratch_directory scratch;
     test_support::working_directory cwd{scratch.path()};

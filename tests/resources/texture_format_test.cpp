@@ -52,8 +52,17 @@ TEST(texture_formats, compressed_levels_round_up_to_whole_blocks) {
     EXPECT_EQ(compressed_level_bytes(GL_SRGB8_ALPHA8, 8, 8), 0u);
 }
 
-TEST(texture_gles, a_24_bit_tga_becomes_srgb_alpha_rgba_with_opaque_alpha) {
-    global_settings().gfx_usegles = true;
+// GLES on for the case, and the setting as it was afterwards.
+class texture_gles : public ::testing::Test {
+protected:
+    void SetUp() override { global_settings().gfx_usegles = true; }
+    void TearDown() override { global_settings().gfx_usegles = was_gles; }
+
+private:
+    bool const was_gles = global_settings().gfx_usegles;
+};
+
+TEST_F(texture_gles, a_24_bit_tga_becomes_srgb_alpha_rgba_with_opaque_alpha) {
     opengl_texture texture;
     texture.data_format = GL_BGRA;
     texture.data_components = GL_RGB;
@@ -63,8 +72,7 @@ TEST(texture_gles, a_24_bit_tga_becomes_srgb_alpha_rgba_with_opaque_alpha) {
     EXPECT_EQ(texture.pixels, (std::vector<std::uint8_t>{3, 2, 1, 255, 6, 5, 4, 255}));
 }
 
-TEST(texture_gles, channels_are_added_as_255_or_dropped_to_the_wanted_count) {
-    global_settings().gfx_usegles = true;
+TEST_F(texture_gles, channels_are_added_as_255_or_dropped_to_the_wanted_count) {
     opengl_texture widened;
     widened.data_format = GL_RGB;
     widened.pixels = {10, 20, 30, 40, 50, 60};
@@ -86,7 +94,7 @@ TEST(texture_gles, channels_are_added_as_255_or_dropped_to_the_wanted_count) {
     EXPECT_EQ(compressed.pixels, (std::vector<std::uint8_t>{1, 2, 3, 4}));
 }
 
-TEST(texture_gles, render_targets_get_levels_from_the_lowest_set_bit) {
+TEST_F(texture_gles, render_targets_get_levels_from_the_lowest_set_bit) {
     EXPECT_EQ(gles_render_target_levels(1920, 1080), 8);
     EXPECT_EQ(gles_render_target_levels(2048, 1024), 12);
     EXPECT_EQ(gles_render_target_levels(1, 1), 1);

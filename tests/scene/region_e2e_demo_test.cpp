@@ -2,8 +2,10 @@
 // caches its terrain and builds the geometry of every section without a message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -49,6 +51,19 @@ std::string material_name(material_ref material)
     return material == 0 ? std::string() : global_renderer()->Material_Data(material).name;
 }
 
+// The cache keeps a position as a float offset from the piece's origin: equal within one float step
+// of that offset. The compiler may keep or drop the rounding of an inline recomputation, so the
+// exact value is not compared.
+void expect_within_cached_precision(glm::dvec3 const &text, glm::dvec3 const &cached, glm::dvec3 const &origin,
+                                    std::size_t vertex)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        double const offset = std::abs(text[axis] - origin[axis]);
+        double const step = std::max(offset, 1.0) * std::numeric_limits<float>::epsilon();
+        EXPECT_NEAR(text[axis], cached[axis], step) << "vertex " << vertex << " axis " << axis;
+    }
+}
+
 // Same lists in the same order; vertices equal within float precision relative to the piece's origin.
 template <typename Piece>
 void expect_same_pieces(std::vector<Piece> const &text, std::vector<Piece> const &cached, std::string const &where)
@@ -67,8 +82,7 @@ void expect_same_pieces(std::vector<Piece> const &text, std::vector<Piece> const
         }
         ASSERT_EQ(a.vertices.size(), b.vertices.size());
         for (std::size_t v = 0; v < a.vertices.size(); ++v) {
-            auto const relative = glm::vec3(a.vertices[v].position - a.geometry_origin);
-            EXPECT_EQ(glm::dvec3(relative) + a.geometry_origin, b.vertices[v].position) << v;
+            expect_within_cached_precision(a.vertices[v].position, b.vertices[v].position, a.geometry_origin, v);
             EXPECT_EQ(a.vertices[v].normal, b.vertices[v].normal) << v;
             EXPECT_EQ(a.vertices[v].texture, b.vertices[v].texture) << v;
         }
