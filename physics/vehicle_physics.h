@@ -175,6 +175,8 @@ struct TMotorBlower : TAuxDevice {
     float Speed = 0.f;
     float SustainTime = 0.f; // s
     float StartVelocity = -1.f; // km/h
+    float IdleTimer = 0.f;      // s standing without current
+    double Revolutions = 0.0;   // rpm
 };
 
 // Current-collector data of a power source of kind 5.
@@ -1001,6 +1003,7 @@ public:
     void StepSafetySystem(double dt);
     void StepDoors(double dt);
     void StepBrakePneumatics(double dt);
+    void StepMotorBlowers(double dt);
     void AcknowledgeSafetySystem();
     double TractiveEffort(double dt);
     double TractionVoltage() const;
