@@ -1,11 +1,9 @@
-// Least forms of the traction, systems, safety-system, supply and controller-up operations of
-// TVehiclePhysics.
+// Least forms of the traction and systems steps of TVehiclePhysics.
 //
-// Left out until the systems step is built: every engine type but the Dumb one (no force), the
-// brake pneumatics, electrics, doors and the PLC program (the compressor and notching relay exist
-// but are not called here yet); the alerter; the line breaker's interlocks; the train power lines
-// (no voltage through couplers); engine revolutions (RevsRatio is 1); the per-engine rules of
-// raising the main controller.
+// Left out until the systems step is built: every engine type but the Dumb one (no force), and
+// the ordered systems step (it runs the pending command and copies the valve's pressures; the
+// brake pneumatics, doors, blowers, compressor, notching relay and PLC exist but are not called
+// from here yet).
 #include "physics/vehicle_physics.h"
 
 #include <algorithm>

@@ -998,7 +998,7 @@ public:
     void CheckDerailment(int cause);
     void CheckCouplerBreak(int side);
 
-    // ================================================================ systems (stand-ins until the systems step)
+    // ================================================================ systems (TractiveEffort and StepSystems: stand-ins until the systems step)
     void StepSystems(double dt);
     void StepSafetySystem(double dt);
     void StepDoors(double dt);
