@@ -1,10 +1,13 @@
-// Binary model loading from memory (packed and full vertices) against a memcpy of the same bytes.
+// Binary model loading from memory (packed and full vertices) against copying the same bytes, into warm memory
+// and into fresh storage of the vertex and index chunks' sizes.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "core/settings.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/renderer_registry.h"
+#include "resources/e3d_chunks.h"
 #include "resources/model3d.h"
 
 namespace {
@@ -64,8 +68,28 @@ std::vector<std::byte> const &file_of(int options) {
     return options == 8 ? full : packed;
 }
 
-// Second argument 1: freed memory stays in the heap, so each load writes into warm pages as the
-// baseline does; 0: every load maps and faults in fresh pages (a vertex list is 48 MB).
+// The data of every chunk with the given kind, after the main chunk's header.
+std::vector<std::span<std::byte const>> chunks_of(std::vector<std::byte> const &bytes, std::uint32_t kind) {
+    std::vector<std::span<std::byte const>> found;
+    std::size_t at = e3d::header_size;
+    while (bytes.size() - at >= e3d::header_size) {
+        std::uint32_t id = 0;
+        std::uint32_t length = 0;
+        std::memcpy(&id, bytes.data() + at, 4);
+        std::memcpy(&length, bytes.data() + at + 4, 4);
+        if (length < e3d::header_size || length > bytes.size() - at) {
+            break;
+        }
+        if (e3d::kind_of(id) == kind) {
+            found.emplace_back(bytes.data() + at + e3d::header_size, length - e3d::header_size);
+        }
+        at += length;
+    }
+    return found;
+}
+
+// Second argument 1 (an extra row): freed memory stays in the heap, so each load writes into warm pages;
+// 0: the allocator as it is, every load faulting in fresh pages (a vertex list is 48 MB).
 void read_chunks(benchmark::State &state) {
     auto const &bytes = file_of(static_cast<int>(state.range(0)));
     std::span<std::byte const> const payload(bytes.data() + 8, bytes.size() - 8);
@@ -104,9 +128,36 @@ void copy_baseline(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }
 
-// First argument: the "convertmodels" option the file was written with (0: VNT1, 8: VNT2).
+// What a load cannot avoid: fresh storage of the vertex and index lists' sizes in memory, every page of
+// it faulted in by copying the file's chunk bytes into it (repeated where the chunk is the shorter, as a
+// packed vertex chunk is).
+void copy_fresh_baseline(benchmark::State &state) {
+    auto const &bytes = file_of(static_cast<int>(state.range(0)));
+    auto const vertices = chunks_of(bytes, e3d::vnt).front();
+    auto const indices = chunks_of(bytes, e3d::idx).front();
+    struct target {
+        std::span<std::byte const> source;
+        std::size_t size;
+    };
+    target const targets[] = {{vertices, vertex_count * sizeof(gfx::mesh_vertex)},
+                              {indices, index_count * sizeof(std::uint32_t)}};
+    for (auto _ : state) {
+        for (auto const &[source, size] : targets) {
+            auto storage = std::make_unique_for_overwrite<std::byte[]>(size);
+            for (std::size_t at = 0; at < size; at += source.size()) {
+                std::memcpy(storage.get() + at, source.data(), std::min(source.size(), size - at));
+            }
+            benchmark::DoNotOptimize(storage.get());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+
+// Read each load row against copy_fresh_baseline of the same form.
 BENCHMARK(read_chunks)->ArgsProduct({{0, 8}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(copy_baseline)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(copy_fresh_baseline)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,13 +2,19 @@
 #include "core/parser.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/file_resolver.h"
 #include "core/logs.h"
 #include "core/parser_hooks.h"
 #include "core/parser_numbers.h"
+#include "platform/mapped_file.h"
 
 namespace {
 
@@ -33,18 +39,6 @@ bool is_line_delimiter_set(char const *delimiters) {
 constexpr char lower_ascii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
-
-// Each byte as a token takes it, one table per lower-casing switch: readers that alternate
-// between the two (numbers as written, keywords lower-cased) only swap the table.
-constexpr std::array<char, 256> output_bytes(bool to_lower) {
-    std::array<char, 256> bytes{};
-    for (std::size_t c = 0; c < bytes.size(); ++c) {
-        bytes[c] = to_lower ? lower_ascii(static_cast<char>(c)) : static_cast<char>(c);
-    }
-    return bytes;
-}
-constexpr auto lowered_bytes = output_bytes(true);
-constexpr auto unchanged_bytes = output_bytes(false);
 
 bool ends_with_name(std::string const &name, std::string_view suffix) {
     if (name.size() < suffix.size()) {
@@ -86,32 +80,61 @@ std::string locate_file(std::string const &path, std::string const &name, bool n
     return resolve_file_path(path + name, path_origin::plain);
 }
 
-// The file buffer throws on a failed read (a directory, an I/O error); the stream is then
-// marked bad and reads as ended.
-bool readable(std::istream &stream) {
-    if (stream.bad()) {
-        return false;
-    }
-    try {
-        stream.rdbuf()->sgetc();
-        return true;
-    } catch (std::ios_base::failure const &) {
-        stream.setstate(std::ios::badbit);
-        return false;
-    }
-}
-
-std::shared_ptr<std::istream> open_file(std::string const &location) {
-    auto file = std::make_shared<std::ifstream>();
-    if (location.empty()) {
-        file->setstate(std::ios::failbit);
-    } else {
-        file->open(location, std::ios::in | std::ios::binary);
-    }
-    return file;
-}
+// The comment openers in the order they are tried, each with the text that closes it.
+struct comment_kind {
+    std::string_view opener;
+    std::string_view closer;
+};
+constexpr comment_kind comment_kinds[] = {{"/*", "*/"}, {"//", "\n"}};
 
 } // namespace
+
+struct cParser::opened_files {
+    // Only so much is kept: beyond it a file is opened for each include.
+    static constexpr std::size_t byte_limit = 64u << 20;
+
+    // By the path as written (normalised) and by the path it was found at.
+    std::unordered_map<std::string, std::shared_ptr<platform::mapped_file const>> files;
+    std::size_t bytes = 0;
+};
+
+void cParser::share_included_files() {
+    if (!included_files) {
+        included_files = std::make_shared<opened_files>();
+    }
+}
+
+void cParser::open_source_file(child_options const &options) {
+    // A name as written opens at once; the resolver, which would look the path up first, is asked
+    // only when it does not (another case, a refused path, a missing file).
+    auto const direct = options.name_from_content && !is_path_inside_data_tree(name)
+                            ? std::string()
+                            : normalise_path_separators(path + name);
+    if (included_files && !direct.empty()) {
+        if (auto const found = included_files->files.find(direct); found != included_files->files.end()) {
+            mapped = found->second;
+            return;
+        }
+    }
+    auto file = std::make_shared<platform::mapped_file>();
+    auto location = direct;
+    if (direct.empty() || !file->open(direct)) {
+        location = locate_file(path, name, options.name_from_content);
+        // a missing file, a directory or one that cannot be mapped all count as not opened
+        if (location.empty() || !file->open(location)) {
+            open_failed = true;
+            return;
+        }
+    }
+    mapped = file;
+    if (included_files && included_files->bytes + file->bytes().size() <= opened_files::byte_limit) {
+        included_files->bytes += file->bytes().size();
+        included_files->files.emplace(location, mapped);
+        if (!direct.empty() && direct != location) {
+            included_files->files.emplace(direct, mapped);
+        }
+    }
+}
 
 cParser::cParser(std::string const &source, source_kind kind, std::string path, bool load_traction,
                  std::vector<std::string> parameters)
@@ -120,31 +143,43 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
 cParser::cParser(std::string const &source, source_kind kind, std::string path, bool load_traction,
                  std::vector<std::string> parameters, child_options const &options)
     : load_traction(load_traction), path(std::move(path)), nesting(options.nesting), parent(options.parent) {
+    if (parent != nullptr) {
+        included_files = parent->included_files;
+    }
     switch (kind) {
-    case source_kind::file:
+    case source_kind::file: {
         name = source;
-        stream = open_file(locate_file(this->path, name, options.name_from_content));
+        open_source_file(options);
+        if (mapped) {
+            auto const bytes = mapped->bytes();
+            input_begin = reinterpret_cast<char const *>(bytes.data());
+            input_end = input_begin + bytes.size();
+        }
         if (ends_with_name(name, ".inc")) {
             inc_file = true;
             notify_inc_file_opened();
         }
         break;
+    }
     case source_kind::text:
-        stream = std::make_shared<std::istringstream>(source);
+        owned_text = source;
+        input_begin = owned_text.data();
+        input_end = input_begin + owned_text.size();
         break;
     }
-    if (stream && !stream->fail()) {
-        auto *buffer = stream->rdbuf();
-        auto const end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
-        size = end < 0 ? 0 : static_cast<std::int64_t>(end);
-        buffer->pubseekpos(0, std::ios::in);
-        if (!readable(*stream)) {
-            size = 0; // a directory opens, but cannot be read
-        }
+    if (parent != nullptr && parent->classes_built) {
+        // an include is read with the set its parent last used: its classes are taken, not rebuilt
+        character_classes = parent->character_classes;
+        classified_delimiters = parent->classified_delimiters;
+        stop_lanes = parent->stop_lanes;
+        stop_count = parent->stop_count;
+        classes_built = true;
     }
-    if (stream && stream->fail()) {
+    input_next = input_begin;
+    size = input_end - input_begin;
+    if (open_failed) {
         report_error("Failed to open file \"" + this->path + source + "\"", log_types::generic);
-    } else if (stream) {
+    } else {
         line = 1;
     }
     include_parameters = std::move(parameters);
@@ -157,7 +192,7 @@ cParser::~cParser() {
 }
 
 bool cParser::stream_failed() const {
-    return stream && stream->fail();
+    return open_failed;
 }
 
 std::string cParser::next_token(bool to_lower, char const *delimiters) {
@@ -197,11 +232,13 @@ void cParser::read_token(std::string &token, bool to_lower, char const *delimite
                 continue; // an empty parameter must not read as the end of the input
             }
         }
-        if (!reading_directive && expand_includes && token == std::string_view("include")) {
+        // the first byte decides almost every token before the whole word is compared
+        bool const may_be_include = token.front() == 'i';
+        if (may_be_include && !reading_directive && expand_includes && token == std::string_view("include")) {
             read_word_include(to_lower);
             continue;
         }
-        if (!reading_directive && is_line_delimiter_set(delimiters) && token.starts_with("include")) {
+        if (may_be_include && !reading_directive && is_line_delimiter_set(delimiters) && token.starts_with("include")) {
             read_line_include(token, to_lower);
             continue;
         }
@@ -215,8 +252,8 @@ enum character_class : unsigned char { ordinary, delimiter, quote, opener_end };
 void cParser::classify_characters(char const *delimiters) {
     character_classes.fill(ordinary);
     character_classes['"'] = quote;
-    for (auto const &comment : comments) {
-        character_classes[static_cast<unsigned char>(comment.first.back())] = opener_end;
+    for (auto const &comment : comment_kinds) {
+        character_classes[static_cast<unsigned char>(comment.opener.back())] = opener_end;
     }
     // Delimiters win over every other class; the zero byte always ends a token.
     character_classes[0] = delimiter;
@@ -225,10 +262,26 @@ void cParser::classify_characters(char const *delimiters) {
     }
     classified_delimiters = delimiters;
     classes_built = true;
+    stop_count = 0;
+    for (std::size_t c = 0; c < character_classes.size(); ++c) {
+        if (character_classes[c] == ordinary) {
+            continue;
+        }
+        if (stop_count == stop_byte_limit) {
+            stop_count = 0;
+            return;
+        }
+        stop_lanes[stop_count++].fill(static_cast<unsigned char>(c));
+    }
+    while (stop_count % 4 != 0) {
+        stop_lanes[stop_count] = stop_lanes[0];
+        ++stop_count;
+    }
 }
 
-void cParser::read_own_token(std::string &token, bool to_lower, char const *delimiters) {
-    if (!stream || stream->bad()) {
+// The per-token steps are inlined into read_token: tokens are short and the calls would cost as much.
+[[gnu::always_inline]] inline void cParser::read_own_token(std::string &token, bool to_lower, char const *delimiters) {
+    if (input_next == input_end) {
         return;
     }
     if (delimiters == nullptr) {
@@ -237,83 +290,111 @@ void cParser::read_own_token(std::string &token, bool to_lower, char const *deli
     if (!classes_built || !same_text(classified_delimiters, delimiters)) {
         classify_characters(delimiters);
     }
-    character_output = to_lower ? lowered_bytes.data() : unchanged_bytes.data();
-    scan_token(token);
-}
-
-// The stream is read in chunks through its buffer; bytes are then taken from the chunk with
-// plain pointers, which the compiler can keep in registers while the token grows.
-bool cParser::refill_chunk() {
-    if (!chunk) {
-        auto const capacity = size > 0 ? std::min<std::int64_t>(size, chunk_capacity) : 64;
-        chunk_size = static_cast<std::size_t>(capacity);
-        chunk = std::make_unique<char[]>(chunk_size);
-        chunk_next = chunk_end = chunk.get();
-    }
-    chunk_offset += chunk_end - chunk.get();
-    auto const count = stream->rdbuf()->sgetn(chunk.get(), static_cast<std::streamsize>(chunk_size));
-    chunk_next = chunk.get();
-    chunk_end = chunk.get() + (count > 0 ? count : 0);
-    return count > 0;
+    scan_token(token, to_lower);
 }
 
 int cParser::next_byte() {
-    if (chunk_next == chunk_end && !refill_chunk()) {
+    if (input_next == input_end) {
         return std::char_traits<char>::eof();
     }
-    return static_cast<unsigned char>(*chunk_next++);
+    return static_cast<unsigned char>(*input_next++);
 }
 
-void cParser::scan_token(std::string &token) {
-    // A local copy: the bytes written into the token could alias the member for all the compiler knows.
-    auto const *const output = character_output;
-    try {
-        for (;;) {
-            if (chunk_next == chunk_end && !refill_chunk()) {
-                return;
+namespace {
+
+#if defined(__SSE2__)
+__m128i lowered(__m128i bytes) {
+    auto const offset = _mm_sub_epi8(bytes, _mm_set1_epi8('A'));
+    auto const letter = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(25)), offset);
+    return _mm_add_epi8(bytes, _mm_and_si128(letter, _mm_set1_epi8('a' - 'A')));
+}
+#endif
+
+} // namespace
+
+// Most tokens are shorter than 16 bytes: with one vector compare per stop byte their end is found
+// without a branch per byte, which a short and varying token length would mispredict.
+[[gnu::always_inline]] inline char const *cParser::append_plain_run(std::string &token, char const *at, bool to_lower) const {
+    auto const *const end = input_end;
+#if defined(__SSE2__)
+    if (stop_count != 0) {
+        while (end - at >= 16) {
+            auto const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(at));
+            auto hits = _mm_setzero_si128();
+            // the lanes come in groups of four, the last one padded with repeats
+            for (std::size_t i = 0; i < stop_count; i += 4) {
+                auto const *lanes = reinterpret_cast<__m128i const *>(stop_lanes[i].data());
+                auto const first = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_load_si128(lanes)),
+                                                _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 1)));
+                auto const second = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 2)),
+                                                 _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 3)));
+                hits = _mm_or_si128(hits, _mm_or_si128(first, second));
             }
-            // The run of plain bytes is found first and then written into the token in one go.
-            auto const *cursor = chunk_next;
-            auto const *const end = chunk_end;
-            auto const *stop = cursor;
-            while (stop != end && character_classes[static_cast<unsigned char>(*stop)] == ordinary) {
-                ++stop;
-            }
-            if (stop != cursor) {
+            auto const mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+            auto const count = mask == 0 ? 16 : std::countr_zero(mask);
+            if (count != 0) {
+                alignas(16) char out[16];
+                _mm_store_si128(reinterpret_cast<__m128i *>(out), to_lower ? lowered(bytes) : bytes);
                 auto const old_size = token.size();
-                token.resize(old_size + static_cast<std::size_t>(stop - cursor));
-                auto *out = token.data() + old_size;
-                while (cursor != stop) {
-                    *out++ = output[static_cast<unsigned char>(*cursor++)];
+                if (count < 16 && token.capacity() - old_size >= 15) {
+                    // a fixed length is copied without a library call; the surplus is cut again
+                    token.append(out, 15);
+                    token.resize(old_size + static_cast<std::size_t>(count));
+                } else {
+                    token.append(out, static_cast<std::size_t>(count));
                 }
+                at += count;
             }
-            chunk_next = stop;
-            if (stop == end) {
-                continue;
-            }
-            auto const c = static_cast<unsigned char>(*chunk_next++);
-            auto const kind = character_classes[c];
-            if (kind == delimiter) {
-                if (c == '\n') {
-                    ++line;
-                }
-                if (!token.empty()) {
-                    return;
-                }
-                continue;
-            }
-            // Quotes and comments work on the token as it stands.
-            if (kind == opener_end) {
-                token.push_back(static_cast<char>(c));
-            }
-            if (kind == quote) {
-                read_quoted(token);
-            } else if (strip_comment(token) && !token.empty()) {
-                return;
+            if (mask != 0) {
+                return at;
             }
         }
-    } catch (std::ios_base::failure const &) {
-        stream->setstate(std::ios::badbit); // a failed read ends the input; what was read stands
+    }
+#endif
+    auto const *stop = at;
+    while (stop != end && character_classes[static_cast<unsigned char>(*stop)] == ordinary) {
+        ++stop;
+    }
+    if (stop != at) {
+        auto const old_size = token.size();
+        token.append(at, static_cast<std::size_t>(stop - at));
+        if (to_lower) {
+            auto *out = token.data() + old_size;
+            for (auto *const last = token.data() + token.size(); out != last; ++out) {
+                *out = lower_ascii(*out);
+            }
+        }
+    }
+    return stop;
+}
+
+[[gnu::always_inline]] inline void cParser::scan_token(std::string &token, bool to_lower) {
+    auto const *const end = input_end;
+    for (;;) {
+        auto const *const stop = append_plain_run(token, input_next, to_lower);
+        if (stop == end) {
+            input_next = end;
+            return;
+        }
+        auto const c = static_cast<unsigned char>(*stop);
+        input_next = stop + 1;
+        auto const kind = character_classes[c];
+        if (kind == delimiter) {
+            line += c == '\n' ? 1 : 0;
+            if (!token.empty()) {
+                return;
+            }
+            continue;
+        }
+        // Quotes and comments work on the token as it stands.
+        if (kind == opener_end) {
+            token.push_back(static_cast<char>(c));
+        }
+        if (kind == quote) {
+            read_quoted(token);
+        } else if (strip_comment(token) && !token.empty()) {
+            return;
+        }
     }
 }
 
@@ -338,43 +419,48 @@ void cParser::read_quoted(std::string &token) {
 }
 
 bool cParser::strip_comment(std::string &token) {
-    for (auto const &[opener, closer] : comments) {
-        if (token.ends_with(opener)) {
-            skip_until(closer);
-            token.erase(token.rfind(opener));
+    for (auto const &comment : comment_kinds) {
+        if (token.ends_with(comment.opener)) {
+            skip_until(comment.closer);
+            token.erase(token.size() - comment.opener.size());
             return true;
         }
     }
     return false;
 }
 
-void cParser::skip_until(std::string const &closer) {
-    auto const length = closer.size();
-    std::string window; // the last `length` characters read
-    for (;;) {
-        auto const next = next_byte();
-        if (next == std::char_traits<char>::eof()) {
+// The closer counts only in bytes read after the opener: "/*/" does not close its own comment.
+void cParser::skip_until(std::string_view closer) {
+    auto const *const start = input_next;
+    auto const *at = start;
+    if (closer == "\n") {
+        auto const *found = static_cast<char const *>(std::memchr(at, '\n', static_cast<std::size_t>(input_end - at)));
+        if (found == nullptr) {
+            input_next = input_end;
             return;
         }
-        auto const c = static_cast<char>(next);
+        ++line;
+        input_next = found + 1;
+        return;
+    }
+    auto const length = static_cast<std::ptrdiff_t>(closer.size());
+    while (at != input_end) {
+        auto const c = *at++;
         if (c == '\n') {
             ++line;
         }
-        if (window.size() < length) {
-            window.push_back(c);
-        } else {
-            for (std::size_t i = 1; i < length; ++i) {
-                window[i - 1] = window[i];
-            }
-            window.back() = c;
-        }
-        if (c == closer.back() && window == closer) {
-            return;
+        if (c == closer.back() && at - start >= length &&
+            std::memcmp(at - length, closer.data(), static_cast<std::size_t>(length)) == 0) {
+            break;
         }
     }
+    input_next = at;
 }
 
 void cParser::substitute_parameters(std::string &token, bool to_lower) {
+    if (std::find(token.begin(), token.end(), '(') == token.end()) {
+        return; // most tokens: a short loop here costs less than the library search
+    }
     int substitutions = 0;
     for (auto pos = token.find("(p"); pos != std::string::npos; pos = token.find("(p")) {
         if (substitutions == substitution_limit) {
@@ -552,16 +638,13 @@ std::string cParser::current_file_name() const {
 }
 
 std::int64_t cParser::progress_percent() const {
-    if (!stream || size <= 0) {
+    if (size <= 0) {
         return 0;
     }
-    if (chunk_next == chunk_end &&
-        (!readable(*stream) || stream->rdbuf()->sgetc() == std::char_traits<char>::eof())) {
+    if (input_next == input_end) {
         return 100;
     }
-    // the stream runs ahead by what is still waiting in the chunk
-    auto const position = chunk_offset + (chunk ? chunk_next - chunk.get() : 0);
-    return static_cast<std::int64_t>(position) * 100 / size;
+    return static_cast<std::int64_t>(input_next - input_begin) * 100 / size;
 }
 
 int cParser::total_progress_percent() const {

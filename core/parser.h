@@ -4,16 +4,19 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
-#include <map>
 #include <random>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "core/token_queue.h"
+
+namespace platform {
+class mapped_file;
+}
 
 class cParser {
 public:
@@ -73,19 +76,20 @@ private:
         cParser const *parent = nullptr; // the reader that includes the new one
     };
     class directive_reading;
+    struct opened_files;
 
     cParser(std::string const &source, source_kind kind, std::string path, bool load_traction,
             std::vector<std::string> parameters, child_options const &options);
 
     void read_token(std::string &token, bool to_lower, char const *delimiters);
     void read_own_token(std::string &token, bool to_lower, char const *delimiters);
-    void scan_token(std::string &token);
-    bool refill_chunk();
+    void scan_token(std::string &token, bool to_lower);
+    char const *append_plain_run(std::string &token, char const *at, bool to_lower) const;
     int next_byte();
     void classify_characters(char const *delimiters);
     void read_quoted(std::string &token);
     bool strip_comment(std::string &token);
-    void skip_until(std::string const &closer);
+    void skip_until(std::string_view closer);
     void substitute_parameters(std::string &token, bool to_lower);
     void read_word_include(bool to_lower);
     void read_line_include(std::string const &token, bool to_lower);
@@ -98,36 +102,44 @@ private:
     void skip_directive();
     static std::vector<std::string> read_include_parameters(cParser &source);
     void make_include_child(std::string const &name, std::vector<std::string> parameters);
+    void open_source_file(child_options const &options);
+    // Makes the list of opened files that the next include child shares.
+    void share_included_files();
     cParser &innermost();
     cParser const &innermost() const;
 
     bool auto_clear = true;
     bool load_traction;
-    std::shared_ptr<std::istream> stream;
     std::string name;
     std::string path;
     std::int64_t size = 0;
     std::int64_t line = 0;
     bool inc_file = false;
     bool first_token = true;
-    std::map<std::string, std::string> comments{{"/*", "*/"}, {"//", "\n"}};
     std::shared_ptr<cParser> include_child;
     std::vector<std::string> include_parameters;
     token_queue tokens;
 
+    // The whole input is in memory: a file is mapped, a text is copied once.
+    std::shared_ptr<platform::mapped_file const> mapped;
+    // The files the include chain has opened, shared by its readers: a scenery includes the same
+    // small files again and again, with other parameters.
+    std::shared_ptr<opened_files> included_files;
+    std::string owned_text;
+    char const *input_begin = nullptr;
+    char const *input_next = nullptr; // the first byte not yet scanned
+    char const *input_end = nullptr;
+    bool open_failed = false;
+
     // Byte classes of the last delimiter set used, rebuilt when the set changes.
     std::array<unsigned char, 256> character_classes{};
-    char const *character_output = nullptr; // each byte as it is appended: lower-cased or unchanged
     std::string classified_delimiters;
-
-    // Bytes read ahead from the stream and not yet scanned.
-    static constexpr std::int64_t chunk_capacity = 16384;
-    std::unique_ptr<char[]> chunk;
-    std::size_t chunk_size = 0;
-    char const *chunk_next = nullptr;
-    char const *chunk_end = nullptr;
-    std::int64_t chunk_offset = 0; // stream position of the chunk's first byte
     bool classes_built = false;
+    // The bytes that end a plain run, each repeated over 16 lanes for a vector compare; no entries when
+    // the set is too large for it.
+    static constexpr std::size_t stop_byte_limit = 16;
+    alignas(16) std::array<std::array<unsigned char, 16>, stop_byte_limit> stop_lanes{};
+    std::size_t stop_count = 0;
 
     int nesting = 0;
     cParser const *parent = nullptr; // the including reader; null for the outermost one

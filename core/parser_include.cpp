@@ -181,6 +181,7 @@ std::vector<std::string> cParser::read_include_parameters(cParser &source) {
 }
 
 void cParser::make_include_child(std::string const &name, std::vector<std::string> parameters) {
+    share_included_files();
     // Include names are relative to the outermost reader's prefix, never to the including file.
     include_child.reset(new cParser(name, source_kind::file, path, load_traction, std::move(parameters),
                                     child_options{nesting + 1, true, this}));

@@ -1,7 +1,9 @@
-// A whole file mapped read-only into memory: the bytes are the page cache's own, with no copy.
+// A whole file in memory, read-only: a large file is mapped (the bytes are the page cache's own, with no
+// copy), a small one is read into a buffer, which costs less than making and removing a mapping.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -21,7 +23,10 @@ public:
 
 private:
     void close();
+    bool read_whole(int descriptor, std::size_t size);
+    bool map_whole(int descriptor, std::size_t size);
 
+    std::unique_ptr<std::byte[]> buffer_;
     std::byte const *data_ = nullptr;
     std::size_t size_ = 0;
     bool mapped_ = false;

@@ -345,12 +345,12 @@ void TModel3d::ReadE3dChunks(std::span<std::byte const> payload, bool dynamic) {
                     rest = rest.subspan(count * size);
                     continue;
                 }
-                node->vertices.clear();
-                node->vertices.reserve(count);
+                // sized once and decoded in place: the list is tens of megabytes for a large mesh
+                node->vertices.assign(count, gfx::mesh_vertex{});
                 bool const check_normals = version == '0' && node->type < 256;
                 bool ok = true;
                 for (std::size_t i = 0; i < count; ++i) {
-                    gfx::mesh_vertex vertex;
+                    auto &vertex = node->vertices[i];
                     rest = packed ? vertex.read_packed(rest, true, ok) : vertex.read_full(rest, with_tangent, ok);
                     if (check_normals && node->normal_state == 0 &&
                         std::fabs(glm::dot(vertex.normal, vertex.normal) - 1.f) > 0.01f) {
@@ -359,7 +359,6 @@ void TModel3d::ReadE3dChunks(std::span<std::byte const> payload, bool dynamic) {
                                   "deserialization",
                                   log_types::model);
                     }
-                    node->vertices.push_back(vertex);
                 }
             }
             tangents_present = with_tangent;

@@ -86,9 +86,13 @@ static_assert(sizeof(glm::vec3) == 12 && sizeof(glm::vec2) == 8 && std::is_trivi
 void read_vertex(std::byte const *at, glm::dvec3 const &origin, world_vertex &vertex)
 {
     if constexpr (std::endian::native == std::endian::little) {
-        float position[3];
-        std::memcpy(position, at, sizeof(position));
-        vertex.position = glm::dvec3(position[0], position[1], position[2]) + origin;
+        float x = 0.f;
+        float y = 0.f;
+        float z = 0.f;
+        std::memcpy(&x, at, 4);
+        std::memcpy(&y, at + 4, 4);
+        std::memcpy(&z, at + 8, 4);
+        vertex.position = glm::dvec3(x, y, z) + origin;
         std::memcpy(&vertex.normal, at + 12, sizeof(vertex.normal));
         std::memcpy(&vertex.texture, at + 24, sizeof(vertex.texture));
     } else {
@@ -105,12 +109,16 @@ bool read_vertices(cache_reader &reader, Node &node)
     if (reader.failed || !reader.has_room(count, vertex_record_size)) {
         return false;
     }
+    // Sized once, then each vertex written in place. Clearing the new storage in one sweep first brings
+    // its lines into the cache faster than the vertex stores alone would.
     auto &list = node.vertices;
-    list.reserve(list.size() + count);
+    auto const first = list.size();
+    list.resize(first + count);
+    auto *out = list.data() + first;
     auto const origin = node.geometry_origin;
     auto const *at = reader.rest().data();
     for (std::uint32_t k = 0; k < count; ++k, at += vertex_record_size) {
-        read_vertex(at, origin, list.emplace_back());
+        read_vertex(at, origin, out[k]);
     }
     reader.skip(static_cast<std::size_t>(count) * vertex_record_size);
     return !reader.failed;
@@ -192,6 +200,10 @@ bool read_lines(cache_reader &reader, std::vector<lines_node> &list)
 template <typename Node>
 void append(std::vector<Node> &into, std::vector<Node> &from)
 {
+    if (into.empty()) {
+        into.swap(from); // the usual case: the list is taken whole, without a new buffer
+        return;
+    }
     into.insert(into.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 

@@ -208,3 +208,24 @@ TEST_F(parser_include_test, AutoClearOffAccumulatesAcrossTheIncludeBoundary) {
 }
 
 } // namespace
+
+namespace {
+
+// A reader keeps the files its includes opened; a file met again, in another spelling or with other
+// parameters, reads exactly as a reader that opens it afresh.
+TEST_F(parser_include_test, RepeatedIncludesReadAsFreshOnes) {
+    std::vector<std::string> const directives = {"include params.inc A B end", "include PARAMS.INC C D end",
+                                                 "include params.inc A B end", "include sub\\mixed\\case.inc end",
+                                                 "include Sub/Mixed/Case.INC end"};
+    strings expected;
+    std::string together;
+    for (auto const &directive : directives) {
+        auto const alone = read_text(directive);
+        expected.insert(expected.end(), alone.begin(), alone.end());
+        together += directive + "\n";
+    }
+    EXPECT_EQ(read_text(together), expected);
+    EXPECT_GT(expected.size(), directives.size());
+}
+
+} // namespace
