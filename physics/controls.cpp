@@ -491,21 +491,6 @@ bool TVehiclePhysics::MainControllerDown(int count) {
     return true;
 }
 
-// The general case only: the "et42" braking notch and the cruise-control hand-over are not built.
-bool TVehiclePhysics::SecondaryControllerDown(int count) {
-    if (SCPN <= 0 || ActiveCab == 0 || ScndCtrlPos <= 0 || CoupledCtrl
-        || (EngineType == engine_type::diesel_electric && NotchingRelayOn)) {
-        return false;
-    }
-    ScndCtrlPos = count > 1 ? 0 : ScndCtrlPos - 1;
-    SendToNeighbour("MainCtrl", MainCtrlPos, ActiveCab, coupling::train_mask);
-    SendToNeighbour("ScndCtrl", ScndCtrlPos, ActiveCab, coupling::train_mask);
-    if (NotchTimer > SCDDelay) {
-        NotchTimer = 0.0;
-    }
-    return true;
-}
-
 bool TVehiclePhysics::PushDrive(double n) {
     if (EngineType != engine_type::wheels_driven
         || EnginePowerSource.SourceType != power_source_kind::internal

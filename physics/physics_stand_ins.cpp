@@ -1,11 +1,9 @@
-// Least forms of the traction, systems, safety-system, supply and controller-up operations of
-// TVehiclePhysics.
+// Least forms of the traction and systems steps of TVehiclePhysics.
 //
-// Left out until the systems step is built: every engine type but the Dumb one (no force), the
-// brake pneumatics, electrics, doors and the PLC program (the compressor and notching relay exist
-// but are not called here yet); the alerter; the line breaker's interlocks; the train power lines
-// (no voltage through couplers); engine revolutions (RevsRatio is 1); the per-engine rules of
-// raising the main controller.
+// Left out until the systems step is built: every engine type but the Dumb one (no force), and
+// the ordered systems step (it runs the pending command and copies the valve's pressures; the
+// brake pneumatics, doors, blowers, compressor, notching relay and PLC exist but are not called
+// from here yet).
 #include "physics/vehicle_physics.h"
 
 #include <algorithm>
@@ -37,43 +35,3 @@ void TVehiclePhysics::StepSystems(double dt) {
     }
 }
 
-void TVehiclePhysics::StepSafetySystem(double dt) {}
-
-void TVehiclePhysics::SwitchMain(bool state) {
-    if (state == LineBreakerClosed) {
-        return;
-    }
-    LineBreakerClosed = state;
-    IdleTime = 0.0;
-}
-
-double TVehiclePhysics::CouplerLineVoltage() const {
-    return 0.0;
-}
-
-double TVehiclePhysics::TractionVoltage() const {
-    return EnginePowerSource.SourceType == power_source_kind::current_collector ? PantographVoltage : 0.0;
-}
-
-double TVehiclePhysics::RevsRatio() const {
-    return 1.0;
-}
-
-bool TVehiclePhysics::MainControllerUp(int count) {
-    if (MCPN < 1 || ActiveCab == 0 || count == 0 || MainCtrlPos >= MCPN) {
-        return false;
-    }
-    for (int step = 0; step < std::max(count, 1) && MainCtrlPos < MCPN; ++step) {
-        ++MainCtrlPos;
-    }
-    SendToNeighbour("MainCtrl", MainCtrlPos, ActiveCab, coupling::train_mask);
-    SendToNeighbour("ScndCtrl", ScndCtrlPos, ActiveCab, coupling::train_mask);
-    if (NotchHold) {
-        if (NotchTimer >= IniCDelay && MainCtrlPos == 1) {
-            NotchTimer = 0.0;
-        }
-    } else if (NotchTimer > SCDelay) {
-        NotchTimer = 0.0;
-    }
-    return true;
-}

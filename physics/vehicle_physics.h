@@ -160,6 +160,14 @@ struct TAuxDevice {
     bool SwitchOn = false;
     bool SwitchOff = false;
     bool Active = false;
+    bool Breaker = false; // the water pump's only
+};
+
+// The engine's water heater.
+struct TWaterHeater {
+    bool Breaker = false;
+    bool Switch = false;
+    bool Active = false;
 };
 
 // A traction-motor blower.
@@ -167,6 +175,8 @@ struct TMotorBlower : TAuxDevice {
     float Speed = 0.f;
     float SustainTime = 0.f; // s
     float StartVelocity = -1.f; // km/h
+    float IdleTimer = 0.f;      // s standing without current
+    double Revolutions = 0.0;   // rpm
 };
 
 // Current-collector data of a power source of kind 5.
@@ -231,6 +241,18 @@ struct TDriverSafetySystem {
     int EmergencyBrakeWarningSignal = 0;
 
     bool Fitted() const { return AwareActive || CabSignal; }
+
+    void AckButtonDown();
+    void AckButtonUp();
+    void FlagMagnetPassed(bool value);
+    // The queries are false while the device is not powered, but for EmergencyPending and
+    // HasRadioStop.
+    bool BuzzerActive() const;
+    bool AcknowledgeRequired() const;
+    bool EmergencyPending() const;
+    bool WarningLampLit() const;
+    bool AlerterTimedOut() const;
+    bool HasRadioStop() const;
 };
 
 // Doors of one side.
@@ -247,6 +269,11 @@ struct TDoorState {
     bool DoorShut = true;
     bool IsClosing = false;
     bool IsOpening = false;
+    bool IsOpen = false;
+    float Position = 0.f;     // door travel, 0 shut .. DoorMaxShift
+    float StepPosition = 0.f; // 0 .. 1
+    bool StepOpening = false;
+    bool StepClosing = false;
 };
 
 // Physics state of one pantograph.
@@ -309,6 +336,9 @@ public:
     int SandCap = 0;
     double SandLeft = 0.0;
     bool Sanding = false;
+    bool SandButtonOn = false;
+    bool AutoSandOn = false;
+    bool AutoSandAllowed = false;
     bool WheelSlip = false;
     double WheelRevs = 0.0;     // 1/s
     double WheelRevsRate = 0.0; // 1/s^2
@@ -377,6 +407,8 @@ public:
     bool BatteryCircuitOn = false;
     double BatteryVoltage = 0.0;
     double PantographVoltage = 0.0;
+    bool RadioOn = false;
+    double EngineSpeed = 0.0; // rev/s
     int BrakeHandlePos = -2;
     double BrakeHandlePosReal = 0.0;
     double BrakeHandleLever = 0.0;
@@ -390,6 +422,14 @@ public:
     double EimDemand = 0.0;
     double EimAnalogDemand = 0.0;
     double EimLocalBrake = 0.0;
+    double EimicPosition = 0.0;
+    bool EpBrakeInhibit = false;
+    int EpBrakeDemand = 0;
+    bool EpBrakeActive = false;
+    bool EpBrakeControlOn = false;
+    double WheelspinBrakeDemand = 0.0;
+    std::array<bool, 3> UniversalKeys{};
+    bool UniversalFunction2 = false;
     int LightsPos = 0;
     int CompressorListPos = 0;
     double MotorCurrent = 0.0;
@@ -412,6 +452,14 @@ public:
     bool ShuntModeAllowed = false;
     bool ShuntModeOn = false;
     bool MotorOverloadTripped = false;
+    bool MotorOverloadIndication = false;
+    // Only the series-motor supply check writes the voltage flags; false would lock every other
+    // line breaker open.
+    bool GroundRelayClosed = true;
+    bool PowerVoltageOk = true;
+    bool PowerVoltageHighOk = true;
+    double MainInitTimer = 0.0; // s, the line breaker's interlock; counted down by the systems step
+    int FailureFlags = 0;       // 1: line breaker held open
     bool ConverterOverloadTripped = false;
     bool PressureSwitchTripped = false;
     bool DynamicBrakeActive = false;
@@ -539,6 +587,15 @@ public:
     double CompressorTankPressure = 0.0;
     double MainPipePressure = 0.0;
     double EmergencyVentFlow = 0.0;
+    double HandleFlow = 0.0;      // the train brake handle's pipe flow of this step, for display
+    double LocalHandleFlow = 0.0;
+    double LocalBrakePosA = 0.0;  // the second local brake demand
+    double BrakeHandleAdjust = 0.0;
+    bool BrakeHandleLocked = false;
+    bool LowPressureLatch = false;
+    bool HandleUnlocked = false;
+    bool EPSwitchOn = false;
+    double EpBrakeRaw = 0.0;
 
     // brake parts, null until CheckParameters
     std::shared_ptr<TBrake> Brake;
@@ -643,9 +700,15 @@ public:
     int OpenCtrl = 0;
     int CloseCtrl = 0;
     bool DoorMode = false;
+    bool DoorLockOn = false;
+    bool DoorsLocked = false; // by speed
+    bool DoorStepOn = false;
 
     // ---------------------------------------------------------------- pantographs and switches
     std::array<TPantographState, 2> Pantographs{};
+    bool PantsRaiseRequest = false; // the selected-pantographs valve
+    bool PantsLowerRequest = false;
+    bool PantsAllDown = false;
     int PantographOrder = 1;
     std::string Pantograph;
     std::string Converter;
@@ -815,6 +878,8 @@ public:
     TAuxDevice FuelPump;
     TAuxDevice OilPump;
     TAuxDevice WaterPump;
+    TWaterHeater WaterHeater;
+    bool WaterCircuitsLink = false;
     std::array<TMotorBlower, 2> MotorBlowers{};
     float OilMinPressure = 0.f;
     float OilMaxPressure = 0.65f;
@@ -933,9 +998,13 @@ public:
     void CheckDerailment(int cause);
     void CheckCouplerBreak(int side);
 
-    // ================================================================ systems (stand-ins until the systems step)
+    // ================================================================ systems (TractiveEffort and StepSystems: stand-ins until the systems step)
     void StepSystems(double dt);
     void StepSafetySystem(double dt);
+    void StepDoors(double dt);
+    void StepBrakePneumatics(double dt);
+    void StepMotorBlowers(double dt);
+    void AcknowledgeSafetySystem();
     double TractiveEffort(double dt);
     double TractionVoltage() const;
     double CouplerLineVoltage() const;
@@ -981,19 +1050,89 @@ public:
     bool StepBrakeHandle(double delta);
     bool MainControllerUp(int count);
     bool MainControllerDown(int count);
+    bool SecondaryControllerUp(int count);
     bool SecondaryControllerDown(int count);
+    bool SetDynamicBrakeSwitch(bool state);
+    bool ReverserForward();
+    bool ReverserBackward();
+    void TripMotorOverloadRelay();
+    bool ResetRelays(int mask, int range);
+    bool ResetMotorOverloadRelay(int range);
+    bool ResetUniversalRelay(int button, int range);
     bool PushDrive(double n);
     bool SetMainSwitch(bool state, int range);
     bool SelectOverloadRelayCurrent(bool high);
     bool SetSpringBrake(bool state);
     bool SetDoorPermit(int side, bool state, int range);
     bool SetDoorPermitSide(int side, bool state);
+    bool SetEmergencyBrake(bool state);
+    // One step of loading (rate > 0) or unloading (rate < 0); true once the exchange has finished.
+    bool BeginLoadExchange(double rate, std::string const &load_type);
+    double DistanceToLocation(glm::dvec3 const &location) const;
+
+    // auxiliary switches, each sending its command by range
+    bool SetFuelPump(bool state, int range);
+    bool SetFuelPumpOff(bool state, int range);
+    bool SetOilPump(bool state, int range);
+    bool SetOilPumpOff(bool state, int range);
+    bool SetWaterPump(bool state, int range);
+    bool SetWaterPumpOff(bool state, int range);
+    bool SetWaterPumpBreaker(bool state, int range);
+    bool SetWaterHeaterBreaker(bool state, int range);
+    bool SetWaterHeater(bool state, int range);
+    bool SetWaterCircuitsLink(bool state, int range);
+    bool SetMotorBlowers(bool state, int blower, int range);
+    bool SetMotorBlowersOff(bool state, int blower, int range);
+    bool SetHeating(bool state, int range);
+    bool SetPantographsAllDown(bool state, int range);
+    bool SetDoorLock(bool state, int range);
+    bool SetDoorStep(bool state, int range);
+    bool SetDepartureSignal(bool state, int range);
+    bool CommandPantograph(int pantograph, int action, int range);
+    bool CommandSelectedPantographs(int action, int range);
+    bool CommandDoors(int side, bool open, int range);
+    bool SetSandbox(bool state, int range);
+    bool SetSandButton(bool pressed, int range);
+    bool SetAutoSandbox(bool allowed);
+    bool SelectSpeedControlPreset(int button);
+    bool SpeedControlIncrease();
+    bool SpeedControlDecrease();
+    bool SpeedControlPowerIncrease();
+    bool SpeedControlPowerDecrease();
+    bool UnlockSpringBrake();
+    bool SetEpBrakeControl(bool state);
+    bool SetEpWheelspinBrake(int level);
+    bool SetUniversalBrakeKey(int key, double state);
+    bool IncreaseManualBrake(int n);
+    bool DecreaseManualBrake(int n);
+    bool IncreaseIndependentBrake(double step);
 
     // ================================================================ read-outs
     int MainCtrlNeutralPosition() const;
     int MainCtrlPowerPosition() const;
     bool MainCtrlNoPower() const;
+    bool CanChangeDirection() const;
+    bool MainCtrlAtMaximum() const;
+    bool ResistorPosNoPower() const;
+    bool ScndCtrlAtMaximum() const;
+    bool ScndCtrlAtZero() const;
+    bool OverloadRelayHighSelected() const;
+    int ScndCtrlDisplayPosition() const;
+    bool MotorOverloadTrippedInUnit() const;
+    bool LineContactorsClosedInUnit() const;
     double RevsRatio() const;
+    double IdleRevsPerMinute() const;
+    double TopRevsPerMinute() const;
+    double MeterCurrentOfVehicle(int meter) const;
+    double MeterEngineRevolutions(int meter) const;
+    // Volts offered by the neighbours on the lines of the mask; 0 when none.
+    double CouplerVoltage(int line_mask) const;
+    double MotorParamFlux(double x, double current, int row) const;
+    // 0 no neighbour; -bits when a full uncoupling is possible, +bits when only the
+    // non-mechanical kinds can be broken.
+    int UncoupleOutcome(int end) const;
+    bool Uncouple(int end);
+    std::string DamageText(int qualifier) const;
     double LocalBrakeDemand() const;
     bool TractionPowerAllowed();
 
@@ -1011,6 +1150,9 @@ public:
     bool StepNotchingRelay();
     void StepCompressor(double dt);
 };
+
+// "true" for 1, else "false".
+std::string bool_to_text(int flag);
 
 // Elastic exchange of two velocities (in-out) along one axis; returns the momentum change.
 double collision_velocities(double &velocity1, double &velocity2, double mass1, double mass2,

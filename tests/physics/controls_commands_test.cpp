@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,98 @@ TEST(TrainLineCommands, DispatcherEntries) {
                 EXPECT_EQ(t.b().NotchCurrent, 450);
                 EXPECT_EQ(t.c().NotchCurrent, 300) << "sent on only by a vehicle with an active cab";
             }},
+        {"EIMIC", 0.25, true, [](command_train &) {},
+            [](command_train &t) { EXPECT_EQ(t.c().EimicPosition, 0.25); }},
+        {"WaterPumpSwitch", 1.0, true, [](command_train &t) { t.b().WaterPump.StartType = 5; },
+            [](command_train &t) {
+                EXPECT_FALSE(t.b().WaterPump.SwitchOn) << "battery start";
+                EXPECT_TRUE(t.c().WaterPump.SwitchOn);
+            }},
+        {"FuelPumpSwitchOff", 1.0, true, [](command_train &t) { t.b().FuelPump.StartType = 2; },
+            [](command_train &t) {
+                EXPECT_FALSE(t.b().FuelPump.SwitchOff) << "automatic start";
+                EXPECT_TRUE(t.c().FuelPump.SwitchOff);
+            }},
+        {"WaterCircuitsLinkSwitch", 1.0, true, [](command_train &t) { t.c().WaterAuxCircuit = true; },
+            [](command_train &t) {
+                EXPECT_FALSE(t.b().WaterCircuitsLink) << "no auxiliary circuit";
+                EXPECT_TRUE(t.c().WaterCircuitsLink);
+            }},
+        {"MotorBlowersRearSwitch", 1.0, true, [](command_train &t) { t.b().MotorBlowers[1].StartType = 2; t.c().MotorBlowers[1].StartType = 3; },
+            [](command_train &t) {
+                EXPECT_FALSE(t.b().MotorBlowers[1].SwitchOn);
+                EXPECT_TRUE(t.c().MotorBlowers[1].SwitchOn);
+            }},
+        {"HeatingSwitch", 0.5, true, [](command_train &) {},
+            [](command_train &t) { EXPECT_TRUE(t.c().HeatingOn) << "positive, not on"; }},
+        {"DoorLock", 0.5, true, [](command_train &) {},
+            [](command_train &t) { EXPECT_FALSE(t.c().DoorLockOn) << "on means exactly 1"; }},
+        {"DoorStep", 1.0, true, [](command_train &) {},
+            [](command_train &t) { EXPECT_TRUE(t.c().DoorStepOn); }},
+        {"DepartureSignal", 1.0, true, [](command_train &) {},
+            [](command_train &t) { EXPECT_TRUE(t.c().DepartureSignalOn); }},
+        {"PantAllDown", 1.0, true, [](command_train &) {},
+            [](command_train &t) { EXPECT_TRUE(t.c().PantsAllDown); }},
+        {"SetDamage", 9.0, true, [](command_train &t) { t.b().Damage = 9 | 0x40; },
+            [](command_train &t) {
+                EXPECT_EQ(t.b().Damage, 0x40) << "value2 arrives as -1 at the turned B: clears";
+                EXPECT_EQ(t.c().Damage, 0) << "not passed on";
+            }},
+        {"RelayReset", 4.0, true,
+            [](command_train &t) {
+                for (auto *v : {&t.b(), &t.c()}) {
+                    v->EngineType = 3;
+                    v->ReverserPos = 1;
+                    v->MotorOverloadTripped = true;
+                }
+                t.c().BatteryCircuitOn = true;
+            },
+            [](command_train &t) {
+                EXPECT_TRUE(t.b().MotorOverloadTripped) << "no low-voltage power";
+                EXPECT_FALSE(t.c().MotorOverloadTripped);
+                EXPECT_EQ(t.c().SoundFlags & 9, 9);
+            }},
+        {"CabSignal", 1.0, true,
+            [](command_train &t) {
+                t.b().SafetySystem.CabSignal = true;
+                t.b().SafetySystem.Powered = true;
+                t.c().SafetySystem.CabSignal = true;
+                t.c().SafetySystem.Powered = true;
+            },
+            [](command_train &t) {
+                EXPECT_TRUE(t.b().SafetySystem.Alarm);
+                EXPECT_FALSE(t.c().SafetySystem.Alarm) << "not passed on";
+            }},
+        {"SpeedCntrl", 42.5, true, [](command_train &t) { t.b().SpeedCtrl = true; t.c().EngineType = 4; },
+            [](command_train &t) {
+                EXPECT_EQ(t.b().SpeedCtrlValue, 43.0) << "halves away from zero";
+                EXPECT_EQ(t.c().SpeedCtrlValue, 43.0);
+            }},
+        {"Brake", 2.7, true, [](command_train &) {},
+            [](command_train &t) {
+                EXPECT_EQ(t.c().EpBrakeDemand, 2);
+                EXPECT_TRUE(t.c().EpBrakeActive);
+                EXPECT_FALSE(t.c().EpBrakeInhibit);
+            }},
+        {"MainCtrl", -1.0, true, [](command_train &t) { t.b().MCPN = 4; t.b().MainCtrlPos = 2; t.c().MCPN = 4; t.c().MainCtrlPos = 2; },
+            [](command_train &t) {
+                EXPECT_EQ(t.b().MainCtrlPos, 2) << "no negative position";
+                EXPECT_EQ(t.c().MainCtrlPos, 2);
+                EXPECT_TRUE(t.c().PendingCommand.empty()) << "passed on and handled";
+            }},
+        {"Direction", 5.0, true, [](command_train &t) { t.c().ActiveCab = 1; t.c().ReverserPos = 1; t.c().TravelDirection = 1; },
+            [](command_train &t) {
+                EXPECT_EQ(t.c().ReverserPos, 1) << "outside -1..1";
+                EXPECT_EQ(t.c().TravelDirection, 1);
+            }},
+        {"MainCtrl", std::numeric_limits<double>::quiet_NaN(), true, [](command_train &t) { t.b().MCPN = 4; t.b().MainCtrlPos = 2; },
+            [](command_train &t) {
+                EXPECT_EQ(t.b().MainCtrlPos, 2);
+                EXPECT_TRUE(t.b().PendingCommand.empty()) << "handled without effect";
+                EXPECT_TRUE(t.c().PendingCommand.empty()) << "not passed on";
+            }},
+        {"Direction", std::numeric_limits<double>::infinity(), true, [](command_train &) {},
+            [](command_train &t) { EXPECT_TRUE(t.c().PendingCommand.empty()); }},
     };
     for (auto const &r : rows) {
         SCOPED_TRACE(r.name + " " + std::to_string(r.value1));
@@ -221,6 +314,129 @@ TEST(TrainLineCommands, DispatcherEntries) {
         EXPECT_EQ(train.a().SendToNeighbour(r.name, r.value1, 1.0, 4), r.result);
         r.check(train);
     }
+}
+
+TEST(TrainLineCommands, SandboxReachesOnlyTheNextVehicle) {
+    auto train = make_command_train();
+    train.a().ActiveCab = 1;
+    for (std::size_t i = 0; i < 4; ++i) {
+        train[i].SandLeft = 100.0;
+        train[i].ReverserPos = 1;
+    }
+    train.a().SetSandbox(true, 2);
+    EXPECT_TRUE(train.a().Sanding);
+    EXPECT_TRUE(train.b().Sanding);
+    EXPECT_FALSE(train.c().Sanding);
+    EXPECT_FALSE(train.d().Sanding);
+}
+
+TEST(TrainLineCommands, DoorCloseLandsOnTheSameTrackSideOfTheTurnedVehicle) {
+    auto train = make_command_train();
+    train.a().ActiveCab = 1;
+    for (std::size_t i = 0; i < 4; ++i) {
+        train[i].CloseCtrl = 1;
+        train[i].BatteryCircuitOn = true;
+    }
+    EXPECT_TRUE(train.a().CommandDoors(1, false, 2));
+    std::array<int, 4> const closed_side{1, 0, 1, 1};
+    for (std::size_t i = 0; i < 4; ++i) {
+        int const side = closed_side[i];
+        EXPECT_TRUE(train[i].Doors[side].RemoteClose) << train[i].Name;
+        EXPECT_FALSE(train[i].Doors[1 - side].RemoteClose) << train[i].Name;
+    }
+}
+
+TEST(TrainLineCommands, PantValveBetweenTwoEztCarsKeepsThePantographIndex) {
+    struct row {
+        int type;
+        int pantograph;
+        int raised_at_receiver;
+    };
+    // Between two cars of other types the joint's control line swaps front and rear.
+    std::vector<row> const rows{{1, 0, 0}, {1, 1, 1}, {0, 0, 1}, {0, 1, 0}};
+    for (auto const &r : rows) {
+        SCOPED_TRACE(std::to_string(r.type) + " " + std::to_string(r.pantograph));
+        physics_test::vehicle_def def;
+        def.type = r.type;
+        auto sender = physics_test::make_vehicle(def);
+        auto receiver = physics_test::make_vehicle(def);
+        for (auto *v : {sender.get(), receiver.get()}) {
+            v->EnginePowerSource.SourceType = 5;
+            v->EnginePowerSource.CollectorParameters.CollectorsNo = 2;
+        }
+        physics_test::join(*sender, 1, *receiver, 0, physics_test::control_coupled);
+        sender->ActiveCab = 1;
+        receiver->ActiveCab = 1;
+        EXPECT_TRUE(sender->CommandPantograph(r.pantograph, 1, 2));
+        EXPECT_TRUE(sender->Pantographs[r.pantograph].RaiseRequest);
+        EXPECT_TRUE(receiver->Pantographs[r.raised_at_receiver].RaiseRequest);
+        EXPECT_FALSE(receiver->Pantographs[1 - r.raised_at_receiver].RaiseRequest);
+    }
+}
+
+TEST(TrainLineCommands, LoadWaitsForStandstillWithinRangeAndMovesAtTheLoadingRate) {
+    physics_test::vehicle_def def;
+    auto wagon = physics_test::make_vehicle(def);
+    wagon->LoadAccepted.push_back({"coal", 0.f});
+    wagon->MaxLoad = 50.f;
+    wagon->LoadSpeed = 2.f;
+    wagon->SpeedKmh = 5.0;
+    wagon->Position = {0.0, 0.0, 0.0};
+    wagon->QueueExternalCommand("Load=Coal", 20.0, 0.0, glm::dvec3{20.0, 0.0, 0.0});
+    EXPECT_FALSE(wagon->RunPendingCommand()) << "moving";
+    wagon->SpeedKmh = 0.0;
+    EXPECT_FALSE(wagon->RunPendingCommand()) << "20 m away, 14 m long: beyond 10 m";
+    wagon->PendingValue2 = 7.0;
+    EXPECT_FALSE(wagon->RunPendingCommand()) << "value2 above 1 is the range";
+    wagon->PendingValue2 = 0.0;
+    wagon->PendingLocation = {10.0, 0.0, 0.0};
+    EXPECT_FALSE(wagon->RunPendingCommand());
+    EXPECT_EQ(wagon->LoadStatus, 2);
+    EXPECT_EQ(wagon->LoadName, "coal");
+    EXPECT_EQ(wagon->LoadAmount, 0.f) << "the first call only sets the status";
+    // The systems step advances the exchange timer; 4 s at 2 per second, then 6 s more.
+    wagon->LoadExchangeTimer = 4.0;
+    EXPECT_FALSE(wagon->RunPendingCommand());
+    EXPECT_FLOAT_EQ(wagon->LoadAmount, 8.f);
+    EXPECT_DOUBLE_EQ(wagon->PendingValue1, 12.0);
+    wagon->LoadExchangeTimer = 6.0;
+    EXPECT_TRUE(wagon->RunPendingCommand());
+    EXPECT_FLOAT_EQ(wagon->LoadAmount, 20.f);
+    EXPECT_EQ(wagon->LoadStatus, 4);
+    EXPECT_TRUE(wagon->PendingCommand.empty());
+}
+
+TEST(TrainLineCommands, UnloadingAnEmptyWagonStaysPendingWithoutEffect) {
+    physics_test::vehicle_def def;
+    auto wagon = physics_test::make_vehicle(def);
+    wagon->MaxLoad = 50.f;
+    wagon->LoadSpeed = 2.f;
+    wagon->QueueExternalCommand("UnLoad=coal", 20.0, 0.0, wagon->Position);
+    EXPECT_FALSE(wagon->RunPendingCommand());
+    EXPECT_EQ(wagon->PendingCommand, "UnLoad=coal");
+    EXPECT_EQ(wagon->LoadStatus, 0);
+    EXPECT_EQ(wagon->LoadAmount, 0.f);
+}
+
+TEST(TrainLineCommands, EmergencyBrakeCommandIsTakenOnceAndNeverPassedOn) {
+    auto train = make_command_train();
+    for (auto *v : {&train.b(), &train.c()}) {
+        v->BrakeSystem = 1;
+        v->BCPN = 6;
+    }
+    EXPECT_TRUE(train.a().SendToNeighbour("Emergency_brake", 1.0, 1.0, 4));
+    EXPECT_TRUE(train.b().EmergencyBrakeFlag);
+    EXPECT_FALSE(train.c().EmergencyBrakeFlag);
+    train.a().SendToNeighbour("MainCtrl", 0.0, 1.0, 4); // something else in between
+    EXPECT_FALSE(train.a().SendToNeighbour("Emergency_brake", 1.0, 1.0, 4));
+    EXPECT_EQ(train.b().PendingCommand, "Emergency_brake");
+    EXPECT_TRUE(train.c().PendingCommand.empty());
+    // Released only at a standstill.
+    train.b().Velocity = 1.0;
+    EXPECT_FALSE(train.b().SetEmergencyBrake(false));
+    train.b().Velocity = 0.0;
+    EXPECT_TRUE(train.b().SetEmergencyBrake(false));
+    EXPECT_FALSE(train.b().EmergencyBrakeFlag);
 }
 
 } // namespace

@@ -163,6 +163,9 @@ TEST_F(FizTrainFromFiles, RunsAsTheBuiltTrainDoes) {
     ASSERT_TRUE(wagon1.CoupleTo(1, 1, &wagon2, bits, false, true));
 
     ASSERT_TRUE(loco.ActivateCab(false));
+    // the Dumb line breaker needs the 24 V circuit and the switching delay passed
+    loco.BatteryCircuitOn = true;
+    loco.IdleTime = loco.SCDelay + 1.0;
     ASSERT_TRUE(loco.SetMainSwitch(true, 0));
     loco.ReverserPos = 1;
     loco.TravelDirection = 1;

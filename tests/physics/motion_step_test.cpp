@@ -155,6 +155,7 @@ TEST_F(motion, derails_by_its_cause) {
         def.initial_speed = 108.0; // 9 m/s^2 sideways on the 100 m curve
         def.height = r.height;
         auto vehicle = make_vehicle(def);
+        vehicle->MCPN = 1; // a vehicle without controller positions has no line breaker to open
         vehicle->LineBreakerClosed = true;
         TTrackParams params = rail();
         params.Damage = r.track_damage;

@@ -140,6 +140,9 @@ protected:
 TEST_F(three_vehicle_train, starts_runs_and_brakes_to_a_stand) {
     // The cab: activated, line breaker closed, forward, full power.
     ASSERT_TRUE(loco_->ActivateCab(false));
+    // the Dumb line breaker needs the 24 V circuit and the switching delay passed
+    loco_->BatteryCircuitOn = true;
+    loco_->IdleTime = loco_->SCDelay + 1.0;
     ASSERT_TRUE(loco_->SetMainSwitch(true, 0));
     loco_->ReverserPos = 1;
     loco_->TravelDirection = 1;

@@ -1,0 +1,143 @@
+// Fuzz target: train-line commands with arbitrary values, masks, targets and entry paths sent
+// into a three-vehicle train with one vehicle turned, each followed by systems steps.
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <glm/vec3.hpp>
+
+#include "fuzz/fuzz_environment.h"
+#include "physics/physics_types.h"
+#include "physics/vehicle_physics.h"
+
+namespace {
+
+bool const entered = fuzz_support::enter_empty_directory();
+
+constexpr std::array<std::string_view, 53> command_names{
+    "MainCtrl", "ScndCtrl", "EIMIC", "Brake", "BrakeReleaser", "WaterPumpBreakerSwitch", "WaterPumpSwitch",
+    "WaterPumpSwitchOff", "WaterHeaterBreakerSwitch", "WaterHeaterSwitch", "WaterCircuitsLinkSwitch",
+    "FuelPumpSwitch", "FuelPumpSwitchOff", "OilPumpSwitch", "OilPumpSwitchOff", "MotorBlowersFrontSwitch",
+    "MotorBlowersFrontSwitchOff", "MotorBlowersRearSwitch", "MotorBlowersRearSwitchOff",
+    "CompartmentLightsSwitch", "CompartmentLightsSwitchOff", "MainSwitch", "HeatingSwitch", "Direction",
+    "CabActivisation", "AutoRelaySwitch", "RelayReset", "ConverterSwitch", "BatterySwitch", "CompressorSwitch",
+    "CompressorPreset", "DoorPermit", "DoorOpen", "DoorClose", "DoorLock", "DoorStep", "DoorMode",
+    "DepartureSignal", "PantValve", "PantsValve", "PantAllDown", "MaxCurrentSwitch", "MinCurrentSwitch",
+    "SetDamage", "Emergency_brake", "BrakeDelay", "Sandbox", "CabSignal", "Load=", "UnLoad=", "SpeedCntrl",
+    "SpeedCtrlUnit.Parking", "SpringBrakeActivate"};
+
+// Reads the input front to back; missing bytes read as 0.
+class reader {
+public:
+    reader(std::uint8_t const *data, std::size_t size) : data_(data), size_(size) {}
+    bool done() const { return position_ >= size_; }
+    std::uint8_t byte() { return position_ < size_ ? data_[position_++] : 0; }
+    double raw_double() {
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) {
+            bits |= static_cast<std::uint64_t>(byte()) << (8 * i);
+        }
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    std::string text(std::size_t length) {
+        std::string result;
+        for (std::size_t i = 0; i < length && !done(); ++i) {
+            result.push_back(static_cast<char>(byte()));
+        }
+        return result;
+    }
+
+private:
+    std::uint8_t const *data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
+void join(TVehiclePhysics &a, int end_a, TVehiclePhysics &b, int end_b, int bits) {
+    a.Couplers[end_a].Partner = &b;
+    a.Couplers[end_a].PartnerEnd = end_b;
+    a.Couplers[end_a].CouplingBits = bits;
+    b.Couplers[end_b].Partner = &a;
+    b.Couplers[end_b].PartnerEnd = end_a;
+    b.Couplers[end_b].CouplingBits = bits;
+}
+
+std::unique_ptr<TVehiclePhysics> make_vehicle(char const *name) {
+    auto vehicle = std::make_unique<TVehiclePhysics>(0.0, "fuzz", name, 1);
+    vehicle->EngineType = engine_type::electric_series_motor;
+    vehicle->MCPN = 4;
+    vehicle->SCPN = 2;
+    vehicle->BrakeSystem = 1;
+    vehicle->BCPN = 6;
+    vehicle->MaxLoad = 10.f;
+    vehicle->LoadSpeed = 1.f;
+    vehicle->LoadAccepted.push_back({"coal", 0.f});
+    vehicle->EnginePowerSource.SourceType = power_source_kind::current_collector;
+    vehicle->EnginePowerSource.CollectorParameters.CollectorsNo = 2;
+    vehicle->OpenCtrl = 1;
+    vehicle->CloseCtrl = 1;
+    vehicle->BatteryCircuitOn = true;
+    vehicle->SafetySystem.CabSignal = true;
+    vehicle->SafetySystem.Powered = true;
+    return vehicle;
+}
+
+bool finite_state(TVehiclePhysics const &v) {
+    double const values[] = {v.Velocity, v.Position.x, v.Position.y, v.BrakePipePressure, v.BrakeCylinderPressure,
+        v.TractionForce, v.EimicPosition, v.SpeedCtrlValue, v.PendingLocation.x, v.LoadAmount, v.TotalMass};
+    for (double const value : values) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const *data, std::size_t size) {
+    (void)entered;
+    std::array<std::unique_ptr<TVehiclePhysics>, 3> train{make_vehicle("A"), make_vehicle("B"), make_vehicle("C")};
+    int const bits = coupling::mechanical | coupling::pneumatic | coupling::control;
+    join(*train[0], 1, *train[1], 1, bits | coupling::unit); // B stands turned
+    join(*train[1], 0, *train[2], 0, bits);
+    train[0]->ActiveCab = 1;
+
+    reader input(data, size);
+    for (int record = 0; record < 64 && !input.done(); ++record) {
+        std::uint8_t const selector = input.byte();
+        std::string name{command_names[selector % command_names.size()]};
+        if (name == "Load=" || name == "UnLoad=") {
+            name += input.text(input.byte() % 8);
+        }
+        double const value1 = input.raw_double();
+        double const value2 = input.raw_double();
+        int const mask = static_cast<std::int16_t>(input.byte() | (input.byte() << 8));
+        std::uint8_t const route = input.byte();
+        auto &target = *train[route % 3];
+        if ((route & 4) != 0) {
+            target.QueueExternalCommand(name, value1, value2, glm::dvec3{0.0});
+        } else {
+            target.SetPendingCommand(name, value1, value2, mask);
+            target.RunPendingCommand();
+        }
+        int const steps = 1 + (route >> 3) % 3;
+        for (int step = 0; step < steps; ++step) {
+            for (auto &vehicle : train) {
+                vehicle->StepSystems(0.01);
+                if (!finite_state(*vehicle)) {
+                    std::abort();
+                }
+            }
+        }
+    }
+    return 0;
+}
