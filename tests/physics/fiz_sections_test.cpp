@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -15,21 +14,7 @@ namespace {
 using fiz_test::fiz_files;
 using fiz_test::read_result;
 
-struct section_case {
-    char const *name;
-    std::string text;
-    std::function<void(TVehiclePhysics const &, read_result const &)> check;
-};
-
-void run_cases(std::vector<section_case> const &cases) {
-    for (auto const &c : cases) {
-        SCOPED_TRACE(c.name);
-        fiz_files files;
-        auto const r = files.read_text(c.text);
-        ASSERT_TRUE(r.ok);
-        c.check(*r.vehicle, r);
-    }
-}
+using fiz_test::run_cases;
 
 std::size_t bad(read_result const &r) { return fiz_test::bad_vehicle_lines(r); }
 

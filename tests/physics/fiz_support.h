@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -160,5 +161,22 @@ inline std::string fields_text(TVehiclePhysics const &v) {
 
 // The "Bad vehicle: " lines of one read, from both logs.
 inline std::size_t bad_vehicle_lines(read_result const &r) { return count_starting(r.log, "Bad vehicle: "); }
+
+// One section text per case, read into a fresh vehicle; the check sees the vehicle and the logs.
+struct section_case {
+    char const *name;
+    std::string text;
+    std::function<void(TVehiclePhysics const &, read_result const &)> check;
+};
+
+inline void run_cases(std::vector<section_case> const &cases) {
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.name);
+        fiz_files files;
+        auto const r = files.read_text(c.text);
+        ASSERT_TRUE(r.ok);
+        c.check(*r.vehicle, r);
+    }
+}
 
 } // namespace fiz_test
