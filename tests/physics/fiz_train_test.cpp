@@ -17,45 +17,6 @@ namespace {
 using fiz_test::fiz_files;
 using physics_test::vehicle_def;
 
-// The builders' values (the motion train's locomotive and wagons).
-vehicle_def screw_coupled(vehicle_def def) {
-    def.coupler_type = coupler_type::screw;
-    def.kb = 3.0e6;
-    def.dmaxb = 0.1;
-    def.fmaxb = 1.0e6;
-    def.kc = 3.0e6;
-    def.dmaxc = 0.1;
-    def.fmaxc = 1.5e6;
-    def.beta = 0.5;
-    def.brake_system = 1;
-    def.bm = 2; // P10-Bg
-    return def;
-}
-
-vehicle_def locomotive() {
-    vehicle_def def;
-    def.engine_type = engine_type::dumb;
-    def.mass = 80000.0;
-    def.axle = "Bo'Bo'";
-    def.wheel_diameter = 1.0f;
-    def.length = 16.0;
-    def.width = 3.0;
-    def.height = 4.2;
-    def.power = 2000.0;
-    def.ftmax = 200000.0;
-    def.mcpn = 10;
-    def.bcn = 4;
-    def.bcm = 2.0;
-    return screw_coupled(def);
-}
-
-vehicle_def wagon() {
-    vehicle_def def;
-    def.local_brake = 1;
-    def.mbf = 200.0;
-    return screw_coupled(def);
-}
-
 std::string fixture(char const *name) {
     return test_support::read_file(std::filesystem::path(ZQ_TEST_DIR) / "fixtures" / name);
 }
@@ -78,7 +39,8 @@ protected:
 };
 
 TEST_F(FizTrainFromFiles, EveryBuilderValueReadsBack) {
-    for (auto const &[type, def] : {std::pair{"dumb_loco", locomotive()}, std::pair{"wagon40", wagon()}}) {
+    for (auto const &[type, def] : {std::pair{"dumb_loco", physics_test::train_locomotive()},
+             std::pair{"wagon40", physics_test::train_wagon("wagon")}}) {
         SCOPED_TRACE(type);
         auto const v = read(type, type);
         auto const axles = count_axles(def.axle);

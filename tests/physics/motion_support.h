@@ -13,6 +13,8 @@
 
 #include "core/logs.h"
 #include "core/settings.h"
+#include "physics/friction_materials.h"
+#include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "tests/support/log_capture.h"
 #include "physics_fixtures.h"
@@ -193,5 +195,54 @@ private:
     double rolling_ = 0.0;
     double starting_ = 0.0;
 };
+
+// Screw couplers of a freight train: 3 MN/m buffers and draw gear, 0.1 m of travel each,
+// half of the stiffness damped.
+inline void screw_couplers(vehicle_def &def) {
+    def.coupler_type = coupler_type::screw;
+    def.kb = 3.0e6;
+    def.dmaxb = 0.1;
+    def.fmaxb = 1.0e6;
+    def.kc = 3.0e6;
+    def.dmaxc = 0.1;
+    def.fmaxc = 1.5e6;
+    def.beta = 0.5;
+}
+
+// The motion train: a Dumb locomotive and 40 t wagons, braked P10-Bg.
+inline vehicle_def train_locomotive() {
+    vehicle_def def;
+    def.name = "loco";
+    def.occupied_cab = 1;
+    def.engine_type = engine_type::dumb;
+    def.mass = 80000.0;
+    def.axle = "Bo'Bo'";
+    def.wheel_diameter = 1.0f;
+    def.length = 16.0;
+    def.width = 3.0;
+    def.height = 4.2;
+    def.power = 2000.0;
+    def.ftmax = 200000.0;
+    def.mcpn = 10;
+    def.brake_system = 1;
+    def.bm = friction_material::p10_bg;
+    def.bcn = 4;
+    def.bcm = 2.0;
+    screw_couplers(def);
+    return def;
+}
+
+inline vehicle_def train_wagon(char const *name) {
+    vehicle_def def;
+    def.name = name;
+    def.mass = 40000.0;
+    def.axle = "2'2'";
+    def.brake_system = 1;
+    def.bm = friction_material::p10_bg;
+    def.local_brake = 1;
+    def.mbf = 200.0; // 25 kN per block at the full hand brake
+    screw_couplers(def);
+    return def;
+}
 
 } // namespace physics_test

@@ -21,58 +21,12 @@ namespace {
 
 using physics_test::straight_line;
 using physics_test::vehicle_def;
+using physics_test::train_locomotive;
+using physics_test::train_wagon;
 
 constexpr double dt = 0.01;
 constexpr int sub_steps = 5;
 constexpr double frame = dt * sub_steps;
-
-// Screw couplers of a freight train: 3 MN/m buffers and draw gear, 0.1 m of travel each,
-// half of the stiffness damped.
-void screw_couplers(vehicle_def &def) {
-    def.coupler_type = coupler_type::screw;
-    def.kb = 3.0e6;
-    def.dmaxb = 0.1;
-    def.fmaxb = 1.0e6;
-    def.kc = 3.0e6;
-    def.dmaxc = 0.1;
-    def.fmaxc = 1.5e6;
-    def.beta = 0.5;
-}
-
-vehicle_def locomotive() {
-    vehicle_def def;
-    def.name = "loco";
-    def.occupied_cab = 1;
-    def.engine_type = engine_type::dumb;
-    def.mass = 80000.0;
-    def.axle = "Bo'Bo'";
-    def.wheel_diameter = 1.0f;
-    def.length = 16.0;
-    def.width = 3.0;
-    def.height = 4.2;
-    def.power = 2000.0;
-    def.ftmax = 200000.0;
-    def.mcpn = 10;
-    def.brake_system = 1;
-    def.bm = friction_material::p10_bg;
-    def.bcn = 4;
-    def.bcm = 2.0;
-    screw_couplers(def);
-    return def;
-}
-
-vehicle_def wagon(char const *name) {
-    vehicle_def def;
-    def.name = name;
-    def.mass = 40000.0;
-    def.axle = "2'2'";
-    def.brake_system = 1;
-    def.bm = friction_material::p10_bg;
-    def.local_brake = 1;
-    def.mbf = 200.0; // 25 kN per block at the full hand brake
-    screw_couplers(def);
-    return def;
-}
 
 bool finite(TVehiclePhysics const &v) {
     double const values[] = {v.Velocity, v.SpeedKmh, v.AccelLongitudinal, v.AccelFromVelocity, v.AccelLateral,
@@ -93,9 +47,9 @@ protected:
     void SetUp() override {
         physics_test::reset_simulation();
         // wagon 2 stands turned: its end 1 faces wagon 1's end 1
-        wagon2_ = &line_.add(wagon("wagon2"), 0.0, true);
-        wagon1_ = &line_.add(wagon("wagon1"), 14.0, false);
-        loco_ = &line_.add(locomotive(), 14.0 + 15.0, false);
+        wagon2_ = &line_.add(train_wagon("wagon2"), 0.0, true);
+        wagon1_ = &line_.add(train_wagon("wagon1"), 14.0, false);
+        loco_ = &line_.add(train_locomotive(), 14.0 + 15.0, false);
         train_ = {loco_, wagon1_, wagon2_};
         int const bits = coupling::mechanical | coupling::pneumatic | coupling::control;
         ASSERT_TRUE(loco_->CoupleTo(1, 0, wagon1_, bits, false, true));
