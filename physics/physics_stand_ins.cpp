@@ -1,15 +1,11 @@
-// Least forms of the traction and systems steps of TVehiclePhysics.
+// Least form of the traction step of TVehiclePhysics.
 //
-// Left out until the systems step is built: every engine type but the Dumb one (no force), and
-// the ordered systems step (it runs the pending command and copies the valve's pressures; the
-// brake pneumatics, doors, blowers, compressor, notching relay and PLC exist but are not called
-// from here yet).
+// Left out until the traction step is built: every engine type but the Dumb one (no force).
 #include "physics/vehicle_physics.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "physics/brake.h"
 #include "physics/physics_types.h"
 
 double TVehiclePhysics::TractiveEffort(double dt) {
@@ -26,12 +22,3 @@ double TVehiclePhysics::TractiveEffort(double dt) {
     TractionForce = force;
     return force;
 }
-
-void TVehiclePhysics::StepSystems(double dt) {
-    RunPendingCommand();
-    if (Brake != nullptr) {
-        BrakeCylinderPressure = Brake->BrakeCylinderPressure();
-        AuxiliaryReservoirPressure = Brake->AuxiliaryReservoirPressure();
-    }
-}
-
