@@ -358,6 +358,15 @@ public:
     double StepDistance = 0.0; // 0 until the step is integrated
     double Odometer = 0.0;     // km
     double TractionForce = 0.0;
+    double RotationAngle = 0.0;   // rad, of the motor shaft, within [0, 2 pi]
+    double VentilatorSpeed = 0.0; // rev/s, the starting-resistor ventilator
+    double MotorTorque = 0.0;     // N m, one motor
+    double AxleTorque = 0.0;      // N m
+    double AxleForce = 0.0;       // N
+    double OverloadTimer = 0.0;   // s above the overload setting
+    double OverloadRelayTime = 1.0; // s, the overload relay's time constant; no key sets it
+    double DisplayCurrent = 0.0;  // A
+    bool VoltageTripped = false;  // the line breaker fell on a supply out of range
     double ResistingForce = 0.0;
     double ResultantForce = 0.0;
     double BrakeForce = 0.0;
@@ -1021,7 +1030,7 @@ public:
     void CheckDerailment(int cause);
     void CheckCouplerBreak(int side);
 
-    // ================================================================ systems (TractiveEffort: stand-in until the traction step)
+    // ================================================================ systems
     void StepSystems(double dt);
     void StepPantographs();
     void StepPantographAir(double dt);
@@ -1035,6 +1044,7 @@ public:
     void StepMotorBlowers(double dt);
     void AcknowledgeSafetySystem();
     double TractiveEffort(double dt);
+    bool SetSanding(bool demand, int range);
     double TractionVoltage() const;
     double CouplerLineVoltage() const;
     void SwitchMain(bool state);
@@ -1179,6 +1189,9 @@ public:
     bool StepNotchingRelay();
     void StepCompressor(double dt);
 };
+
+// Straight line through the two rows around x; the end rows extrapolate. 0 without rows.
+double interpolate_map(std::map<double, double> const &map, double x);
 
 // "true" for 1, else "false".
 std::string bool_to_text(int flag);
