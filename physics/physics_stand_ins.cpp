@@ -1,37 +1,7 @@
-// Least forms of the traction and systems steps of TVehiclePhysics.
-//
-// Left out until the systems step is built: every engine type but the Dumb one (no force), and
-// the ordered systems step (it runs the pending command and copies the valve's pressures; the
-// brake pneumatics, doors, blowers, compressor, notching relay and PLC exist but are not called
-// from here yet).
-#include "physics/vehicle_physics.h"
+// Least form of the drives not built yet: the diesel-mechanical, diesel-electric and
+// induction-motor drives give no force and advance none of their own state.
+#include "physics/physics_stand_ins.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "physics/brake.h"
-#include "physics/physics_types.h"
-
-double TVehiclePhysics::TractiveEffort(double dt) {
-    double force = 0.0;
-    if (EngineType == engine_type::dumb) {
-        // 0.01 keeps a vehicle without controller positions from dividing by zero
-        double const ratio = (ScndCtrlPos + MainCtrlPos) / (SCPN + MCPN + 0.01);
-        TractionPowerDrawn = ratio * PWR;
-        if (ReverserPos != 0 && LineBreakerClosed && ActiveCab != 0) {
-            double const limit = SpeedKmh > 0.1 ? std::min(Ftmax, PWR * 1000.0 / std::abs(Velocity)) : Ftmax;
-            force = TravelDirection * ratio * limit;
-        }
-    }
-    TractionForce = force;
-    return force;
+double engine_force_stand_in(TVehiclePhysics & /*vehicle*/, double /*dt*/) {
+    return 0.0;
 }
-
-void TVehiclePhysics::StepSystems(double dt) {
-    RunPendingCommand();
-    if (Brake != nullptr) {
-        BrakeCylinderPressure = Brake->BrakeCylinderPressure();
-        AuxiliaryReservoirPressure = Brake->AuxiliaryReservoirPressure();
-    }
-}
-

@@ -10,6 +10,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "physics/plc_program.h"
+
 class TDynamicObject;
 class TBrake;
 class TDriverHandle;
@@ -281,7 +283,8 @@ struct TPantographState {
     bool RaiseRequest = false;
     bool LowerRequest = false;
     int ValveBits = 0;
-    bool Raised = false;
+    bool Raised = false;     // up: held, valve open and a collector fitted at this end
+    bool Held = false;       // the pantograph's own raised state, before the valve
     bool RaisedBefore = false;
     int StartType = 1; // start_mode of the valve
     bool ValveSpring = true;
@@ -355,6 +358,15 @@ public:
     double StepDistance = 0.0; // 0 until the step is integrated
     double Odometer = 0.0;     // km
     double TractionForce = 0.0;
+    double RotationAngle = 0.0;   // rad, of the motor shaft, within [0, 2 pi]
+    double VentilatorSpeed = 0.0; // rev/s, the starting-resistor ventilator
+    double MotorTorque = 0.0;     // N m, one motor
+    double AxleTorque = 0.0;      // N m
+    double AxleForce = 0.0;       // N
+    double OverloadTimer = 0.0;   // s above the overload setting
+    double OverloadRelayTime = 1.0; // s, the overload relay's time constant; no key sets it
+    double DisplayCurrent = 0.0;  // A
+    bool VoltageTripped = false;  // the line breaker fell on a supply out of range
     double ResistingForce = 0.0;
     double ResultantForce = 0.0;
     double BrakeForce = 0.0;
@@ -459,6 +471,25 @@ public:
     bool PowerVoltageOk = true;
     bool PowerVoltageHighOk = true;
     double MainInitTimer = 0.0; // s, the line breaker's interlock; counted down by the systems step
+    double MainSwitchTimer = 0.0; // s, the automatic closing delay; reset while there is no voltage
+    double ConverterTimer = 0.0;
+    bool ConverterLocalAllowed = true;
+    bool ConverterOn = false;
+    bool PantPressureTrip = false;
+    bool PantsValveOpen = false;
+    bool AuxCompressorOn = false;
+    double PantographPressure = 0.0; // bar
+    double PantographAir = 0.0;
+    double LineCurrent = 0.0; // A, the train heating's draw from the high-voltage line
+    bool HeatingActive = false;
+    double HeatingVoltage = 0.0;
+    double HeatingGeneratorVoltage = 0.0;
+    bool CompartmentLightsLit = false;
+    double CompartmentLightLevel = 1.0;
+    double CompartmentLightPower = 0.0;
+    int RelayResetMode = 0;
+    double LowVoltage24 = 0.0;  // own 24 V source, from the last train-line step
+    double LowVoltage110 = 0.0; // own 110 V source
     int FailureFlags = 0;       // 1: line breaker held open
     bool ConverterOverloadTripped = false;
     bool PressureSwitchTripped = false;
@@ -670,6 +701,7 @@ public:
 
     // ---------------------------------------------------------------- safety system
     TDriverSafetySystem SafetySystem;
+    plc_program Plc;
 
     // ---------------------------------------------------------------- doors
     std::array<TDoorState, 2> Doors{};
@@ -998,14 +1030,21 @@ public:
     void CheckDerailment(int cause);
     void CheckCouplerBreak(int side);
 
-    // ================================================================ systems (TractiveEffort and StepSystems: stand-ins until the systems step)
+    // ================================================================ systems
     void StepSystems(double dt);
+    void StepPantographs();
+    void StepPantographAir(double dt);
+    void StepBattery(double dt);
+    void StepMainPipe(double dt);
+    void StepPowerLine(double dt, int line_mask);
+    double RunningResistance() const;
     void StepSafetySystem(double dt);
     void StepDoors(double dt);
     void StepBrakePneumatics(double dt);
     void StepMotorBlowers(double dt);
     void AcknowledgeSafetySystem();
     double TractiveEffort(double dt);
+    bool SetSanding(bool demand, int range);
     double TractionVoltage() const;
     double CouplerLineVoltage() const;
     void SwitchMain(bool state);
@@ -1150,6 +1189,9 @@ public:
     bool StepNotchingRelay();
     void StepCompressor(double dt);
 };
+
+// Straight line through the two rows around x; the end rows extrapolate. 0 without rows.
+double interpolate_map(std::map<double, double> const &map, double x);
 
 // "true" for 1, else "false".
 std::string bool_to_text(int flag);

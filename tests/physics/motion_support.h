@@ -112,12 +112,22 @@ public:
         }
     }
 
+    // Standing in for the vehicle layer: a raised pantograph gives the wire's voltage.
+    void feed_pantographs() {
+        for (auto &e : entries_) {
+            auto &vehicle = *e.object->Physics;
+            bool const raised = vehicle.Pantographs[0].Raised || vehicle.Pantographs[1].Raised;
+            vehicle.PantographVoltage = raised ? wire.Voltage : 0.0;
+        }
+    }
+
     void step(double dt, int count = 1) {
         for (auto &e : entries_) {
             e.object->Physics->ComputeResistanceCoefficients();
         }
         refresh();
         for (int sub = 0; sub + 1 < count; ++sub) {
+            feed_pantographs();
             for (auto &e : entries_) {
                 e.object->Physics->EvaluateForces(dt);
             }
@@ -128,6 +138,7 @@ public:
                 }
             }
         }
+        feed_pantographs();
         for (auto &e : entries_) {
             e.object->Physics->EvaluateForces(dt);
         }
