@@ -263,7 +263,8 @@ void cParser::classify_characters(char const *delimiters) {
     classified_delimiters = delimiters;
     classes_built = true;
     stop_count = 0;
-    for (std::size_t c = 0; c < character_classes.size(); ++c) {
+    // bytes up to the blank are found by their value range, the rest by a lane each
+    for (std::size_t c = ' ' + 1; c < character_classes.size(); ++c) {
         if (character_classes[c] == ordinary) {
             continue;
         }
@@ -272,6 +273,9 @@ void cParser::classify_characters(char const *delimiters) {
             return;
         }
         stop_lanes[stop_count++].fill(static_cast<unsigned char>(c));
+    }
+    if (stop_count == 0) {
+        stop_lanes[stop_count++].fill(0); // the zero byte is a delimiter anyway
     }
     while (stop_count % 4 != 0) {
         stop_lanes[stop_count] = stop_lanes[0];
@@ -320,7 +324,10 @@ __m128i lowered(__m128i bytes) {
     if (stop_count != 0) {
         while (end - at >= 16) {
             auto const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(at));
-            auto hits = _mm_setzero_si128();
+            // every byte up to the blank is a candidate, found with one compare, and only those are
+            // looked up in the table; the other stop bytes each have a lane
+            auto const blank = _mm_set1_epi8(' ');
+            auto hits = _mm_cmpeq_epi8(_mm_min_epu8(bytes, blank), bytes);
             // the lanes come in groups of four, the last one padded with repeats
             for (std::size_t i = 0; i < stop_count; i += 4) {
                 auto const *lanes = reinterpret_cast<__m128i const *>(stop_lanes[i].data());
@@ -330,6 +337,7 @@ __m128i lowered(__m128i bytes) {
                                                  _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 3)));
                 hits = _mm_or_si128(hits, _mm_or_si128(first, second));
             }
+            // a candidate may be a control byte that is ordinary: the caller takes it into the token
             auto const mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
             auto const count = mask == 0 ? 16 : std::countr_zero(mask);
             if (count != 0) {
@@ -384,6 +392,10 @@ __m128i lowered(__m128i bytes) {
             if (!token.empty()) {
                 return;
             }
+            continue;
+        }
+        if (kind == ordinary) {
+            token.push_back(static_cast<char>(c)); // a control byte: no letter to lower
             continue;
         }
         // Quotes and comments work on the token as it stands.

@@ -135,7 +135,7 @@ private:
     std::array<unsigned char, 256> character_classes{};
     std::string classified_delimiters;
     bool classes_built = false;
-    // The bytes that end a plain run, each repeated over 16 lanes for a vector compare; no entries when
+    // The bytes above the blank that end a plain run, each repeated over 16 lanes for a vector compare; no entries when
     // the set is too large for it.
     static constexpr std::size_t stop_byte_limit = 16;
     alignas(16) std::array<std::array<unsigned char, 16>, stop_byte_limit> stop_lanes{};

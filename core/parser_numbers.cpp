@@ -36,7 +36,7 @@ struct leading_integer {
     std::size_t end = 0;
 };
 
-bool read_leading_integer(std::string const &token, int max_digits, leading_integer &out) {
+[[gnu::always_inline]] inline bool read_leading_integer(std::string const &token, int max_digits, leading_integer &out) {
     std::size_t i = 0;
     if (i < token.size() && (token[i] == '-' || token[i] == '+')) {
         out.negative = token[i] == '-';

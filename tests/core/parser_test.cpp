@@ -66,6 +66,24 @@ TEST_F(parser_test, TextSourcesSplitIntoTheExpectedTokens) {
     }
 }
 
+// Control bytes that are no delimiter belong to the word, wherever a 16-byte block of the input ends.
+TEST_F(parser_test, ControlBytesThatAreNoDelimiterStayInTheWord) {
+    std::string const long_word = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    token_case const cases[] = {
+        {"vertical tab and form feed", "a\vB\fc d", true, words, {}, {"a\vb\fc", "d"}},
+        {"control byte after a block", long_word.substr(0, 16) + "\x01" + "Q r", true, words, {},
+         {"abcdefghijklmnop\x01q", "r"}},
+        {"tab is no delimiter here", "x\ty z", false, " ", {}, {"x\ty", "z"}},
+        {"long words with mixed case", long_word + " " + long_word + long_word, true, words, {},
+         {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz"}},
+    };
+    for (auto const &row : cases) {
+        // a long tail keeps every token inside the vector-compared part of the input
+        cParser parser(row.input + std::string(40, ' '), cParser::source_kind::text, "", true, row.parameters);
+        EXPECT_EQ(read_all(parser, row.to_lower, row.delimiters), row.expected) << row.label;
+    }
+}
+
 TEST_F(parser_test, LineNumberCountsNewlinesInDelimitersCommentsAndQuotes) {
     cParser comment("a/*x\ny*/b", cParser::source_kind::text);
     EXPECT_EQ(comment.line_number(), 1);
