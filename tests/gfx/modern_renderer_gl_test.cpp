@@ -290,6 +290,15 @@ TEST_F(modern_renderer_gl, frames_present_without_gl_errors_and_the_tick_collect
     EXPECT_EQ(renderer->frame_counter, 30U);
     EXPECT_EQ(global_settings().last_gl_error, "");
     EXPECT_NE(renderer->Timing_Text().find("cpu frame total: "), std::string::npos);
+    EXPECT_EQ(renderer->Timing_Text().find("textures: "), std::string::npos) << "the memory report is for debug mode";
+    debug_mode = true;
+    renderer->Present_Frame();
+    debug_mode = false;
+    auto const &timing = renderer->Timing_Text();
+    auto const report = renderer->textures->memory_report();
+    ASSERT_GE(timing.size(), report.size());
+    EXPECT_EQ(timing.substr(timing.size() - report.size()), report);
+    EXPECT_EQ(report.rfind("textures: ", 0), 0U);
     glEnable(0xFFFF);
     renderer->Tick(1.0);
     EXPECT_EQ(global_settings().last_gl_error, "1280 (GL_INVALID_ENUM)");
@@ -309,6 +318,36 @@ TEST_F(modern_renderer_gl, the_tick_runs_its_slow_step_once_a_second) {
     EXPECT_FLOAT_EQ(renderer->Current_Fps(), 50.f);
     EXPECT_EQ(renderer->second_accumulator, 0.0);
     EXPECT_FLOAT_EQ(global_settings().draw_range_factor, 0.95f);
+}
+
+TEST_F(modern_renderer_gl, resource_sweeps_need_a_ready_simulation_and_their_setting) {
+    ASSERT_TRUE(start());
+    global_settings().mouse_control_active = false;
+    auto const chunk = renderer->Add_Geometry(gfx::vertex_list(3), renderer->Make_Geometry_Bank(), GL_TRIANGLES);
+    struct row {
+        bool ready;
+        bool sweep;
+        bool swept;
+    };
+    // draws and binds stamp the time of the last sweep (at first, of construction): a sweep moves the stamp on
+    auto const use = [&] {
+        renderer->Use_Material(0, nullptr, nullptr);
+        renderer->Draw_Geometry(chunk);
+        renderer->Use_Texture_On_Unit(0, renderer->smoke_texture);
+        return std::pair{renderer->banks->last_use(chunk), renderer->textures->last_use(renderer->smoke_texture)};
+    };
+    auto previous = use();
+    for (auto const &entry : {row{false, true, false}, row{true, false, false}, row{true, true, true}, row{false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "ready " << entry.ready << ", sweep " << entry.sweep);
+        simulation::is_ready = entry.ready;
+        global_settings().gfx_resource_sweep = entry.sweep;
+        renderer->Tick(1.0);
+        auto const stamps = use();
+        EXPECT_EQ(stamps.first > previous.first, entry.swept) << "geometry";
+        EXPECT_EQ(stamps.second > previous.second, entry.swept) << "textures";
+        previous = stamps;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // A material drawn over the scene target shows its demo picture.
@@ -748,6 +787,27 @@ TEST_F(gles_renderer, starts_without_a_gpu_query_and_reads_the_pointer_through_i
     EXPECT_NEAR(position.x, 100.0, 1e-3);
     EXPECT_NEAR(position.z, -2.0, 2e-3);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(gles_renderer, a_failed_depth_pointer_check_fails_start_up) {
+    struct row {
+        int check;
+        char const *message;
+    };
+    // after the scene, tone-mapping input, shadow and pick targets
+    for (auto const &entry : {row{5, "depth pointer framebuffer setup failed"}, row{6, "depth pointer framebuffer2 setup failed"}}) {
+        SCOPED_TRACE(entry.message);
+        gfx_test::replaced<glad_glCheckFramebufferStatus> check(nth_check_fails);
+        real_check = check.real;
+        failing_check = entry.check;
+        checks_seen = 0;
+        test_support::log_capture log;
+        EXPECT_FALSE(start());
+        EXPECT_EQ(log.count("framebuffer status: error 0x8CD6"), 1U);
+        EXPECT_EQ(log.count(entry.message), 1U);
+        EXPECT_EQ(log.count_starting("picking objects created"), 0U);
+        renderer.reset();
+    }
 }
 
 } // namespace
