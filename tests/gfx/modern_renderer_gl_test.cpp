@@ -337,7 +337,8 @@ TEST_F(modern_renderer_gl, resource_sweeps_need_a_ready_simulation_and_their_set
         return std::pair{renderer->banks->last_use(chunk), renderer->textures->last_use(renderer->smoke_texture)};
     };
     auto previous = use();
-    for (auto const &entry : {row{false, true, false}, row{true, false, false}, row{true, true, true}, row{false, false, false}}) {
+    for (auto const &entry :
+         {row{false, true, false}, row{true, false, false}, row{true, true, true}, row{false, false, false}}) {
         SCOPED_TRACE(testing::Message() << "ready " << entry.ready << ", sweep " << entry.sweep);
         simulation::is_ready = entry.ready;
         global_settings().gfx_resource_sweep = entry.sweep;
@@ -795,7 +796,8 @@ TEST_F(gles_renderer, a_failed_depth_pointer_check_fails_start_up) {
         char const *message;
     };
     // after the scene, tone-mapping input, shadow and pick targets
-    for (auto const &entry : {row{5, "depth pointer framebuffer setup failed"}, row{6, "depth pointer framebuffer2 setup failed"}}) {
+    for (auto const &entry :
+         {row{5, "depth pointer framebuffer setup failed"}, row{6, "depth pointer framebuffer2 setup failed"}}) {
         SCOPED_TRACE(entry.message);
         gfx_test::replaced<glad_glCheckFramebufferStatus> check(nth_check_fails);
         real_check = check.real;
@@ -1004,7 +1006,8 @@ TEST_F(extra_viewports, a_failed_target_check_fails_the_registration) {
         char const *message;
     };
     // with motion blur on the resolve target goes unchecked, so the scene target's check comes first
-    for (auto const &entry_row : {row{true, "msaa framebuffer setup failed"}, row{false, "main framebuffer setup failed"}}) {
+    for (auto const &entry_row :
+         {row{true, "msaa framebuffer setup failed"}, row{false, "main framebuffer setup failed"}}) {
         SCOPED_TRACE(entry_row.message);
         global_settings().gfx_postfx_motionblur_enabled = entry_row.motion_blur;
         global_settings().gfx_postfx_chromaticaberration_enabled = true;
