@@ -1,7 +1,6 @@
 // The bloom chain.
 #include "gl/bloom.h"
 
-#include <source_location>
 #include <string>
 
 #include <glad/gl.h>
@@ -20,11 +19,12 @@ namespace gl {
 
 namespace {
 
-void marker(char const *name, std::source_location where = std::source_location::current()) {
+// The caller passes __LINE__: clang 14 has no std::source_location.
+void marker(char const *name, int line) {
     if (!capabilities().string_marker) {
         return;
     }
-    auto const text = std::string(where.file_name()) + ":" + std::to_string(where.line()) + " " + name;
+    auto const text = std::string(__FILE__) + ":" + std::to_string(line) + " " + name;
     glStringMarkerGREMEDY(static_cast<GLsizei>(text.size()), text.c_str());
 }
 
@@ -106,15 +106,15 @@ void bloom::blur_layer(std::size_t layer, opengl_texture &source) {
     auto &second = records[2 * layer + 1];
     upload_sizes(first, layer == 0 ? first : records[2 * layer - 2]);
     if (layer == 0) {
-        marker("Bloom Prefilter");
+        marker("Bloom Prefilter", __LINE__);
         draw(*prefilter, first.target.get(), source, "source");
     } else {
-        marker("Bloom Downsample");
+        marker("Bloom Downsample", __LINE__);
         draw(*downsample, first.target.get(), *records[2 * layer - 2].texture, "source");
     }
-    marker("Bloom Blur Lon");
+    marker("Bloom Blur Lon", __LINE__);
     draw(*gauss_lon, second.target.get(), *first.texture, "source");
-    marker("Bloom Blur Lat");
+    marker("Bloom Blur Lat", __LINE__);
     draw(*gauss_lat, first.target.get(), *second.texture, "source");
 }
 
@@ -137,13 +137,13 @@ void bloom::apply(opengl_texture &source, framebuffer *target) {
         blur_layer(layer, source);
     }
     for (int record = count - 4; record >= 0; record -= 2) {
-        marker("Bloom Upsample");
+        marker("Bloom Upsample", __LINE__);
         auto const index = static_cast<std::size_t>(record);
         upload_sizes(records[index], records[index + 2]);
         bind_sampler(*upsample, "source2", *records[index + 3].texture);
         draw(*upsample, records[index + 1].target.get(), *records[index].texture, "source");
     }
-    marker("Bloom Finalize");
+    marker("Bloom Finalize", __LINE__);
     glViewport(0, 0, records[0].width, records[0].height);
     mix_buffer->upload_range(&mix_value, 0, sizeof(mix_value));
     mix_buffer->bind_to_index();

@@ -18,11 +18,13 @@
 #include "gl/cubemap.h"
 #include "gl/framebuffer.h"
 #include "gl/ubo.h"
+#include "gl/vao.h"
 #include "gl_gfx_support.h"
 #include "opengl33renderer/opengl33_renderer.h"
 #include "resources/material.h"
 #include "resources/submodel.h"
 #include "resources/texture.h"
+#include "application/application.h"
 #include "cab/driver_cab.h"
 #include "simulation/state_controller.h"
 #include "tests/support/gl_window.h"
@@ -77,11 +79,12 @@ protected:
     }
     bool start() {
         renderer = std::make_unique<opengl33_renderer>();
-        return renderer->Startup(window->get());
+        return renderer->Startup(main_window != nullptr ? main_window : window->get());
     }
 
     std::unique_ptr<gfx_test::shader_tree> tree;
     std::unique_ptr<opengl33_renderer> renderer;
+    GLFWwindow *main_window = nullptr; // null: the test window
 };
 
 std::vector<std::uint8_t> buffer_bytes(gl::ubo const &block, std::size_t size) {
@@ -287,6 +290,15 @@ TEST_F(modern_renderer_gl, frames_present_without_gl_errors_and_the_tick_collect
     EXPECT_EQ(renderer->frame_counter, 30U);
     EXPECT_EQ(global_settings().last_gl_error, "");
     EXPECT_NE(renderer->Timing_Text().find("cpu frame total: "), std::string::npos);
+    EXPECT_EQ(renderer->Timing_Text().find("textures: "), std::string::npos) << "the memory report is for debug mode";
+    debug_mode = true;
+    renderer->Present_Frame();
+    debug_mode = false;
+    auto const &timing = renderer->Timing_Text();
+    auto const report = renderer->textures->memory_report();
+    ASSERT_GE(timing.size(), report.size());
+    EXPECT_EQ(timing.substr(timing.size() - report.size()), report);
+    EXPECT_EQ(report.rfind("textures: ", 0), 0U);
     glEnable(0xFFFF);
     renderer->Tick(1.0);
     EXPECT_EQ(global_settings().last_gl_error, "1280 (GL_INVALID_ENUM)");
@@ -308,6 +320,37 @@ TEST_F(modern_renderer_gl, the_tick_runs_its_slow_step_once_a_second) {
     EXPECT_FLOAT_EQ(global_settings().draw_range_factor, 0.95f);
 }
 
+TEST_F(modern_renderer_gl, resource_sweeps_need_a_ready_simulation_and_their_setting) {
+    ASSERT_TRUE(start());
+    global_settings().mouse_control_active = false;
+    auto const chunk = renderer->Add_Geometry(gfx::vertex_list(3), renderer->Make_Geometry_Bank(), GL_TRIANGLES);
+    struct row {
+        bool ready;
+        bool sweep;
+        bool swept;
+    };
+    // draws and binds stamp the time of the last sweep (at first, of construction): a sweep moves the stamp on
+    auto const use = [&] {
+        renderer->Use_Material(0, nullptr, nullptr);
+        renderer->Draw_Geometry(chunk);
+        renderer->Use_Texture_On_Unit(0, renderer->smoke_texture);
+        return std::pair{renderer->banks->last_use(chunk), renderer->textures->last_use(renderer->smoke_texture)};
+    };
+    auto previous = use();
+    for (auto const &entry :
+         {row{false, true, false}, row{true, false, false}, row{true, true, true}, row{false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "ready " << entry.ready << ", sweep " << entry.sweep);
+        simulation::is_ready = entry.ready;
+        global_settings().gfx_resource_sweep = entry.sweep;
+        renderer->Tick(1.0);
+        auto const stamps = use();
+        EXPECT_EQ(stamps.first > previous.first, entry.swept) << "geometry";
+        EXPECT_EQ(stamps.second > previous.second, entry.swept) << "textures";
+        previous = stamps;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // A material drawn over the scene target shows its demo picture.
 TEST_F(modern_renderer_gl, a_material_draws_its_texture_through_the_shared_blocks) {
     tree->write_shader("mat_flat.frag", "#include <common>\n#texture (diffuse, 0, RGBA)\nuniform sampler2D diffuse;\n"
@@ -317,6 +360,8 @@ TEST_F(modern_renderer_gl, a_material_draws_its_texture_through_the_shared_block
     global_settings().gfx_postfx_motionblur_enabled = false;
     // kept as read: a driver-compressed copy would not compare texel for texel
     global_settings().compresstex = false;
+    // llvmpipe's anisotropic sampling takes several taps even for a one-to-one footprint at an explicit level
+    global_settings().anisotropicfiltering = 1.f;
     ASSERT_TRUE(start());
     auto const material = renderer->Lookup_Material("flatbrick", true);
     ASSERT_NE(material, 0);
@@ -359,21 +404,23 @@ TEST_F(modern_renderer_gl, a_material_draws_its_texture_through_the_shared_block
     glBindTexture(GL_TEXTURE_2D, id);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
     opengl_texture::forget_unit_bindings();
-    // the picture, averaged per channel, and its spread: the texture reached the program through the material
-    for (std::size_t c = 0; c < 3; ++c) {
-        double drawn_sum = 0.0;
-        double texel_sum = 0.0;
-        float low = 1.f;
-        float high = 0.f;
-        for (std::size_t i = c; i < drawn.size(); i += 4) {
-            drawn_sum += drawn[i];
-            texel_sum += texels[i];
-            low = std::min(low, drawn[i]);
-            high = std::max(high, drawn[i]);
+    // texel for texel: each pixel centre is a texel centre of level 0
+    float low = 1.f;
+    float high = 0.f;
+    int mismatches = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (i % 4 == 3) {
+            continue;
         }
-        EXPECT_NEAR(drawn_sum / (side * side), texel_sum / (side * side), 2.0 / 255.0) << c;
-        EXPECT_GT(high - low, 0.1f) << c;
+        low = std::min(low, texels[i]);
+        high = std::max(high, texels[i]);
+        if (std::abs(drawn[i] - texels[i]) > 2.f / 255.f && ++mismatches <= 5) {
+            ADD_FAILURE() << "texel " << i / 4 << " channel " << i % 4 << ": drawn " << drawn[i] << ", texture "
+                          << texels[i];
+        }
     }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(high - low, 0.1f) << "a picture, not one colour";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -743,6 +790,28 @@ TEST_F(gles_renderer, starts_without_a_gpu_query_and_reads_the_pointer_through_i
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(gles_renderer, a_failed_depth_pointer_check_fails_start_up) {
+    struct row {
+        int check;
+        char const *message;
+    };
+    // after the scene, tone-mapping input, shadow and pick targets
+    for (auto const &entry :
+         {row{5, "depth pointer framebuffer setup failed"}, row{6, "depth pointer framebuffer2 setup failed"}}) {
+        SCOPED_TRACE(entry.message);
+        gfx_test::replaced<glad_glCheckFramebufferStatus> check(nth_check_fails);
+        real_check = check.real;
+        failing_check = entry.check;
+        checks_seen = 0;
+        test_support::log_capture log;
+        EXPECT_FALSE(start());
+        EXPECT_EQ(log.count("framebuffer status: error 0x8CD6"), 1U);
+        EXPECT_EQ(log.count(entry.message), 1U);
+        EXPECT_EQ(log.count_starting("picking objects created"), 0U);
+        renderer.reset();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -771,6 +840,189 @@ TEST_F(modern_renderer_gl, hover_picks_join_the_queues_once_a_second_under_mouse
     debug_mode = false;
     renderer->control_pick_requests.clear();
     renderer->node_pick_requests.clear();
+}
+
+} // namespace
+
+namespace {
+
+GLint renderbuffer_width(gl::renderbuffer const &buffer) {
+    glBindRenderbuffer(GL_RENDERBUFFER, buffer.id);
+    GLint width = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    gl::forget_context_bindings();
+    return width;
+}
+
+extraviewport_config entry(std::string name, int width, int height, float draw_range = 1.f) {
+    extraviewport_config config;
+    config.name = std::move(name);
+    config.width = width;
+    config.height = height;
+    config.draw_range = draw_range;
+    config.screen = {-1.f, -1.f, -2.f, 1.f, -1.f, -2.f, -1.f, 1.f, -2.f, 0.f, 0.f, 0.f};
+    return config;
+}
+
+TEST_F(modern_renderer_gl, a_main_entry_reshapes_the_main_viewport_and_rebuilds_its_targets_on_a_new_size) {
+    ASSERT_TRUE(start());
+    auto &main = *renderer->viewports.front();
+    auto const *const kept = main.msaa_fb.get();
+    ASSERT_TRUE(renderer->Register_Viewport(entry("MAIN", window_width, window_height, 0.5f)));
+    EXPECT_EQ(renderer->viewports.size(), 1U) << "no viewport of its own";
+    EXPECT_TRUE(global_application().windows().empty()) << "no window of its own";
+    EXPECT_EQ(main.projection, projection_kind::screen);
+    EXPECT_EQ(main.draw_range, 0.5f);
+    EXPECT_EQ(main.screen[1], glm::vec3(1.f, -1.f, -2.f));
+    EXPECT_EQ(main.msaa_fb.get(), kept) << "the same size keeps the targets";
+
+    test_support::log_capture log;
+    ASSERT_TRUE(renderer->Register_Viewport(entry("MAIN", 320, 240)));
+    EXPECT_EQ(log.count("init viewport: 320 x 240"), 1U);
+    ASSERT_TRUE(main.msaa_rbc);
+    EXPECT_EQ(renderbuffer_width(*main.msaa_rbc), 320);
+    ASSERT_TRUE(main.main2_tex);
+    EXPECT_EQ(texture_level_value(GL_TEXTURE_2D, static_cast<GLuint>(main.main2_tex->id), GL_TEXTURE_WIDTH), 320);
+    EXPECT_TRUE(main.bloom);
+    EXPECT_EQ(glfwGetCurrentContext(), window->get());
+    ASSERT_TRUE(renderer->Render_Frame());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Extra windows share the main window's objects, as the application makes them: the main window is its first.
+class extra_viewports : public modern_renderer_gl {
+protected:
+    void SetUp() override {
+        modern_renderer_gl::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        // the settings reader turns arrays off when it meets an extra viewport
+        gl::vao::use_vao = false;
+        main_window = global_application().get_window(-1, false, window_width, window_height, nullptr, true, true);
+        ASSERT_NE(main_window, nullptr) << test_support::glfw_failure("the application's main window");
+        glfwMakeContextCurrent(main_window);
+    }
+    void TearDown() override {
+        if (renderer) {
+            renderer.reset();
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "after destruction";
+        }
+        // destroys the application's windows and ends GLFW
+        global_application().shut_down();
+        gl::vao::use_vao = saved_use_vao;
+        modern_renderer_gl::TearDown();
+    }
+
+    bool const saved_use_vao = gl::vao::use_vao;
+};
+
+GLint integer(GLenum what) {
+    GLint value = 0;
+    glGetIntegerv(what, &value);
+    return value;
+}
+
+TEST_F(extra_viewports, two_entries_open_two_windows_each_with_the_renderer_context_state) {
+    ASSERT_TRUE(start());
+    test_support::log_capture log;
+    ASSERT_TRUE(renderer->Register_Viewport(entry("left", 320, 240, 0.75f)));
+    ASSERT_TRUE(renderer->Register_Viewport(entry("right", 200, 150)));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"init viewport: 320 x 240", "motion blur enabled",
+                                                      "init viewport: 200 x 150", "motion blur enabled"}));
+    ASSERT_EQ(renderer->viewports.size(), 3U);
+    EXPECT_TRUE(renderer->viewports[0]->main);
+    EXPECT_EQ(renderer->viewports[0]->window, main_window);
+    EXPECT_EQ(glfwGetCurrentContext(), main_window) << "registration ends in the main context";
+    EXPECT_EQ(renderer->viewports[1]->draw_range, 0.75f);
+
+    struct expected_window {
+        int width;
+        int height;
+    };
+    expected_window const sizes[] = {{320, 240}, {200, 150}};
+    for (std::size_t extra = 0; extra < 2; ++extra) {
+        SCOPED_TRACE(extra);
+        auto const &viewport = *renderer->viewports[extra + 1];
+        ASSERT_NE(viewport.window, nullptr);
+        EXPECT_NE(viewport.window, main_window);
+        EXPECT_EQ(viewport.projection, projection_kind::screen);
+        int width = 0;
+        int height = 0;
+        glfwGetWindowSize(viewport.window, &width, &height);
+        EXPECT_EQ(width, sizes[extra].width);
+        EXPECT_EQ(height, sizes[extra].height);
+        ASSERT_TRUE(viewport.msaa_rbc);
+
+        renderer->Switch_Context(viewport.window);
+        EXPECT_EQ(renderbuffer_width(*viewport.msaa_rbc), sizes[extra].width);
+        GLfloat colour[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+        EXPECT_EQ(glm::vec4(colour[0], colour[1], colour[2], colour[3]), glm::vec4(0.2f, 0.4f, 0.33333334f, 1.f));
+        GLfloat depth = 1.f;
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+        EXPECT_EQ(depth, 0.f);
+        EXPECT_EQ(integer(GL_DEPTH_FUNC), GL_GEQUAL);
+        EXPECT_EQ(integer(GL_FRONT_FACE), GL_CCW);
+        EXPECT_EQ(integer(GL_CLIP_ORIGIN), GL_LOWER_LEFT);
+        EXPECT_EQ(integer(GL_CLIP_DEPTH_MODE), GL_ZERO_TO_ONE);
+        EXPECT_EQ(integer(GL_PACK_ALIGNMENT), 1);
+        EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT), 1);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+        EXPECT_EQ(integer(GL_BLEND_DST_RGB), GL_ONE_MINUS_SRC_ALPHA);
+        EXPECT_NE(integer(GL_VERTEX_ARRAY_BINDING), 0) << "the emulation's real array";
+        GLuint const blocks[] = {renderer->scene_ubo->id, renderer->model_ubo->id, renderer->light_ubo->id};
+        for (GLuint index = 0; index < 3; ++index) {
+            GLint bound = 0;
+            glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, index, &bound);
+            EXPECT_EQ(static_cast<GLuint>(bound), blocks[index]) << "block " << index;
+        }
+        // a program bound in another context is no bind here
+        renderer->Use_Material(0, nullptr, nullptr);
+        EXPECT_EQ(static_cast<GLuint>(integer(GL_CURRENT_PROGRAM)),
+                  renderer->Material_Data(renderer->fallback_material).shader->id);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        renderer->Switch_Context(main_window);
+    }
+
+    // a frame clears every window to black
+    ASSERT_TRUE(renderer->Render_Frame());
+    EXPECT_EQ(glfwGetCurrentContext(), main_window);
+    for (std::size_t extra = 1; extra < 3; ++extra) {
+        renderer->Switch_Context(renderer->viewports[extra]->window);
+        std::array<std::uint8_t, 4> pixel{1, 1, 1, 1};
+        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{0, 0, 0, 255})) << extra;
+    }
+    renderer->Switch_Context(main_window);
+    renderer->Present_Frame();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(extra_viewports, a_failed_target_check_fails_the_registration) {
+    struct row {
+        bool motion_blur;
+        char const *message;
+    };
+    // with motion blur on the resolve target goes unchecked, so the scene target's check comes first
+    for (auto const &entry_row :
+         {row{true, "msaa framebuffer setup failed"}, row{false, "main framebuffer setup failed"}}) {
+        SCOPED_TRACE(entry_row.message);
+        global_settings().gfx_postfx_motionblur_enabled = entry_row.motion_blur;
+        global_settings().gfx_postfx_chromaticaberration_enabled = true;
+        ASSERT_TRUE(start());
+        gfx_test::replaced<glad_glCheckFramebufferStatus> check(nth_check_fails);
+        real_check = check.real;
+        failing_check = 1;
+        checks_seen = 0;
+        test_support::log_capture log;
+        EXPECT_FALSE(renderer->Register_Viewport(entry("side", 320, 240)));
+        EXPECT_EQ(log.count("framebuffer status: error 0x8CD6"), 1U);
+        EXPECT_EQ(log.count(entry_row.message), 1U);
+        EXPECT_EQ(glfwGetCurrentContext(), main_window);
+        renderer.reset();
+    }
 }
 
 } // namespace

@@ -1,10 +1,8 @@
 // The GL tests' one hidden window: desktop 3.3 core or GLES through EGL, any size, its entry points loaded.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +30,7 @@ struct gl_window_request {
 class gl_window {
 public:
     explicit gl_window(gl_window_request request) {
-        if (!initialise_glfw()) {
+        if (glfwInit() != GLFW_TRUE) {
             failure_ = glfw_failure("glfwInit");
             return;
         }
@@ -81,17 +79,6 @@ public:
     std::string const &failure() const { return failure_; }
 
 private:
-    // A display busy with many clients refuses a connection now and then; a few tries ride that out.
-    static bool initialise_glfw() {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (glfwInit() == GLFW_TRUE) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
-    }
-
     GLFWwindow *window_ = nullptr;
     bool loaded_ = false;
     std::string failure_;
