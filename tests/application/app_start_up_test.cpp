@@ -13,6 +13,7 @@
 #include "audio/sound_overrides.h"
 #include "core/command_bus.h"
 #include "core/command_catalog.h"
+#include "gfx/gfx_renderer.h"
 
 namespace {
 
@@ -248,6 +249,8 @@ TEST(cursor_callback, stores_whole_saturated_pixels) {
 
 TEST(model_conversion, non_numeric_options_do_not_throw_and_no_output_exits_with_1) {
     app_test::logged_scratch scratch;
+    // the conversion installs its own headless renderer, as the one-shot program it is
+    auto kept_renderer = std::move(global_renderer());
     char const *argv[] = {"zq41", "-e3d", "in.t3d", "out.e3d", "fast", "x"};
     int code = -1;
     EXPECT_NO_THROW(code = run_model_conversion(argv));
@@ -255,6 +258,7 @@ TEST(model_conversion, non_numeric_options_do_not_throw_and_no_output_exits_with
     EXPECT_FALSE(std::filesystem::exists(scratch.scratch().path() / "out.e3d"));
     EXPECT_EQ(global_settings().convertmodels, 0);
     EXPECT_EQ(global_settings().debuglog, 2);
+    global_renderer() = std::move(kept_renderer);
 }
 
 } // namespace
