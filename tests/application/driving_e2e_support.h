@@ -13,6 +13,7 @@
 
 #include "application/application.h"
 #include "application/application_mode.h"
+#include "core/logs.h"
 #include "application/main_loop.h"
 #include "core/command_bus.h"
 #include "core/timer.h"
@@ -76,6 +77,8 @@ protected:
     {
         // the settings as a new process has them, before the run reads its own
         global_settings() = sim_settings{};
+        // a log file an earlier test opened in another directory would take this run's lines
+        global_log_sink().start_over();
         prepare_content(scratch.path());
     }
     void TearDown() override
