@@ -12,7 +12,7 @@ namespace {
 class window_services : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZQ_SKIP_WITHOUT_DISPLAY();
+        ZQ_REQUIRE_DISPLAY();
         ASSERT_EQ(glfwInit(), GLFW_TRUE) << test_support::glfw_failure("glfwInit");
         application.set_mode_factory(modes.factory());
     }

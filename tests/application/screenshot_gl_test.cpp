@@ -29,7 +29,7 @@ std::regex const file_name_form(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}_\d+\.png)
 class screenshot_gl : public testing::Test {
 protected:
     void SetUp() override {
-        ZQ_SKIP_WITHOUT_DISPLAY();
+        ZQ_REQUIRE_DISPLAY();
         window_ = std::make_unique<hidden_window>(frame_width, frame_height, screenshot_test::context_request{});
         ASSERT_NE(window_->get(), nullptr) << window_->failure() << " (GL 3.3 core)";
         ASSERT_NE(gladLoadGL(glfwGetProcAddress), 0);

@@ -22,7 +22,7 @@ constexpr int frame_width = 33;
 constexpr int frame_height = 16;
 
 TEST(screenshot_gles, rgba_frame_is_written_upright_with_alpha_255) {
-    ZQ_SKIP_WITHOUT_DISPLAY();
+    ZQ_REQUIRE_DISPLAY();
     screenshot_test::hidden_window window(frame_width, frame_height, {.gles = true, .major = 3, .minor = 0});
     ASSERT_NE(window.get(), nullptr) << window.failure() << " (GLES 3.0 through EGL)";
     ASSERT_NE(gladLoadGLES2(glfwGetProcAddress), 0);

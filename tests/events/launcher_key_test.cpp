@@ -33,7 +33,7 @@ class launcher_key : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZQ_SKIP_WITHOUT_DISPLAY();
+        ZQ_REQUIRE_DISPLAY();
         global_settings() = sim_settings{};
         global_settings().debuglog = 0;
         global_settings().width = 64;

@@ -23,7 +23,7 @@ namespace texture_gl {
 class context : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZQ_SKIP_WITHOUT_DISPLAY();
+        ZQ_REQUIRE_DISPLAY();
         shared = std::make_unique<test_support::gl_window>(test_support::gl_window_request{});
         window = shared->get();
         ASSERT_NE(window, nullptr) << shared->failure();

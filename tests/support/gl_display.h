@@ -1,4 +1,4 @@
-// The rule of every GL test: skip only when no display is set; with one, a window that cannot be made fails.
+// The rule of every GL test: it never skips; without a display, or with one whose window cannot be made, it fails.
 #pragma once
 
 #include <cstdlib>
@@ -31,10 +31,10 @@ inline std::string glfw_failure(std::string const &what) {
 
 } // namespace test_support
 
-// First in a GL test's set-up or body: without a display the test is skipped, never failed.
-#define ZQ_SKIP_WITHOUT_DISPLAY()                                                                                      \
+// First in a GL test's set-up or body: without a display the test fails (scripts/test provides one).
+#define ZQ_REQUIRE_DISPLAY()                                                                                           \
     do {                                                                                                               \
         if (!::test_support::display_set()) {                                                                          \
-            GTEST_SKIP() << "no display set";                                                                          \
+            GTEST_FAIL() << "no display set: GL tests need an X server (scripts/test starts one)";                     \
         }                                                                                                              \
     } while (false)

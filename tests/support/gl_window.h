@@ -84,7 +84,7 @@ private:
     std::string failure_;
 };
 
-// A fixture on a window: skipped without a display, failed when one is set and no window can be made.
+// A fixture on a window: failed without a display, or when no window can be made.
 // The settings are restored after.
 class gl_test : public ::testing::Test {
 protected:
@@ -94,7 +94,7 @@ protected:
         global_settings() = saved_settings;
     }
     void open_window(gl_window_request request) {
-        ZQ_SKIP_WITHOUT_DISPLAY();
+        ZQ_REQUIRE_DISPLAY();
         window.reset();
         window = std::make_unique<gl_window>(request);
         ASSERT_NE(window->get(), nullptr) << window->failure();
