@@ -59,15 +59,21 @@ TEST_F(driving_e2e_environment, the_demo_noon_in_summer)
     EXPECT_TRUE(errors().empty()) << test_support::read_file(scratch.path() / "errors.txt");
 }
 
-TEST_F(driving_e2e_environment, the_date_command_brings_night_and_day)
+TEST_F(driving_e2e_environment, the_date_command_brings_night_and_day_also_while_paused)
 {
     start({"-s", "demo.scn", "-v", "ghostview"});
     auto const &settings = global_settings();
     post_named("setdatetime", 172.0, 60.0);
     ASSERT_TRUE(run_until([&settings] { return settings.period == "night:"; }, 5)) << settings.period;
     EXPECT_NEAR(global_environment().sun.elevation(), -14.5, 0.5);
+    EXPECT_LT(settings.light_level, 0.5);
+
+    // the light follows the clock while the simulation stands still
+    post_named("pausetoggle", 0.0);
+    ASSERT_TRUE(run_until([&settings] { return settings.pause_flags != 0; }, 10));
     post_named("setdatetime", 172.0, 180.0);
     ASSERT_TRUE(run_until([&settings] { return settings.period == "day:"; }, 5)) << settings.period;
+    EXPECT_EQ(timer_delta(), 0.0);
 }
 
 TEST_F(driving_e2e_environment, rain_wets_the_rails_and_is_heard_from_the_free_camera)
