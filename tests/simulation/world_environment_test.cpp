@@ -77,7 +77,7 @@ TEST_F(world_environment_test, the_sun_high_up_gives_its_white_yellow_light)
     }
     // the blue of a sun at the horizon falls below 0
     update_world_lighting(sun_light(0.f), settings);
-    EXPECT_LT(settings.daylight.diffuse.b, 0.f);
+    EXPECT_NEAR(settings.daylight.diffuse.b / settings.daylight.specular.w, -0.05f, 1e-6f);
 }
 
 TEST_F(world_environment_test, the_moon_lights_only_with_the_sun_well_below_the_horizon)
