@@ -108,6 +108,9 @@ public:
     bool soundproofing_set = false;
 
 private:
+    // Play counts change only in playback; tests set them through this.
+    friend struct sound_source_access;
+
     bool deserialize_block_entry(cParser &input);
     void read_bare_form(cParser &input, int kind, int flags);
     void read_sample_entry(cParser &input, std::string const &keyword);
