@@ -280,6 +280,27 @@ TEST(sound_definition, gain_is_kept_within_0_to_2_and_pitch_is_not_clamped)
     EXPECT_EQ(sound.gain(0.75f).get_gain(), 0.75f);
 }
 
+TEST(sound_definition, only_a_loop_that_an_event_started_is_replayed)
+{
+    // 3 is how vehicles play their continuous sounds (looping, exclusive); 0x83 the loop of a sound event
+    struct row {
+        int flags;
+        bool replayed;
+    };
+    for (auto const &r : {row{0x83, true}, row{0x81, true}, row{0x82, false}, row{3, false}, row{1, false}}) {
+        sound_source sound;
+        sound.name = "s";
+        sound.play(r.flags);
+        test_support::log_capture log;
+        sound.replay_if_looping();
+        EXPECT_EQ(log.count("sound replay: s"), r.replayed ? 1u : 0u) << std::hex << r.flags;
+        sound.stop();
+        log.clear();
+        sound.replay_if_looping();
+        EXPECT_TRUE(log.lines().empty()) << "after stop, " << std::hex << r.flags;
+    }
+}
+
 TEST(buffer_bank, one_handle_per_name_whatever_its_case_and_none_for_a_name_that_cannot_be_a_file)
 {
     auto &audio = global_audio();
