@@ -85,6 +85,7 @@ public:
     float pitch_variation() const { return pitch_variation_; } // 0: not drawn yet
     int crossfade() const { return crossfade_; }              // percent of the gap between two keys
 
+    // The offset as a world position; an owner vehicle's placement is not applied yet (playback's part).
     glm::dvec3 location() const { return offset_; }
     void play(int flags);
     void stop(bool skip_end = false);
