@@ -389,6 +389,10 @@ public:
     bool CabViewActive = false; // the viewer sits in this vehicle's cab
 
 private:
+    friend struct vehicle_animation_access;
+    // The animations before drawing: the records under the distance, in their order, then the
+    // keyframe entries; the vehicle is the animation owner from here on.
+    void UpdateAnimations(double squared_distance);
     void set_start_controls(std::string const &kind, double velocity);
     void apply_brake_code(std::string const &code);
     void apply_wheel_code(std::string const &code);
