@@ -142,6 +142,14 @@ bool TDynamicObject::HasCurrentCollectors() const
     return Physics != nullptr && Physics->EnginePowerSource.SourceType == power_source_kind::current_collector;
 }
 
+TAnimPantograph *TDynamicObject::PantographRecord(int index)
+{
+    if (PantographAnimations == nullptr || index < 0 || index >= AnimationCounts[anim_kind::pantograph]) {
+        return nullptr;
+    }
+    return PantographAnimations[index].Pantograph.get();
+}
+
 void TDynamicObject::ClearPartVisuals()
 {
     PartsChanged = false;

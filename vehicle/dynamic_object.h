@@ -193,6 +193,8 @@ public:
     // Half the length of the physics (W, L, H), single precision: the bounding radius.
     double Radius() const;
     bool HasCurrentCollectors() const;
+    // Pantograph k of the AnimationCounts[5] records from PantographAnimations on; null outside them.
+    TAnimPantograph *PantographRecord(int index);
 
     // ---------------------------------------------------------------- the track network's calls
     // Records the overhead value in the controlling driver's two vehicle masks for this vehicle's bit.
@@ -383,8 +385,6 @@ public:
 
     // ---------------------------------------------------------------- kept for their current users
     bool HeadlightsDimmed = false; // the head-light list dims the lamps
-    // The pantographs as the overhead-wire search reads and fills them.
-    std::vector<TAnimPantograph> Pantographs;
     glm::dvec3 ViewShake{};     // the viewer's shake displacement, metres
     bool CabViewActive = false; // the viewer sits in this vehicle's cab
 
