@@ -165,7 +165,7 @@ public:
     bool ReadDestinationSignEntry(TDestinationSign &sign, cParser &parser);
     // Gives the offset to each engine-group and auxiliary sound whose offset is still zero.
     void SetDefaultSoundOffsets(glm::vec3 const &offset);
-    // The board texture for a sign name; 0 when none.
+    // The board texture for a sign name; 0 when none. Least form so far: no board is made, always 0.
     texture_ref DestinationSignRequest(std::string const &name);
     void UpdateAxle(TAnim &animation);
     void UpdateDoorSlide(TAnim &animation);
@@ -393,7 +393,7 @@ private:
     // The animations before drawing: the records under the distance, in their order, then the
     // keyframe entries; the vehicle is the animation owner from here on.
     void UpdateAnimations(double squared_distance);
-    void set_start_controls(std::string const &kind, double velocity);
+    void set_start_controls(std::string const &kind, int cab, double velocity);
     void apply_brake_code(std::string const &code);
     void apply_wheel_code(std::string const &code);
     void set_max_load(double load);

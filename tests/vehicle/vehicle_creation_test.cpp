@@ -105,6 +105,12 @@ TEST_F(creation_test, vehicle_settings_codes)
         EXPECT_EQ(vehicle->Physics->WheelFlat, r.wheel_flat) << r.settings;
         vehicle->Track->RemoveVehicle(vehicle.get());
     }
+    // sizes beyond the double range saturate; their sum stays a number
+    auto huge = created("huge");
+    init(*huge, "fx", "b", 100.0, "nobody", 0.0, "", false, "WF1e400.WF1e400.L1e400");
+    EXPECT_TRUE(std::isfinite(huge->Physics->WheelFlat));
+    EXPECT_TRUE(std::isfinite(huge->Physics->MaxLoad));
+    huge->Track->RemoveVehicle(huge.get());
 }
 
 TEST_F(creation_test, brake_load_setting_codes)
