@@ -129,7 +129,8 @@ void read_interior(reader &input)
 void read_coupler_adapter(reader &input)
 {
     auto &vehicle = input.vehicle;
-    vehicle.CouplerAdapterModel = model_name(input.token());
+    // a refused path is no adapter model
+    vehicle.CouplerAdapterModel = checked_content_path(model_name(input.token()));
     vehicle.CouplerAdapterParams[0] = static_cast<float>(input.real());
     vehicle.CouplerAdapterParams[1] = static_cast<float>(input.real());
 }
