@@ -85,6 +85,7 @@ public:
     float pitch_variation() const { return pitch_variation_; } // 0: not drawn yet
     int crossfade() const { return crossfade_; }              // percent of the gap between two keys
 
+    // The offset as a world position; an owner vehicle's placement is not applied yet (playback's part).
     glm::dvec3 location() const { return offset_; }
     void play(int flags);
     void stop(bool skip_end = false);
@@ -108,6 +109,9 @@ public:
     bool soundproofing_set = false;
 
 private:
+    // Play counts change only in playback; tests set them through this.
+    friend struct sound_source_access;
+
     bool deserialize_block_entry(cParser &input);
     void read_bare_form(cParser &input, int kind, int flags);
     void read_sample_entry(cParser &input, std::string const &keyword);
