@@ -118,7 +118,7 @@ TEST(vehicle_object, is_constructed_with_its_defaults)
     };
     for (auto const &s : sounds) {
         EXPECT_EQ(s.sound.placement, s.placement) << s.name;
-        EXPECT_EQ(s.sound.range, s.range) << s.name;
+        EXPECT_EQ(s.sound.get_range(), s.range) << s.name;
     }
     for (float factor : vehicle.SoundProofing[4]) {
         EXPECT_EQ(factor, 1.f);
