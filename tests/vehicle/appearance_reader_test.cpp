@@ -127,7 +127,8 @@ TEST_F(appearance_test, locations_make_door_motor_and_bogie_entries)
     ASSERT_EQ(vehicle->DepartureSignalSounds.size(), 3u); // the unknown side still has a slot
     EXPECT_EQ(vehicle->DepartureSignalSounds[2].Position, glm::vec3(0.f, 3.f, -3.f));
 
-    for (auto const *list : {&vehicle->TractionMotorSounds, &vehicle->TractionAcMotorSounds, &vehicle->MotorBlowerSounds}) {
+    for (auto const *list :
+         {&vehicle->TractionMotorSounds, &vehicle->TractionAcMotorSounds, &vehicle->MotorBlowerSounds}) {
         ASSERT_EQ(list->size(), 2u);
         EXPECT_FLOAT_EQ((*list)[0].get_offset().z, -2.f);
         EXPECT_FLOAT_EQ((*list)[1].get_offset().z, 2.f);
