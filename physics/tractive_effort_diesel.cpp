@@ -479,11 +479,18 @@ double TVehiclePhysics::DieselEngineStep(double fill, double input_speed, int di
         coupling_torques const coupling =
             IsTC ? torque_converter(*this, n, input_speed, demanded, dt) : friction_clutch(*this);
         double const net = torque - coupling.load;
+        bool locked = true;
         if (std::abs(net) > coupling.capacity || std::abs(n - input_speed) > 0.1) {
             double const carried = coupling.capacity * sign_toward(n, input_speed, net);
-            EngineSpeed = stop_at_zero(n, n + speed_change(net - carried));
-            output = coupling.output + carried;
-        } else {
+            double const next = stop_at_zero(n, n + speed_change(net - carried));
+            // a slip that would pass the output speed within the step ends in it instead
+            locked = (n - input_speed) * (next - input_speed) < 0.0;
+            if (!locked) {
+                EngineSpeed = next;
+                output = coupling.output + carried;
+            }
+        }
+        if (locked) {
             double const low = n + speed_change(net - coupling.capacity);
             double const high = n + speed_change(net + coupling.capacity);
             EngineSpeed = std::clamp(input_speed, std::min(low, high), std::max(low, high));
