@@ -81,23 +81,30 @@ void step_fuel_pump(TVehiclePhysics &vehicle) {
     pump.Active = low_voltage_powered(vehicle) && !pump.SwitchOff && (pump.Active || by_start_type);
 }
 
+void cancel_start(TVehiclePhysics &vehicle) {
+    vehicle.MainSwitchStartPending = false;
+    vehicle.StarterEngaged = false;
+}
+
 // The request lives while there is fuel; oil and temperature decide whether the starter turns.
+// The starter turns only for a request, so a cancelled one also stops a running starter.
 void step_start_request(TVehiclePhysics &vehicle) {
     if (!vehicle.MainSwitchStartPending) {
+        vehicle.StarterEngaged = false;
         return;
     }
     if (!vehicle.FuelPump.Active || (is_diesel_engine(vehicle) && position_row(vehicle).R == 0.0)) {
-        vehicle.MainSwitchStartPending = false;
+        cancel_start(vehicle);
         return;
     }
     if (!vehicle.OilPump.Active || vehicle.OilPressure < vehicle.OilMinPressure) {
         if (vehicle.OilPump.StartType == start_mode::manual) {
-            vehicle.MainSwitchStartPending = false;
+            cancel_start(vehicle);
         }
         return;
     }
     if (vehicle.TemperatureAlarm) {
-        vehicle.MainSwitchStartPending = false;
+        cancel_start(vehicle);
         return;
     }
     vehicle.StarterEngaged = true;

@@ -389,6 +389,10 @@ void step_field_stage(TVehiclePhysics &vehicle, generator_state const &g) {
         vehicle.ScndCtrlPos = stage;
         vehicle.SoundFlags |= field_stage_sound;
     }
+    // this relay kind shifts up with the engine pulled down
+    if (vehicle.RelayType == 41 && stage > before) {
+        vehicle.EngineSpeed *= 0.73;
+    }
 }
 
 } // namespace

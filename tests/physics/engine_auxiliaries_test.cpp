@@ -120,6 +120,23 @@ TEST(EngineAuxiliaries, TemperatureAlarmPreventsTheStart) {
     global_settings().scenario_weather_temperature = weather;
 }
 
+TEST(EngineAuxiliaries, FuelCutWhileCrankingStopsTheStarter) {
+    fiz_files files;
+    auto loco = read_fixture(files, "diesel_electric");
+    auto &v = *loco;
+    v.ActivateCab(true);
+    run_for(v, 0.0, 1.0);
+    ASSERT_TRUE(v.SetMainSwitch(true, 0));
+    ASSERT_GE(run_held(v, 0.0, [&] { return v.StarterEngaged; }, 30.0), 0.0);
+    ASSERT_TRUE(v.SetFuelPumpOff(true, 0));
+    held_step(v, 0.0);
+    EXPECT_FALSE(v.MainSwitchStartPending);
+    EXPECT_FALSE(v.StarterEngaged);
+    run_for(v, 0.0, 2.0 * v.IniCDelay);
+    EXPECT_FALSE(v.LineBreakerClosed) << "no start without a request";
+    EXPECT_EQ(v.StartTimer, 0.0);
+}
+
 TEST(EngineAuxiliaries, OilPressureStopsAtItsGaugeEnd) {
     fiz_files files;
     auto loco = read_fixture(files, "diesel_electric");

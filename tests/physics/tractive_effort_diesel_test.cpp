@@ -225,29 +225,28 @@ TEST_F(DieselTractiveEffort, SteamEngineNeverPulls) {
     }
 }
 
-// Speeds up to Vmax, every controller position and a low-voltage supply from none to 1.2 times
-// the nominal, on one vehicle whose state carries from case to case.
+// Speeds up to Vmax and every controller position, with a low-voltage supply from none to 1.2
+// times the nominal; the state carries from case to case.
 TEST_F(DieselTractiveEffort, ForcesStayFiniteOverSpeedsPositionsAndSupplies) {
     for (char const *name : {"diesel_electric", "diesel_railcar", "steam_stub"}) {
-        SCOPED_TRACE(name);
-        auto vehicle = name == std::string("steam_stub") ? read_fixture(files_, name) : running(name, 0);
-        vehicle->ActivateCab(true);
-        vehicle->ReverserForward();
-        double const nominal = vehicle->LMaxVoltageNominal;
-        for (double kmh = 0.0; kmh <= vehicle->Vmax; kmh += 20.0) {
-            while (vehicle->MainControllerDown(1)) {
-            }
-            for (int position = 0; position <= vehicle->MCPN; ++position) {
-                for (double share : {0.0, 0.6, 1.2}) {
-                    vehicle->LMaxVoltage = share * nominal;
-                    for (int i = 0; i < 10; ++i) {
+        for (double share : {0.0, 0.6, 1.2}) {
+            SCOPED_TRACE(std::string(name) + ", supply " + std::to_string(share));
+            auto vehicle = name == std::string("steam_stub") ? read_fixture(files_, name) : running(name, 0);
+            vehicle->ActivateCab(true);
+            vehicle->ReverserForward();
+            vehicle->LMaxVoltage = share * vehicle->LMaxVoltageNominal;
+            for (double kmh = 0.0; kmh <= vehicle->Vmax; kmh += 20.0) {
+                while (vehicle->MainControllerDown(1)) {
+                }
+                for (int position = 0; position <= vehicle->MCPN; ++position) {
+                    for (int i = 0; i < 20; ++i) {
                         held_step(*vehicle, kmh);
                         ASSERT_TRUE(std::isfinite(vehicle->TractionForce) && std::isfinite(vehicle->EngineSpeed)
                             && std::isfinite(vehicle->MotorCurrent) && std::isfinite(vehicle->TractionPowerDrawn))
-                            << kmh << " km/h, position " << position << ", supply " << share;
+                            << kmh << " km/h, position " << position;
                     }
+                    vehicle->MainControllerUp(1);
                 }
-                vehicle->MainControllerUp(1);
             }
         }
     }
