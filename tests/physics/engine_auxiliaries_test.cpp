@@ -101,10 +101,23 @@ TEST_F(DieselElectricStart, StartsBothEnginesAndStopsThemWithoutFuel) {
     EXPECT_FALSE(loco.GeneratorRelayOn);
 }
 
+// The air temperature of the scenario for one test.
+class weather_temperature {
+public:
+    explicit weather_temperature(float celsius) : saved_(global_settings().scenario_weather_temperature) {
+        global_settings().scenario_weather_temperature = celsius;
+    }
+    ~weather_temperature() { global_settings().scenario_weather_temperature = saved_; }
+    weather_temperature(weather_temperature const &) = delete;
+    weather_temperature &operator=(weather_temperature const &) = delete;
+
+private:
+    float saved_;
+};
+
 TEST(EngineAuxiliaries, TemperatureAlarmPreventsTheStart) {
     fiz_files files;
-    auto const weather = global_settings().scenario_weather_temperature;
-    global_settings().scenario_weather_temperature = -10.f;
+    weather_temperature const winter(-10.f);
     auto loco = read_fixture(files, "diesel_electric");
     loco->SetCircuitTemperatures(-10.0); // a winter morning: the water is below its 5 degree minimum
     EXPECT_FALSE(diesel_test::start_engine(*loco));
@@ -117,7 +130,6 @@ TEST(EngineAuxiliaries, TemperatureAlarmPreventsTheStart) {
     warm->SetCircuitTemperatures(20.0);
     EXPECT_TRUE(diesel_test::start_engine(*warm));
     EXPECT_FALSE(warm->TemperatureAlarm);
-    global_settings().scenario_weather_temperature = weather;
 }
 
 TEST(EngineAuxiliaries, FuelCutWhileCrankingStopsTheStarter) {
