@@ -8,6 +8,7 @@
 
 #include "physics/physics_stand_ins.h"
 #include "physics/physics_types.h"
+#include "physics/tractive_effort_induction.h"
 
 namespace {
 
@@ -191,6 +192,8 @@ double TVehiclePhysics::TractiveEffort(double dt) {
     } else if (EngineType == engine_type::electric_series_motor) {
         step_resistor_ventilator(*this, dt);
         check_series_motor_supply(*this);
+    } else if (EngineType == engine_type::electric_induction_motor) {
+        check_induction_motor_supply(*this);
     }
     if (ReverserPos == 0) {
         return TractionForce;
@@ -202,9 +205,11 @@ double TVehiclePhysics::TractiveEffort(double dt) {
     case engine_type::electric_series_motor:
         TractionForce = series_motor_force(*this, dt);
         break;
+    case engine_type::electric_induction_motor:
+        TractionForce = induction_motor_force(*this, dt);
+        break;
     case engine_type::diesel_engine:
     case engine_type::diesel_electric:
-    case engine_type::electric_induction_motor:
         TractionForce = engine_force_stand_in(*this, dt);
         break;
     default:
