@@ -3,11 +3,13 @@
 // supply check, the meters, and finite forces over every speed, position and supply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "fiz_support.h"
 #include "physics/brake_est.h"
@@ -125,6 +127,278 @@ TEST_F(InductionMotorDrive, MotorQuantitiesAtFortyKilometresPerHour) {
     EXPECT_NEAR(car->MeterCurrent(2), 1.5 * 235.47, 0.1);
     EXPECT_EQ(car->MeterCurrent(1), 0.0) << "no field weakening: Vadd is 0";
     EXPECT_EQ(car->MeterCurrent(3), car->MeterCurrentOfVehicle(3));
+}
+
+// The drive switched off, by the line breaker or by the alerter's button held at low speed,
+// clears every quantity, the ramp and the inverters, and takes the ED share from the valve.
+TEST_F(InductionMotorDrive, OffStateZeroesTheDrive) {
+    struct row {
+        char const *name;
+        void (*switch_off)(TVehiclePhysics &);
+    };
+    for (auto const &r : {row{"line breaker open", [](TVehiclePhysics &car) { car.SetMainSwitch(false, 0); }},
+             row{"alerter button held", [](TVehiclePhysics &car) {
+                     car.SafetySystem.Sifa = true;
+                     car.SafetySystem.AwareMinSpeed = 50.0;
+                     car.SafetySystem.AckButtonDown();
+                 }}}) {
+        SCOPED_TRACE(r.name);
+        auto car = ready_car();
+        full_demand(*car);
+        run(*car, 40.0, 1.0);
+        car->BlendedEDDemand = 1.0; // standing in for the unit's blending
+        run(*car, 40.0, 1.0);
+        ASSERT_TRUE(car->DynamicBrakeActive);
+        ASSERT_LT(car->EIMRamp, 0.0);
+        ASSERT_EQ(valve(*car).DynamicShare, 1.0);
+        ASSERT_NE(car->EIMFfValue, 0.0);
+        ASSERT_NE(car->Inverters[0].Output, 0.0);
+
+        r.switch_off(*car);
+        run(*car, 40.0, dt);
+        for (int i = 0; i < eim_var::count; ++i) {
+            EXPECT_EQ(car->EIMVars[i], 0.0) << "EIMVars " << i;
+        }
+        for (auto const &inverter : car->Inverters) {
+            EXPECT_EQ(inverter.Output, 0.0);
+            EXPECT_FALSE(inverter.Working);
+        }
+        for (double value : {car->EIMRamp, car->MotorCurrent, car->MotorTorque, car->AxleTorque, car->AxleForce,
+                 car->DisplayCurrent, car->TractionPowerDrawn, car->EIMFfValue, valve(*car).DynamicShare,
+                 car->TractionForce}) {
+            EXPECT_EQ(value, 0.0);
+        }
+    }
+}
+
+// Without a reverser the drive gives nothing, while the motor shaft turns with the wheels.
+TEST_F(InductionMotorDrive, NoReverserNoForceWhileTheShaftTurns) {
+    auto car = read_car();
+    car->ActivateCab(true);
+    car->PantographVoltage = 3000.0;
+    car->EvaluateForces(dt);
+    ASSERT_TRUE(car->SetMainSwitch(true, 0));
+    double angle = car->RotationAngle;
+    for (int i = 0; i < 50; ++i) {
+        run(*car, 40.0, dt);
+        EXPECT_EQ(car->TractionForce, 0.0);
+        EXPECT_NE(car->RotationAngle, angle);
+        angle = car->RotationAngle;
+    }
+    // 40 km/h on wheels of 0.92 m through 16:97 gears
+    EXPECT_NEAR(car->EngineSpeed, 40.0 / 3.6 / (std::numbers::pi * 0.92) * 97.0 / 16.0, 1e-5);
+    EXPECT_EQ(drive_force(*car), 0.0);
+}
+
+// With four secondary positions and the selector on, 3 raises and 1 lowers the preselected
+// speed by 10 km/h per SpeedCtrlDelay (0.5 s), 2 takes it as the set speed, 4 selects Vmax and
+// 0 cancels. The preselection never leaves [0, Vmax].
+TEST_F(InductionMotorDrive, SetSpeedSelectorStepsTenKilometresPerHour) {
+    struct row {
+        double vmax;
+        double top; // the highest preselection reached in 10 km/h steps
+    };
+    for (auto const &r : {row{160.0, 160.0}, row{125.0, 120.0}}) {
+        SCOPED_TRACE(r.vmax);
+        auto car = ready_car();
+        car->Vmax = r.vmax;
+        car->SpeedCtrlEnabled = true;
+        auto const hold = [&](double seconds) {
+            for (int i = 0; i < static_cast<int>(std::lround(seconds / dt)); ++i) {
+                run(*car, 0.0, dt);
+                double const target = car->SpeedCtrlStepTarget;
+                ASSERT_GE(target, 0.0);
+                ASSERT_LE(target, r.vmax);
+                ASSERT_TRUE(std::fmod(target, 10.0) == 0.0 || target == r.vmax) << target;
+            }
+        };
+        run(*car, 0.0, dt);
+        ASSERT_TRUE(car->SecondaryControllerUp(1) && car->SecondaryControllerUp(1) && car->SecondaryControllerUp(1));
+        hold(1.0);
+        EXPECT_EQ(car->SpeedCtrlStepTarget, 20.0) << "a step at once and one after the delay";
+        EXPECT_EQ(car->SpeedCtrlValue, 0.0) << "only preselected";
+        hold(30.0);
+        EXPECT_EQ(car->SpeedCtrlStepTarget, r.top);
+        ASSERT_TRUE(car->SecondaryControllerDown(1));
+        hold(dt);
+        EXPECT_EQ(car->SpeedCtrlValue, r.top);
+        EXPECT_TRUE(car->SpeedCtrlActive);
+        ASSERT_TRUE(car->SecondaryControllerDown(1));
+        hold(30.0);
+        EXPECT_EQ(car->SpeedCtrlStepTarget, 0.0);
+        EXPECT_EQ(car->SpeedCtrlValue, r.top) << "lowering only preselects";
+        ASSERT_TRUE(car->SecondaryControllerUp(1) && car->SecondaryControllerUp(1) && car->SecondaryControllerUp(1));
+        hold(dt);
+        EXPECT_EQ(car->SpeedCtrlStepTarget, r.vmax);
+        EXPECT_EQ(car->SpeedCtrlValue, r.vmax);
+        while (car->SecondaryControllerDown(1)) {
+        }
+        hold(dt);
+        EXPECT_EQ(car->SpeedCtrlValue, 0.0);
+        EXPECT_FALSE(car->SpeedCtrlActive);
+    }
+}
+
+// Braking at 60 km/h on the blending's demand D: the motors brake with min(Fh D, Ph 3.6 / v)
+// = min(100 D, 72) kN at the motor, 0.97 of it at the rims. The valve is told the share P of
+// the demanded force they carry (the demand is 0.01 x Fh / MaxLBP with no valve demand),
+// rounded to 0.05 and reduced by 10 % below 0.975.
+TEST_F(InductionMotorDrive, EdShareForTheValveIsQuantised) {
+    struct row {
+        double max_lbp;
+        double demand;
+        double braking_kn; // at the rims
+        double share;
+    };
+    for (auto const &r : {row{0.01, 0.5, 48.5, 0.45}, row{0.01, 1.0, 72.0 * 0.97, 0.63}, row{0.1, 0.5, 48.5, 1.0}}) {
+        SCOPED_TRACE(std::to_string(r.max_lbp) + " " + std::to_string(r.demand));
+        auto car = ready_car();
+        car->MaxLBP = r.max_lbp;
+        car->BlendedEDDemand = r.demand;
+        ASSERT_LT(car->Brake->GetDynamicBrakePressure(), 0.25);
+        for (int i = 0; i < 300; ++i) {
+            run(*car, 60.0, dt);
+            double const share = valve(*car).DynamicShare;
+            double const steps = share / (0.9 * 0.05);
+            ASSERT_TRUE(share == 1.0 || std::abs(steps - std::round(steps)) < 1e-9) << share;
+        }
+        EXPECT_TRUE(car->DynamicBrakeActive);
+        EXPECT_NEAR(car->EIMVars[eim_var::actual_force], -r.braking_kn, 1e-3);
+        EXPECT_NEAR(valve(*car).DynamicShare, r.share, 1e-12);
+        EXPECT_NEAR(car->EIMVars[eim_var::full_force], -72.0, 1e-9);
+        EXPECT_LT(car->EIMVars[eim_var::line_current], 0.0) << "regenerating";
+        EXPECT_EQ(car->EIMCurrentSign(), -1.0);
+    }
+}
+
+// An inverter that fails when running drops out at its first output: half the force is left,
+// and the ED brake, which needs every inverter, gives nothing. Without inverters nothing works.
+TEST_F(InductionMotorDrive, FailedInverterHalvesTheForceAndStopsTheEdBrake) {
+    auto car = ready_car();
+    car->Inverters[1].FailsWhenRunning = true;
+    full_demand(*car);
+    run(*car, 40.0, 2 * dt);
+    EXPECT_TRUE(car->Inverters[1].Failed);
+    EXPECT_FALSE(car->Inverters[1].Working);
+    EXPECT_TRUE(car->Inverters[0].Working);
+    run(*car, 40.0, 3.0);
+    EXPECT_DOUBLE_EQ(car->InverterShare, 0.5);
+    EXPECT_NEAR(drive_force(*car), 87.3e3 / 2.0, 1.0);
+    EXPECT_EQ(car->Inverters[1].Output, 0.0);
+
+    while (car->MainControllerDown(1)) {
+    }
+    car->BlendedEDDemand = 1.0;
+    run(*car, 40.0, 1.0);
+    EXPECT_TRUE(car->DynamicBrakeActive);
+    EXPECT_EQ(drive_force(*car), 0.0);
+    EXPECT_EQ(car->EIMVars[eim_var::full_force], 0.0);
+
+    auto none = ready_car();
+    none->InvNo = 0;
+    full_demand(*none);
+    run(*none, 40.0, 1.0);
+    EXPECT_EQ(none->InverterShare, 0.0);
+    EXPECT_EQ(none->TractionForce, 0.0);
+}
+
+// Open doors, or a door permit where doors need one, put the drive into braking, which gives no
+// force at a stand; shut doors give the traction back.
+TEST_F(InductionMotorDrive, OpenDoorsSetTheBrakingMode) {
+    auto permitted = ready_car();
+    full_demand(*permitted);
+    ASSERT_TRUE(permitted->SetDoorPermit(0, true, 0));
+    run(*permitted, 0.0, 1.0);
+    EXPECT_TRUE(permitted->DynamicBrakeActive);
+    EXPECT_EQ(permitted->TractionForce, 0.0);
+
+    auto car = ready_car();
+    car->DoorNeedPermit = false;
+    full_demand(*car);
+    auto const move_doors = [&](bool open) {
+        car->CommandDoors(0, open, 0);
+        for (int i = 0; i < 1000 && car->Doors[0].IsClosed == open; ++i) {
+            car->StepDoors(dt);
+        }
+        ASSERT_NE(car->Doors[0].IsClosed, open);
+    };
+    move_doors(true);
+    run(*car, 0.0, 1.0);
+    EXPECT_TRUE(car->DynamicBrakeActive);
+    EXPECT_EQ(car->TractionForce, 0.0);
+    move_doors(false);
+    run(*car, 0.0, 1.0);
+    EXPECT_FALSE(car->DynamicBrakeActive);
+    EXPECT_GT(car->TractionForce, 100e3);
+}
+
+// The collector takes 2200 V to 4000 V; the drive stands 200 V above that before the line
+// breaker opens.
+TEST_F(InductionMotorDrive, SupplyOutOfRangeOpensTheLineBreaker) {
+    struct row {
+        double volts;
+        bool stays_closed;
+    };
+    for (auto const &r : {row{2100.0, false}, row{2300.0, true}, row{4150.0, true}, row{4250.0, false}}) {
+        SCOPED_TRACE(r.volts);
+        auto car = ready_car();
+        car->PantographVoltage = r.volts;
+        run(*car, 40.0, dt);
+        EXPECT_EQ(car->LineBreakerClosed, r.stays_closed);
+        EXPECT_EQ(car->VoltageTripped, !r.stays_closed);
+    }
+}
+
+// Every speed up to Vmax, every main and secondary position and supplies from 0 to 1.2 times
+// the nominal 3000 V give finite forces and drive quantities, also with the collector's minimum
+// at 0 so that the drive runs on any supply.
+TEST_F(InductionMotorDrive, ForcesStayFiniteOverSpeedsPositionsAndSupplies) {
+    std::vector<std::unique_ptr<TVehiclePhysics>> vehicles;
+    vehicles.push_back(read_car());
+    {
+        fiz_files content{std::filesystem::path(ZQ_SOURCE_DIR) / "content"};
+        auto demo = content.read("dynamic/demo/", "demo_loco");
+        ASSERT_TRUE(demo.ok);
+        demo.vehicle->CheckParameters(true);
+        demo.vehicle->MassWithLoad();
+        vehicles.push_back(std::move(demo.vehicle));
+    }
+    for (auto &vehicle : vehicles) {
+        for (double min_v : {vehicle->EnginePowerSource.CollectorParameters.MinV, 0.0}) {
+            auto &car = *vehicle;
+            SCOPED_TRACE(car.TypeName + " MinV " + std::to_string(min_v));
+            car.EnginePowerSource.CollectorParameters.MinV = min_v;
+            car.ActivateCab(true);
+            car.ReverserForward();
+            double largest = 0.0;
+            for (double kmh = 0.0; kmh <= car.Vmax; kmh += car.Vmax / 8.0) {
+                for (int main = 0; main <= car.MCPN; ++main) {
+                    for (int secondary = 0; secondary <= car.SCPN; ++secondary) {
+                        for (double volts = 0.0; volts <= 3600.0; volts += 600.0) {
+                            car.MainCtrlPos = main;
+                            car.NotchPos = main;
+                            car.ScndCtrlPos = secondary;
+                            car.ScndNotchPos = secondary;
+                            // as the notching relay leaves a series motor on a running notch
+                            car.LineContactorsClosed = car.EngineType == engine_type::electric_series_motor;
+                            car.PantographVoltage = volts;
+                            car.SetMainSwitch(true, 0);
+                            run(car, kmh, 3 * dt);
+                            bool finite = std::isfinite(car.TractionForce) && std::isfinite(car.MotorCurrent)
+                                && std::isfinite(car.EIMRamp);
+                            for (double value : car.EIMVars) {
+                                finite = finite && std::isfinite(value);
+                            }
+                            ASSERT_TRUE(finite) << kmh << " km/h, " << main << "/" << secondary << ", " << volts
+                                                << " V";
+                            largest = std::max(largest, std::abs(car.TractionForce));
+                        }
+                    }
+                }
+            }
+            EXPECT_GT(largest, 10e3) << "the sweep reached the drive";
+        }
+    }
 }
 
 } // namespace
