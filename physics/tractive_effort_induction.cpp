@@ -229,9 +229,11 @@ double shaped_ramp(double ramp) {
     return sign_of(ramp) * std::log(4.0 * std::abs(ramp) + 1.0) / std::log(5.0);
 }
 
+// kN at the rims from the torque of the largest slip
 double slip_force(TVehiclePhysics const &vehicle, double flux_ratio) {
-    double const per_force = vehicle.D > 0.f ? 0.001 * vehicle.TransRatio * vehicle.NPoweredAxles * 2.0 / vehicle.D : 0.0;
-    return vehicle.dfmax * vehicle.dfic * vehicle.cim * flux_ratio * flux_ratio * per_force;
+    double const per_torque =
+        vehicle.D > 0.f ? 0.001 * vehicle.TransRatio * vehicle.NPoweredAxles * 2.0 / vehicle.D : 0.0;
+    return vehicle.dfmax * vehicle.dfic * vehicle.cim * flux_ratio * flux_ratio * per_torque;
 }
 
 double braking_magnitude(TVehiclePhysics const &vehicle, double ramp, double slip) {

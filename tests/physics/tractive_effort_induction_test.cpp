@@ -401,4 +401,38 @@ TEST_F(InductionMotorDrive, ForcesStayFiniteOverSpeedsPositionsAndSupplies) {
     }
 }
 
+// A zero in any divisor of the drive gives 0 for its term, never inf or NaN, driving or braking.
+TEST_F(InductionMotorDrive, ZeroDivisorsGiveFiniteQuantities) {
+    struct row {
+        char const *name;
+        void (*change)(TVehiclePhysics &);
+    };
+    for (auto const &r : {row{"D", [](TVehiclePhysics &c) { c.D = 0.f; }},
+             row{"NPoweredAxles", [](TVehiclePhysics &c) { c.NPoweredAxles = 0; }},
+             row{"dfmax", [](TVehiclePhysics &c) { c.dfmax = 0.0; }},
+             row{"cfu", [](TVehiclePhysics &c) { c.cfu = 0.0; }},
+             row{"fcfu", [](TVehiclePhysics &c) { c.fcfu = 0.0; c.fcfuH = 0.0; }},
+             row{"p", [](TVehiclePhysics &c) { c.p = 0.0; }},
+             row{"MaxLBP", [](TVehiclePhysics &c) { c.MaxLBP = 0.0; }},
+             row{"Vh1 = Vh0", [](TVehiclePhysics &c) { c.Vh1 = c.Vh0; }},
+             row{"DU = supply", [](TVehiclePhysics &c) { c.DU = 3000.0; }}}) {
+        SCOPED_TRACE(r.name);
+        auto car = ready_car();
+        r.change(*car);
+        full_demand(*car);
+        for (double blended : {0.0, 1.0}) {
+            car->BlendedEDDemand = blended;
+            for (int i = 0; i < 100; ++i) {
+                run(*car, 40.0, dt);
+                bool finite = std::isfinite(car->TractionForce) && std::isfinite(car->DisplayCurrent)
+                    && std::isfinite(car->TractionPowerDrawn) && std::isfinite(valve(*car).DynamicShare);
+                for (double value : car->EIMVars) {
+                    finite = finite && std::isfinite(value);
+                }
+                ASSERT_TRUE(finite) << "step " << i << ", blended demand " << blended;
+            }
+        }
+    }
+}
+
 } // namespace
