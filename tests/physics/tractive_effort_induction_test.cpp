@@ -435,4 +435,78 @@ TEST_F(InductionMotorDrive, ZeroDivisorsGiveFiniteQuantities) {
     }
 }
 
+// On the line, stepped as the vehicle registry does: from standstill at full demand the car
+// follows its characteristic (the speed after 10 s matches a plain integration of the hand
+// curve against the car's own running resistance); then the ED brake alone, on the blending's
+// full demand, brakes with min(Fh, Ph 3.6 / v) at the motors and fades out below Vh1.
+TEST_F(InductionMotorDrive, OnTheLineTheCarFollowsItsTractionAndBrakingCurves) {
+    physics_test::straight_line line;
+    line.wire.Voltage = 3000.0;
+    auto &car = line.add(read_car(), 0.0);
+    double const frame = 5 * dt;
+    auto const frames = [&](double seconds, auto const &each) {
+        for (int i = 0; i < static_cast<int>(std::lround(seconds / frame)); ++i) {
+            car.StepInductionMotorDemand(frame); // as the vehicle update does
+            line.step(dt, 5);
+            each();
+        }
+    };
+    car.ActivateCab(true);
+    car.SetBattery(true, 0);
+    car.CommandPantograph(0, 1, 0);
+    frames(1.0, [] {});
+    ASSERT_TRUE(car.Pantographs[0].Raised);
+    ASSERT_TRUE(car.SetMainSwitch(true, 0));
+    ASSERT_TRUE(car.ReverserForward());
+    full_demand(car);
+
+    double const mass = car.TotalMass;
+    double const quadratic = car.ResistanceQuadratic;
+    double const rolling = car.ResistanceRolling;
+    auto const traction = [](double v) { // N at the rims, v in m/s
+        double const kmh = v * 3.6;
+        double const power = kmh < 40.0 ? 800.0 + 5.0 * kmh : 1000.0;
+        return 970.0 * std::min(power * 3.6 / std::max(kmh, 1.0), 130.0 - 0.3 * kmh);
+    };
+    // the force follows the demand at 0.02 x 12 x 10 per second
+    auto const ramp = [](double t) { return std::min(2.4 * t, 1.0); };
+    double v = 0.0;
+    double const h = 0.001;
+    for (int i = 0; i < 10000; ++i) { // 10 s, classic Runge-Kutta
+        double const t = i * h;
+        auto const a = [&](double time, double x) {
+            return (ramp(time) * traction(x) - quadratic * x * x - rolling) / mass;
+        };
+        double const k1 = a(t, v);
+        double const k2 = a(t + h / 2.0, v + h / 2.0 * k1);
+        double const k3 = a(t + h / 2.0, v + h / 2.0 * k2);
+        double const k4 = a(t + h, v + h * k3);
+        v += h / 6.0 * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
+    }
+    frames(10.0, [] {});
+    EXPECT_NEAR(car.SpeedKmh, v * 3.6, 0.005 * v * 3.6);
+    frames(20.0, [] {});
+    ASSERT_GT(car.SpeedKmh, 100.0);
+
+    while (car.MainControllerDown(1)) {
+    }
+    car.BlendedEDDemand = 1.0; // standing in for the unit's blending
+    frames(1.0, [] {});
+    double slowest_braked = 1e9;
+    frames(40.0, [&] {
+        double const kmh = car.SpeedKmh;
+        ASSERT_TRUE(car.DynamicBrakeActive);
+        if (kmh > car.Vh1) {
+            double const expected = -0.97 * std::min(car.Fh, car.Ph * 3.6 / kmh);
+            ASSERT_NEAR(car.EIMVars[eim_var::actual_force], expected, 0.02 * std::abs(expected)) << kmh << " km/h";
+            ASSERT_EQ(valve(car).DynamicShare, 1.0);
+            slowest_braked = kmh;
+        }
+    });
+    EXPECT_LT(slowest_braked, 20.0);
+    EXPECT_LT(car.SpeedKmh, car.Vh0 + 1.0);
+    EXPECT_GT(car.SpeedKmh, 0.0) << "below Vh0 the ED brake has faded and nothing else brakes";
+    EXPECT_EQ(car.EIMVars[eim_var::actual_force], 0.0);
+}
+
 } // namespace
