@@ -12,7 +12,7 @@
 
 namespace {
 
-// The power limit was tuned with 2 pi in single precision; kept so the limit stays the same.
+// 2 pi rounded to single precision: the power limit is defined with it.
 constexpr double two_pi_single = 6.2831854820251465;
 constexpr double two_pi = 2.0 * std::numbers::pi;
 constexpr double over_voltage_margin = 200.0; // V above the collector's maximum
@@ -20,7 +20,8 @@ constexpr double cruise_step_kmh = 10.0;
 constexpr double cruise_timer_held = 10.0; // s: the next period starts at once
 constexpr double share_step = 0.05;
 
-double sign_of(double value) {
+// 0 for zero: a car at a stand has no direction to brake against.
+double signum(double value) {
     return value > 0.0 ? 1.0 : (value < 0.0 ? -1.0 : 0.0);
 }
 
@@ -162,10 +163,10 @@ void update_braking_mode(TVehiclePhysics &vehicle, double valve_demand) {
     }
 }
 
-// The valve gets the share of the braking the motors carried, in steps of 0.05, and 10 % less
-// below full so that the friction brake stays ready.
+// The valve is told the motors' share of the braking in steps of 0.05, 10 % less below full.
 double quantised_share(double share) {
-    double q = std::floor(share / share_step + 0.5) * share_step;
+    // the small term rounds decimal halves such as 0.175 up, which binary fractions miss
+    double q = std::floor(share / share_step + 0.5 + 1e-9) * share_step;
     if (q < 0.975) {
         q *= 0.9;
     }
@@ -179,7 +180,7 @@ double blending_share(TVehiclePhysics const &vehicle, double valve_demand) {
         return 0.0;
     }
     double const opposing =
-        -sign_of(vehicle.Velocity) * vehicle.TravelDirection * vehicle.EIMVars[eim_var::actual_force];
+        -signum(vehicle.Velocity) * vehicle.TravelDirection * vehicle.EIMVars[eim_var::actual_force];
     return std::clamp(opposing / full, 0.0, 1.0);
 }
 
@@ -226,7 +227,7 @@ void step_ramp(TVehiclePhysics &vehicle, force_target const &target, double dt) 
 // The ramp shaped to the soft start of "eimclf": log (4 r + 1) / log 5, odd in r so that a
 // ramp crossing zero stays finite.
 double shaped_ramp(double ramp) {
-    return sign_of(ramp) * std::log(4.0 * std::abs(ramp) + 1.0) / std::log(5.0);
+    return signum(ramp) * std::log(4.0 * std::abs(ramp) + 1.0) / std::log(5.0);
 }
 
 // kN at the rims from the torque of the largest slip
