@@ -1,6 +1,7 @@
 // The induction-motor drive on the "ezt" fixture: the force at held speeds, the off state, the
 // set-speed selector, the ED share handed to the brake valve, inverter failures, open doors, the
-// supply check, the meters, and finite forces over every speed, position and supply.
+// supply check, the meters, finite forces over every speed, position, supply and zero divisor,
+// and the car on the line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +35,7 @@ protected:
         auto result = files_.read("dynamic/test/", "ezt_car");
         EXPECT_TRUE(result.ok);
         EXPECT_TRUE(result.errors.empty());
-        result.vehicle->CheckParameters(true); // brakes charged, as for a running start
+        result.vehicle->CheckParameters(true);
         result.vehicle->MassWithLoad();       // as vehicle creation does once the car is on its track
         return std::move(result.vehicle);
     }
