@@ -27,24 +27,27 @@ protected:
         return std::move(result.vehicle);
     }
 
-    // Wagons braked at a stand behind the locomotive, if any, all coupled with both hoses.
+    // Wagons braked at a stand behind the locomotive, if any, all coupled with both hoses. The
+    // locomotive stands turned at the -x end, its end 1 toward the wagons; each wagon's end 0
+    // faces the next one.
     void make_train(bool with_locomotive, int wagons) {
         double x = 0.0;
         double previous_half = 0.0;
-        auto place = [&](std::unique_ptr<TVehiclePhysics> vehicle, bool moving) {
+        auto place = [&](std::unique_ptr<TVehiclePhysics> vehicle, bool moving, bool turned) {
             vehicle->CheckParameters(moving);
-            x -= previous_half + vehicle->L / 2.0;
+            x += previous_half + vehicle->L / 2.0;
             previous_half = vehicle->L / 2.0;
-            train_.push_back(&line_.add(std::move(vehicle), x));
+            train_.push_back(&line_.add(std::move(vehicle), x, turned));
         };
         if (with_locomotive) {
-            place(read("demo_loco"), true); // "ready to depart": a charged main reservoir
+            place(read("demo_loco"), true, true); // "ready to depart": a charged main reservoir
         }
         for (int i = 0; i < wagons; ++i) {
-            place(read("demo_wagon"), false);
+            place(read("demo_wagon"), false, false);
         }
         for (std::size_t i = 0; i + 1 < train_.size(); ++i) {
-            ASSERT_TRUE(train_[i]->CoupleTo(1, 0, train_[i + 1], hoses, true, false));
+            int const end = i == 0 && with_locomotive ? 1 : 0;
+            ASSERT_TRUE(train_[i]->CoupleTo(end, 1, train_[i + 1], hoses, true, false));
         }
     }
 
