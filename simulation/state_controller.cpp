@@ -12,6 +12,7 @@
 #include "events/event_registry.h"
 #include "events/memcell.h"
 #include "scene/world_region.h"
+#include "simulation/environment_commands.h"
 #include "simulation/node_group_registry.h"
 #include "simulation/registries.h"
 #include "simulation/scenario_clock.h"
@@ -96,6 +97,12 @@ void execute(command_packet const &packet) {
         global_application().request_quit(true);
     } else if (name == "queueevent") {
         queue_event(packet.payload);
+    } else if (name == "setdatetime") {
+        set_date_time(packet.param1, packet.param2);
+    } else if (name == "setweather") {
+        set_weather(packet.param1, packet.param2);
+    } else if (name == "settemperature") {
+        set_temperature(packet.param1);
     }
 }
 

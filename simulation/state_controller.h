@@ -39,7 +39,8 @@ public:
     void remove_model(TAnimModel *model);
 
     // Drains the simulation's commands. Runs "pausetoggle", "focuspauseset", "debugtoggle",
-    // "quitsimulation" and "queueevent"; the others are dropped until their handlers exist.
+    // "quitsimulation", "queueevent", "setdatetime", "setweather" and "settemperature"; the others
+    // are dropped until their handlers exist.
     void execute_commands();
 
     // One simulation step of n sub-steps of dt seconds; nothing at all when dt is 0.
