@@ -85,7 +85,7 @@ TEST_F(StandingTrain, BalancedPipesSleepAndAQueuedCommandWakesTheWagon) {
     run(20.0);
     auto &first = *train_[0];
     auto &second = *train_[1];
-    ASSERT_FALSE(first.Awake) << "equal pipes, nothing moves";
+    ASSERT_FALSE(first.Awake) << "balanced pipes and no motion: nothing to step";
     ASSERT_FALSE(second.Awake);
 
     second.QueueExternalCommand("Load=coal", 20.0, 0.0, second.Position);
