@@ -421,7 +421,7 @@ public:
     double EngineSpeed = 0.0; // rev/s
     int BrakeHandlePos = -2;
     double BrakeHandlePosReal = 0.0;
-    double BrakeHandleLever = 0.0;
+    double BrakeHandleLever = -2.0; // stands where BrakeHandlePos starts
     TBrakePressure BrakeHandleRow;
     double IndependentBrakePos = 0.0;
     int HandBrakePos = 0;
