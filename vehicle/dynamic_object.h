@@ -396,6 +396,7 @@ private:
     void set_start_controls(std::string const &kind, double velocity);
     void apply_brake_code(std::string const &code);
     void apply_wheel_code(std::string const &code);
+    void set_max_load(double load);
     void set_road_offset(TTrack const &track, bool moving);
     // A content path refused outside the data tree; null when nothing loads.
     TModel3d *load_content_model(std::string const &path, bool log_errors);

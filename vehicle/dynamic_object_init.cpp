@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/file_resolver.h"
 #include "core/logs.h"
@@ -162,9 +163,17 @@ void TDynamicObject::ApplyVehicleSettings(std::string const &settings)
                 apply_wheel_code(code);
             }
             break;
-        case 'L': Physics->MaxLoad = static_cast<float>(token_to_double(code.substr(1))); break;
+        case 'L': set_max_load(token_to_double(code.substr(1))); break;
         default: break; // 'T' and the valve faults change nothing yet
         }
+    }
+}
+
+void TDynamicObject::set_max_load(double load)
+{
+    if (std::isfinite(load)) {
+        double const limit = std::numeric_limits<float>::max();
+        Physics->MaxLoad = static_cast<float>(std::clamp(load, -limit, limit));
     }
 }
 

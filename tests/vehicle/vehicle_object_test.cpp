@@ -109,12 +109,12 @@ TEST(vehicle_object, is_constructed_with_its_defaults)
         char const *name;
         sound_source const &sound;
         int placement;
-        double range;
+        float range;
     };
     std::vector<sound_row> const sounds{
-        {"horn1", vehicle.SoundHorn1, 3, 1000.0},     {"derail", vehicle.SoundDerail, 3, 400.0},
-        {"startjolt", vehicle.SoundStartJolt, 0, 50.0}, {"brakesound", vehicle.SoundBrakeSound, 3, 100.0},
-        {"inverter", vehicle.SoundInverter, 2, 50.0},  {"coupler", vehicle.CouplerSounds[1].AdapterRemove, 3, 50.0},
+        {"horn1", vehicle.SoundHorn1, 3, 1000.f},     {"derail", vehicle.SoundDerail, 3, 400.f},
+        {"startjolt", vehicle.SoundStartJolt, 0, 50.f}, {"brakesound", vehicle.SoundBrakeSound, 3, 100.f},
+        {"inverter", vehicle.SoundInverter, 2, 50.f},  {"coupler", vehicle.CouplerSounds[1].AdapterRemove, 3, 50.f},
     };
     for (auto const &s : sounds) {
         EXPECT_EQ(s.sound.placement, s.placement) << s.name;
