@@ -294,7 +294,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
         std::abort();
     }
     vehicle.reset();
-    // names the input invents would otherwise pile up as remembered failures
+    // names the input invents would otherwise pile up as remembered failures, and the null
+    // renderer makes a material for every look-up
     model_cache::instance().clear();
+    global_renderer() = std::make_unique<null_renderer>();
     return 0;
 }

@@ -57,6 +57,7 @@ void derive_simple_values(TVehiclePhysics &vehicle) {
         vehicle.BatteryStart = 0; // no battery switch
     }
     vehicle.SandLeft = vehicle.SandCap;
+    vehicle.LockupEngagement = vehicle.TC_LR;
     if (vehicle.CompressorPower == 0
         && (vehicle.EngineType == engine_type::diesel_engine || vehicle.EngineType == engine_type::diesel_electric)) {
         vehicle.CompressorPower = 3;
@@ -304,6 +305,8 @@ void set_braked(TVehiclePhysics &vehicle) {
 void fill_pipes(TVehiclePhysics &vehicle) {
     vehicle.HandleDelta = 0.0;
     vehicle.BrakeHandlePosReal = vehicle.BrakeHandlePos;
+    // the lever goes with it, or moving it back to its old value would be ignored
+    vehicle.BrakeHandleLever = vehicle.BrakeHandlePos;
     if (vehicle.LocBrakeHandle == local_knorr) {
         vehicle.IndependentBrakePos = 0.5;
     }

@@ -1,13 +1,15 @@
 // The tractive effort of TVehiclePhysics: the shared shaft-speed steps, the Dumb and the
-// series-motor drives, sanding and the map interpolation the drives share.
+// series-motor drives, the dispatch to the other drives, sanding and the map interpolation the
+// drives share.
 #include "physics/vehicle_physics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "physics/physics_stand_ins.h"
 #include "physics/physics_types.h"
+#include "physics/tractive_effort_diesel.h"
+#include "physics/tractive_effort_induction.h"
 
 namespace {
 
@@ -185,12 +187,17 @@ bool TVehiclePhysics::SetSanding(bool demand, int range) {
 
 double TVehiclePhysics::TractiveEffort(double dt) {
     TractionForce = 0.0;
+    double const diesel_torque = diesel_shaft_step(*this, dt);
     advance_shaft(*this, dt);
     if (EngineType == engine_type::dumb) {
         TractionPowerDrawn = dumb_ratio(*this) * PWR;
     } else if (EngineType == engine_type::electric_series_motor) {
         step_resistor_ventilator(*this, dt);
         check_series_motor_supply(*this);
+    } else if (is_diesel(*this)) {
+        diesel_power_stage(*this, diesel_torque, dt);
+    } else if (EngineType == engine_type::electric_induction_motor) {
+        check_induction_motor_supply(*this);
     }
     if (ReverserPos == 0) {
         return TractionForce;
@@ -202,10 +209,14 @@ double TVehiclePhysics::TractiveEffort(double dt) {
     case engine_type::electric_series_motor:
         TractionForce = series_motor_force(*this, dt);
         break;
-    case engine_type::diesel_engine:
-    case engine_type::diesel_electric:
     case engine_type::electric_induction_motor:
-        TractionForce = engine_force_stand_in(*this, dt);
+        TractionForce = induction_motor_force(*this, dt);
+        break;
+    case engine_type::diesel_engine:
+        TractionForce = diesel_mechanical_force(*this, diesel_torque, dt);
+        break;
+    case engine_type::diesel_electric:
+        TractionForce = diesel_electric_force(*this);
         break;
     default:
         // the steam engine and the wheels-driven kinds have no force of their own

@@ -10,6 +10,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "physics/induction_drive_types.h"
 #include "physics/plc_program.h"
 
 class TDynamicObject;
@@ -152,9 +153,6 @@ struct TMotorParamsExtra {
     double E0 = 0.0;
     double E1 = 0.0;
 };
-
-// One inverter of an induction-motor drive; its run-time members come with the drive step.
-struct TInverter {};
 
 // One engine auxiliary (fuel, oil or water pump): how it starts and its cab switches.
 struct TAuxDevice {
@@ -423,7 +421,7 @@ public:
     double EngineSpeed = 0.0; // rev/s
     int BrakeHandlePos = -2;
     double BrakeHandlePosReal = 0.0;
-    double BrakeHandleLever = 0.0;
+    double BrakeHandleLever = -2.0; // stands where BrakeHandlePos starts
     TBrakePressure BrakeHandleRow;
     double IndependentBrakePos = 0.0;
     int HandBrakePos = 0;
@@ -815,6 +813,10 @@ public:
     double SpeedCtrlPower = 1.0;
     double SpeedCtrlPowerLimit = 1.0;
     double SpeedCtrlIntegral = 0.0;
+    bool SpeedCtrlEnabled = false;    // the induction-motor set-speed selector is switched on
+    double SpeedCtrlStepTarget = 0.0; // km/h, preselected by the secondary controller
+    double SpeedCtrlTimer = 0.0;      // s
+    int SpeedCtrlLastPos = 0;         // the secondary position the timer last restarted for
 
     // ---------------------------------------------------------------- engine and electrics
     double Ftmax = 0.0; // N
@@ -902,6 +904,12 @@ public:
     int InvNo = 0;
     int InvCtrCplFlag = 4;
     std::vector<TInverter> Inverters;
+    // induction-motor drive state
+    std::array<double, eim_var::count> EIMVars{};
+    double EIMRamp = 0.0;         // the inverters' force demand, -1 .. 1
+    double InverterShare = 0.0;   // working inverters / InvNo
+    double EIMFfValue = 0.0;
+    double BlendedEDDemand = 0.0; // the ED brake share the unit's blending asks for
     bool Flat = false;
     double ShuntMode = 0.0;
     double nminThreshold = 0.0; // rev/s
@@ -937,6 +945,50 @@ public:
     double WaterCoolingFanSpeed = 0.075;
     float HeaterMinTemperature = -1.f;
     float HeaterMaxTemperature = -1.f;
+    double OilPressureFactor = 1.0; // no key sets it
+
+    // ---------------------------------------------------------------- diesel engine state
+    double OilPressure = 0.0; // bar
+    double OilPressureTarget = 0.0;
+    bool StarterEngaged = false;
+    double StartTimer = 0.0; // s the starter has run; 0 while it is disengaged
+    bool EngineRunUp = false;
+    double ClutchTarget = 0.0; // 0..1
+    double ClutchEngagement = 0.0;
+    int GearShift = 0; // pending gear change: +1 up, -1 down
+    double IdleTarget = 0.0;    // rev/s
+    double GovernedSpeed = 0.0; // rev/s
+    double EngineFill = 0.0;    // fuel fill 0..1
+    double FuelUsed = 0.0;
+    double EngineNetPower = 0.0; // kW at the crankshaft, less the standing friction
+    double ConverterFill = 0.0;
+    double LockupEngagement = 0.0;
+    double RetarderFill = 0.0;
+    double RetarderRotorSpeed = 0.0; // rev/min
+    bool GeneratorRelayOn = false;
+    // °C; the vehicle layer sets them all to the air temperature at start
+    double AmbientTemperature = 15.0;
+    double EngineTemperature = 15.0;
+    double OilTemperature = 15.0;
+    double WaterTemperature = 15.0;
+    double WaterMeanTemperature = 15.0;
+    double WaterOutTemperature = 15.0;
+    double WaterAuxTemperature = 15.0;
+    double WaterAuxMeanTemperature = 15.0;
+    double WaterAuxOutTemperature = 15.0;
+    double WaterFanSpeed = 0.0; // rev/min
+    double WaterFanTarget = 0.0;
+    double WaterAuxFanSpeed = 0.0;
+    double WaterAuxFanTarget = 0.0;
+    bool WaterFanOn = false;
+    bool WaterAuxFanOn = false;
+    bool ShuttersOpen = false;
+    bool AuxShuttersOpen = false;
+    bool RadiatorFlow = false; // the main water runs through the radiator
+    bool WaterHighAlarm = false;
+    bool WaterAuxHighAlarm = false;
+    bool OilHighAlarm = false;
+    bool TemperatureAlarm = false;
     // "Circuit:"
     double TUHEX_Sum = 750.0;
     double TUHEX_Diff = 10.0;
@@ -1043,6 +1095,19 @@ public:
     void StepDoors(double dt);
     void StepBrakePneumatics(double dt);
     void StepMotorBlowers(double dt);
+    // True when the gearbox changed gear.
+    bool StepEngineAuxiliaries(double dt);
+    void StepOilPump(double dt);
+    bool AutoGearbox();
+    // DieselEngine only; false out of 0..1 or without a change.
+    bool SetClutch(double value);
+    void StepHeat(double dt);
+    void SetCircuitTemperatures(double temperature);
+    // Advances EngineSpeed; returns the torque at the gearbox input, N m. The input speed is in
+    // rev/s, positive in the direction of travel.
+    double DieselEngineStep(double fill, double input_speed, int direction, double dt);
+    // Shaft speed in rev/min; returns the braking torque, N m.
+    double RetarderTorque(double shaft_rpm, double dt);
     void AcknowledgeSafetySystem();
     double TractiveEffort(double dt);
     bool SetSanding(bool demand, int range);
@@ -1163,11 +1228,14 @@ public:
     double RevsRatio() const;
     double IdleRevsPerMinute() const;
     double TopRevsPerMinute() const;
+    double MeterCurrent(int meter) const;
     double MeterCurrentOfVehicle(int meter) const;
     double MeterEngineRevolutions(int meter) const;
     // Volts offered by the neighbours on the lines of the mask; 0 when none.
     double CouplerVoltage(int line_mask) const;
     double MotorParamFlux(double x, double current, int row) const;
+    // -1 while the induction drive regenerates, 0 during dynamic braking on closed contactors, else 1.
+    double EIMCurrentSign() const;
     // 0 no neighbour; -bits when a full uncoupling is possible, +bits when only the
     // non-mechanical kinds can be broken.
     int UncoupleOutcome(int end) const;

@@ -56,7 +56,10 @@ TAnim *record_of(TDynamicObject &vehicle, int kind, int number)
     return index < vehicle.Animations.size() ? &vehicle.Animations[index] : nullptr;
 }
 
-int count_of(TDynamicObject const &vehicle, int kind) { return vehicle.AnimationCounts[static_cast<std::size_t>(kind)]; }
+int count_of(TDynamicObject const &vehicle, int kind)
+{
+    return vehicle.AnimationCounts[static_cast<std::size_t>(kind)];
+}
 
 TSubModel *bind_part(TDynamicObject &vehicle, std::string const &name)
 {

@@ -108,15 +108,16 @@ void TDynamicObject::UpdateStepSlide(TAnim &record)
 void TDynamicObject::UpdateStepRotate(TAnim &record)
 {
     if (record.Submodel != nullptr) {
-        record.Submodel->SetAxisRotation({0.f, 1.f, 0.f}, step_position(*Physics, record.Index) * Physics->PlatformMaxShift);
+        float const angle = step_position(*Physics, record.Index) * Physics->PlatformMaxShift;
+        record.Submodel->SetAxisRotation({0.f, 1.f, 0.f}, angle);
     }
 }
 
 void TDynamicObject::UpdateMirror(TAnim &record)
 {
     if (record.Submodel != nullptr) {
-        record.Submodel->SetAxisRotation({0.f, 1.f, 0.f},
-                                         static_cast<float>(mirror_opening(*Physics, MirrorPositions, record.Index) * Physics->MirrorMaxShift));
+        double const opening = mirror_opening(*Physics, MirrorPositions, record.Index);
+        record.Submodel->SetAxisRotation({0.f, 1.f, 0.f}, static_cast<float>(opening * Physics->MirrorMaxShift));
     }
 }
 

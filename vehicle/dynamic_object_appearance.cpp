@@ -1,4 +1,4 @@
-// TDynamicObject::LoadAppearance: the .mmd reader with its models, skins, locations, internal data and after-file steps.
+// TDynamicObject::LoadAppearance: the .mmd reader's models, skins, locations, internal data and after-file steps.
 #include "vehicle/dynamic_object.h"
 
 #include <algorithm>
@@ -129,7 +129,8 @@ void read_interior(reader &input)
 void read_coupler_adapter(reader &input)
 {
     auto &vehicle = input.vehicle;
-    vehicle.CouplerAdapterModel = model_name(input.token());
+    // a refused path is no adapter model
+    vehicle.CouplerAdapterModel = checked_content_path(model_name(input.token()));
     vehicle.CouplerAdapterParams[0] = static_cast<float>(input.real());
     vehicle.CouplerAdapterParams[1] = static_cast<float>(input.real());
 }
@@ -583,7 +584,6 @@ void read_sections(appearance::reader &input)
     }
 }
 
-
 void finish_appearance(TDynamicObject &vehicle, std::string const &path, std::string const &skin)
 {
     appearance::drop_refused_keyframe_entries(vehicle, path);
@@ -591,8 +591,9 @@ void finish_appearance(TDynamicObject &vehicle, std::string const &path, std::st
         report_error("Animations tag is missing from the .mmd file \"" + path + "\"", log_types::generic);
     }
     if (skin != "none") {
+        auto const &background = vehicle.DestinationSign.Background;
         vehicle.DestinationSign.DestinationBoardTexture =
-            vehicle.DestinationSignRequest(vehicle.DestinationSign.Background.empty() ? "nowhere" : vehicle.DestinationSign.Background);
+            vehicle.DestinationSignRequest(background.empty() ? "nowhere" : background);
     }
     if ((vehicle.Physics->Category & 1) != 0) {
         fill_default_sounds(vehicle);

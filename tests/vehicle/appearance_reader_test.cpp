@@ -1,4 +1,5 @@
 // The appearance file: include parameters, skins, the models, locations and internal-data keys, the after-file steps.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -99,11 +100,18 @@ TEST_F(appearance_test, model_keys_fill_their_fields)
 TEST_F(appearance_test, paths_that_leave_the_data_tree_are_refused)
 {
     scratch.write("outside.t3d", test_support::read_file(scratch.path() / "dynamic/mmd/plain.t3d"));
-    load("models: ../../outside.t3d lowpolyinterior: /etc/x attachments: { ../../outside.t3d } endmodels", "../s");
+    load("models: ../../outside.t3d lowpolyinterior: /etc/x attachments: { ../../outside.t3d } "
+         "coupleradapter: ../a 1 1 endmodels",
+         "../s");
     EXPECT_EQ(vehicle->Model, nullptr);
     EXPECT_EQ(vehicle->InteriorModel, nullptr);
     EXPECT_TRUE(vehicle->Attachments.empty());
     EXPECT_EQ(vehicle->ReplaceableSkins.Skins[0], 0);
+    EXPECT_TRUE(vehicle->CouplerAdapterModel.empty());
+    auto const lines = logged();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](std::string const &line) { return line.starts_with("Bad file: "); }),
+              5);
 }
 
 TEST_F(appearance_test, locations_make_door_motor_and_bogie_entries)
@@ -119,7 +127,8 @@ TEST_F(appearance_test, locations_make_door_motor_and_bogie_entries)
     ASSERT_EQ(vehicle->DepartureSignalSounds.size(), 3u); // the unknown side still has a slot
     EXPECT_EQ(vehicle->DepartureSignalSounds[2].Position, glm::vec3(0.f, 3.f, -3.f));
 
-    for (auto const *list : {&vehicle->TractionMotorSounds, &vehicle->TractionAcMotorSounds, &vehicle->MotorBlowerSounds}) {
+    for (auto const *list :
+         {&vehicle->TractionMotorSounds, &vehicle->TractionAcMotorSounds, &vehicle->MotorBlowerSounds}) {
         ASSERT_EQ(list->size(), 2u);
         EXPECT_FLOAT_EQ((*list)[0].get_offset().z, -2.f);
         EXPECT_FLOAT_EQ((*list)[1].get_offset().z, 2.f);

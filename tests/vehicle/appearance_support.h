@@ -1,5 +1,4 @@
-// The appearance tests' fixture: a scratch data tree with the test models, a vehicle with a physics
-// record made in place, a renderer whose second skins have alpha, and the animation step's access.
+// The appearance tests' fixture: a scratch data tree, a vehicle with its physics, a renderer with alpha skins.
 #pragma once
 
 #include <filesystem>

@@ -144,8 +144,9 @@ TEST_F(appearance_test, announcements_share_their_soundproofing_with_sounds_that
 TEST_F(appearance_test, coupler_sounds_of_internal_data_reach_both_ends)
 {
     load("internaldata: couplerattach: ca.wav bufferclamp_loud: bl.wav engageslippery: e.wav 1 0 4 0");
+    auto const attach = sound_source().deserialize_text("ca.wav", 0).main_part().buffer;
     for (auto const &end : vehicle->CouplerSounds) {
-        EXPECT_EQ(end.CouplerAttach.main_part().buffer, sound_source().deserialize_text("ca.wav", 0).main_part().buffer);
+        EXPECT_EQ(end.CouplerAttach.main_part().buffer, attach);
         EXPECT_FALSE(end.BufferClampLoud.empty());
         EXPECT_EQ(end.CouplerAttach.owner, vehicle.get());
     }
