@@ -1,6 +1,8 @@
 // scene_environment: the world's season, weather, sky and light. The season and weather names are real.
 #pragma once
 
+#include <glm/vec3.hpp>
+
 // Stand-in until the environment issue: no sky, sun, moon, precipitation or wind yet, so init,
 // update, advance_precipitation, refresh_moon and apply_daylight_override do nothing.
 class scene_environment {
@@ -19,6 +21,9 @@ public:
     void refresh_moon() {}
     // After the fixed-daylight flag changes.
     void apply_daylight_override() {}
+
+    // m/s, world axes; the smoke drifts with it.
+    glm::vec3 wind_vector{0.f};
 };
 
 // The single global environment.

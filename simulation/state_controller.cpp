@@ -12,7 +12,9 @@
 #include "events/event_registry.h"
 #include "events/memcell.h"
 #include "scene/world_region.h"
+#include "simulation/map_objects.h"
 #include "simulation/node_group_registry.h"
+#include "simulation/particle_registry.h"
 #include "simulation/registries.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/scene_environment.h"
@@ -125,6 +127,9 @@ void state_controller::remove_model(TAnimModel *model) {
     }
     // the group's member list holds a plain pointer that the export would follow
     node_groups().erase_node(model);
+    // so do its smoke sources and the map's signals
+    particle_registry.remove_owned_by(model);
+    map::forget_model(model);
     for (std::size_t position = 0; position < model_registry.size(); ++position) {
         if (model_registry.at(position) == model) {
             model_registry.clear_slot(position);
