@@ -94,6 +94,8 @@ TEST_F(scenery_export_test, three_files_split_by_origin)
     EXPECT_EQ(count(main, " feeder tractionpowersource"), 1u); // never grouped
     EXPECT_GT(main.find(" feeder tractionpowersource"), group_end);
     EXPECT_EQ(count(main, " bell sound"), 1u);
+    // a model in the reader's form: angle 0, the rotation in full under "angles"
+    EXPECT_EQ(count(main, "node 1000 0 tower model 5 0 20 0 test/box.t3d none angles 0 90 0 endmodel\n"), 1u);
 
     EXPECT_EQ(count(dirty, " spawned model"), 1u);
     EXPECT_EQ(count(main, "spawned"), 0u);
