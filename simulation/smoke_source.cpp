@@ -195,12 +195,15 @@ void smoke_source::update(double dt, bool far)
 
 void smoke_source::renew_faintest(bounds &area, double dt)
 {
-    std::sort(particles.begin(), particles.end(), [](smoke_particle const &left, smoke_particle const &right) {
-        if (left.opacity != right.opacity) {
-            return left.opacity < right.opacity;
-        }
-        return left.age > right.age;
-    });
+    // each try costs 1, so only the first floor(accumulator) of the order are ever reached
+    auto const reached = std::min(particles.size(), static_cast<std::size_t>(spawn_accumulator));
+    std::partial_sort(particles.begin(), particles.begin() + static_cast<std::ptrdiff_t>(reached), particles.end(),
+                      [](smoke_particle const &left, smoke_particle const &right) {
+                          if (left.opacity != right.opacity) {
+                              return left.opacity < right.opacity;
+                          }
+                          return left.age > right.age;
+                      });
     for (std::size_t index = 0; index < particles.size() && spawn_accumulator >= 1.f; ++index) {
         spawn_accumulator -= 1.f;
         smoke_particle particle;
