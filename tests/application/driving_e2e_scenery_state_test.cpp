@@ -77,6 +77,11 @@ std::map<std::string, registry_texts> world_texts()
     return world;
 }
 
+// Gives the frame clock back its measured steps, also when a check stops the test early.
+struct delta_override_reset {
+    ~delta_override_reset() { timer_set_delta_override(-1.0); }
+};
+
 void post_named(char const *name, double p1 = 0.0)
 {
     glm::vec3 origin{0.f};
@@ -93,6 +98,7 @@ TEST_F(driving_e2e_scenery_state, the_clock_tower_chimney_smokes)
     EXPECT_EQ(chimney.owner_model, simulation::model_registry.find("clocktower"));
 
     // frames of 0.1 s of simulation time each
+    delta_override_reset const reset;
     timer_set_delta_override(0.1);
     double const begin = timer_simulation_total();
     ASSERT_TRUE(run_until([begin] { return timer_simulation_total() >= begin + 3.0; }, 200));
@@ -120,7 +126,6 @@ TEST_F(driving_e2e_scenery_state, the_clock_tower_chimney_smokes)
     ASSERT_TRUE(run_until([&chimney] { return chimney.particles.empty(); }, 17));
     run_until([] { return false; }, 5);
     EXPECT_TRUE(chimney.particles.empty());
-    timer_set_delta_override(-1.0);
     EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
