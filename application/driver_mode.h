@@ -89,6 +89,8 @@ public:
     view_camera &debug_camera() { return debug_camera_; }
     std::string const &pending_switch() const { return pending_switch_; }
     int external_view() const { return external_view_index_; }
+    // The mirror view beside the cab: ctrl with the left or right arrow, seated in the player's cab.
+    bool side_view_requested() const;
     view_slot const &external_view_slot(int index) const { return view_slots_[index & 3]; }
     // The last vehicle the free camera looked at; not owned (the vehicles issue clears it on removal).
     TDynamicObject *watched_vehicle = nullptr;
@@ -109,7 +111,6 @@ private:
     // Parts of the camera step.
     void look_with_mouse();
     void advance_cameras(bool side_view);
-    bool side_view_requested() const;
     void place_side_view();
     void follow_owner();
     void publish_camera();

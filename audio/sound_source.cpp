@@ -1,10 +1,12 @@
-// Stand-in scenery sound: every call writes one program-log line instead of playing.
+// sound_source: setters, queries, the queued copy and the scenery export; playback is a logged stand-in.
 #include "audio/sound_source.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "audio/openal_renderer.h"
 #include "core/logs.h"
 #include "core/number_text.h"
 #include "core/word_text.h"
@@ -25,43 +27,82 @@ std::string hex_flags(int flags)
 constexpr std::string_view sounds_folder = "sounds/";
 } // namespace
 
+void sound_source::copy_sounds(sound_source const &other)
+{
+    begin_ = other.begin_;
+    main_ = other.main_;
+    end_ = other.end_;
+    samples_ = other.samples_;
+    samples_empty_ = other.samples_empty_;
+    // the copy plays on its own: nothing of it is playing yet
+    for (auto *part : {&begin_, &main_, &end_}) {
+        part->play_count = 0;
+    }
+    for (auto &sample : samples_) {
+        sample.play_count = 0;
+    }
+}
+
+sound_source &sound_source::gain(float value)
+{
+    properties_.gain = std::clamp(value, 0.f, 2.f);
+    return *this;
+}
+
+sound_source &sound_source::pitch(float value)
+{
+    properties_.pitch = value;
+    return *this;
+}
+
+bool sound_source::is_playing() const
+{
+    // the end part is not asked: it only plays out a stop
+    return begin_.play_count > 0 || main_.play_count > 0 ||
+           std::any_of(samples_.begin(), samples_.end(), [](auto const &sample) { return sample.play_count > 0; });
+}
+
 void sound_source::play(int flags)
 {
-    looping = (flags & sound_flags::looping) != 0;
-    playing = true;
+    play_flags_ = flags;
     write_log_str("sound play: " + name + " " + hex_flags(flags), log_types::generic);
 }
 
 void sound_source::stop(bool skip_end)
 {
-    playing = false;
+    play_flags_ = 0;
     write_log_str("sound stop: " + name + (skip_end ? " skip end" : ""), log_types::generic);
 }
 
 void sound_source::replay_if_looping()
 {
-    // called every frame for every sound near the camera: only a loop has something to replay
-    if (looping) {
+    // called every frame for every scenery sound near the camera: only an event's loop is replayed
+    constexpr int replayed = sound_flags::event | sound_flags::looping;
+    if ((play_flags_ & replayed) == replayed) {
         write_log_str("sound replay: " + name, log_types::generic);
     }
 }
 
 void sound_source::export_as_text(std::ostream &stream) const
 {
-    if (main_file.empty()) {
+    if (main_.buffer == 0) {
         return;
     }
-    std::string_view file = main_file;
+    std::string_view file = global_audio().buffer(main_.buffer).path;
     if (file.substr(0, sounds_folder.size()) == sounds_folder) {
         file.remove_prefix(sounds_folder.size());
     }
     stream << "node ";
-    write_shortest(stream, range);
+    write_shortest(stream, range_);
     stream << " 0 ";
     // An unnamed node is written "none", which the node reader turns back into no name.
     write_word(stream, name.empty() ? std::string_view("none") : std::string_view(name));
     stream << " sound ";
-    write_shortest(stream, offset);
+    write_shortest(stream, offset_.x);
+    stream << ' ';
+    write_shortest(stream, offset_.y);
+    stream << ' ';
+    write_shortest(stream, offset_.z);
     stream << ' ';
     write_word(stream, file);
     stream << " endsound\n";

@@ -1,46 +1,136 @@
-// Stand-in until the audio issue: a scenery sound as events and the region use it; plays nothing, each call is logged.
+// sound_source: one sound as the data files define it (parts or a sample set, placement, range, offset, tuning values).
 #pragma once
 
+#include <array>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
-class cParser;
+#include "audio/audio_buffer.h"
+#include "audio/sound_properties.h"
 
-// Play flags of the events: 0x82 play once, 0x83 loop.
+class cParser;
+class TDynamicObject;
+
+// Play flags; the scenario sound events play with 0x82 (once) and 0x83 (loop).
 namespace sound_flags {
-inline constexpr int exclusive = 0x80;
 inline constexpr int looping = 0x01;
-inline constexpr int event = 0x02;
+inline constexpr int exclusive = 0x02; // no second instance while the sound plays
+inline constexpr int event = 0x80;     // started by a scenario sound event
 } // namespace sound_flags
 
-// No buffers and no OpenAL source: `play`, `stop` and `replay_if_looping` write one log line
-// each ("sound play: name 0x82" with the flags in hex, "sound stop: name" with " skip end" when
-// told so, "sound replay: name" for a looping sound).
+// Selects the soundproofing row of the owner vehicle.
+namespace sound_placement {
+inline constexpr int general = 0;
+inline constexpr int internal = 1;
+inline constexpr int engine = 2;
+inline constexpr int external = 3;
+inline constexpr int custom = 5;
+} // namespace sound_placement
+
+// One of the begin, main and end parts.
+struct sound_part {
+    buffer_handle buffer = 0; // 0: no part
+    int play_count = 0;       // audio sources playing this part now
+};
+
+// One entry of a sample set: it plays while the pitch percentage p is in [lower_bound, upper_bound).
+struct sound_sample {
+    buffer_handle buffer = 0;
+    int play_count = 0;
+    int key = 0; // the number in the entry's keyword, normally a percentage
+    float lower_bound = 0.f;
+    float upper_bound = 0.f;
+    float base_pitch = 1.f;
+};
+
+// Playback is a stand-in until the audio issue: `play`, `stop` and `replay_if_looping` keep the
+// play flags and write one log line each ("sound play: name 0x82" with the flags in hex, "sound
+// stop: name" with " skip end" when told so, "sound replay: name" for a looping event sound).
 class sound_source {
 public:
     sound_source() = default;
-    // Placement 1 internal, 2 engine, 3 external; the range is the audible distance in metres.
-    sound_source(int sound_placement, double sound_range) : placement(sound_placement), range(sound_range) {}
+    sound_source(int placement_kind, float audible_range) : placement(placement_kind), range_(audible_range) {}
 
-    glm::dvec3 location() const { return offset; }
-    // scenery: the definition, one bare file token or a "{" ... "}" block. The stand-in keeps the
-    // file of a bare token (or the block's first) as the main part and plays nothing.
-    void deserialize(cParser &input, int kind, int flags = 0, double upper = 100.0);
+    // Reads one definition. Kind 0: a bare file name is the main part; kind 1: three bare names are
+    // the begin, main and end parts; another kind reads no bare name. Flags of the bare form: 1 a
+    // range follows, 2 amplitude factor and offset, 4 frequency factor and offset. "{" starts a
+    // block of keyword entries; upper ends the last sample's window (100 for percentages).
+    sound_source &deserialize(cParser &input, int kind, int flags = 0, int upper = 100);
+    sound_source &deserialize_text(std::string const &text, int kind, int flags = 0);
+    // The parts and the sample set of the other sound, with every play count 0: a queued copy.
+    void copy_sounds(sound_source const &other);
 
+    sound_source &gain(float value); // clamped to 0..2
+    float get_gain() const { return properties_.gain; }
+    sound_source &pitch(float value);
+    void range(float value) { range_ = value; }
+    float get_range() const { return range_; }
+    void offset(float x, float y, float z) { offset_ = {x, y, z}; }
+    void offset(glm::vec3 const &value) { offset_ = value; }
+    glm::vec3 get_offset() const { return offset_; }
+
+    bool has_begin_and_end() const { return begin_.buffer != 0 && end_.buffer != 0; }
+    bool uses_sample_set() const { return !samples_.empty() && main_.buffer == 0; }
+    // Such a sound never plays.
+    bool empty() const { return main_.buffer == 0 && samples_empty_; }
+    bool is_playing() const;
+
+    sound_part const &begin_part() const { return begin_; }
+    sound_part const &main_part() const { return main_; }
+    sound_part const &end_part() const { return end_; }
+    std::vector<sound_sample> const &samples() const { return samples_; }
+    float pitch_variation() const { return pitch_variation_; } // 0: not drawn yet
+    int crossfade() const { return crossfade_; }              // percent of the gap between two keys
+
+    // The offset as a world position; an owner vehicle's placement is not applied yet (playback's part).
+    glm::dvec3 location() const { return offset_; }
     void play(int flags);
     void stop(bool skip_end = false);
-    // Starts a looping sound again after it was out of range.
+    // Starts a looping event sound again after it was out of range.
     void replay_if_looping();
-    // One "node range 0 name sound x y z file endsound" line; nothing without a main file.
+    // One "node range 0 name sound x y z file endsound" line; nothing without a main part.
     void export_as_text(std::ostream &stream) const;
 
-    int placement = 0;
-    std::string name;
-    std::string main_file;   // path of the main part, "sounds/..."
-    double range = 0.0;      // audible range, metres
-    glm::dvec3 offset{};
-    bool looping = false;    // the last play asked for a loop
-    bool playing = false;
+    // Tuning values for the owner: gain = its value x amplitude factor + amplitude offset, pitch
+    // likewise with the frequency pair.
+    float amplitude_factor = 1.f;
+    float amplitude_offset = 0.f;
+    float frequency_factor = 1.f;
+    float frequency_offset = 0.f;
+    TDynamicObject *owner = nullptr; // not owned; null for sounds without a vehicle
+    int placement = sound_placement::general;
+    std::string name; // node name of a scenery sound
+    float start_offset = 0.f; // 0..1: the part of the main part (or a single sample) skipped at its start
+    // When set, these replace the owner's soundproofing values for this sound.
+    std::array<float, 6> soundproofing{};
+    bool soundproofing_set = false;
+
+private:
+    // Play counts change only in playback; tests set them through this.
+    friend struct sound_source_access;
+
+    bool deserialize_block_entry(cParser &input);
+    void read_bare_form(cParser &input, int kind, int flags);
+    void read_sample_entry(cParser &input, std::string const &keyword);
+    void read_pitch_entry(cParser &input, std::string const &keyword);
+    void read_soundproofing(cParser &input);
+    void prepare_sample_set(int upper);
+
+    // With an owner: on the vehicle (x sideways, y up, z forward); without one: the world position.
+    glm::vec3 offset_{0.f};
+    float range_ = 0.f; // metres; -1 no distance test, other negative values: not positional
+    int play_flags_ = 0;
+    sound_properties properties_;
+    float pitch_variation_ = 0.f;
+    bool stop_requested_ = false;
+    bool play_begin_next_ = true;
+    sound_part begin_;
+    sound_part main_;
+    sound_part end_;
+    std::vector<sound_sample> samples_; // in key order once prepared
+    bool samples_empty_ = true;         // no sample with a buffer
+    int crossfade_ = 0;
 };

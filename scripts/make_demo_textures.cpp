@@ -296,6 +296,38 @@ std::vector<rgb> ground_picture() {
     return pixels;
 }
 
+// Cloud banks for the demo's cloud shell: white, the form in the alpha, from a coarse value grid
+// that wraps round horizontally so the shell shows no seam.
+std::vector<unsigned char> clouds_picture() {
+    constexpr int cells = 8;
+    constexpr int cell = side / cells;
+    sequence values(31);
+    std::array<int, cells * (cells + 1)> grid{};
+    for (auto &v : grid) {
+        v = values.next(256);
+    }
+    auto const at = [&grid](int gx, int gy) { return grid[gy * cells + gx % cells]; };
+    std::vector<unsigned char> out;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            int const gx = x / cell;
+            int const gy = y / cell;
+            int const fx = x % cell;
+            int const fy = y % cell;
+            int const top = at(gx, gy) * (cell - fx) + at(gx + 1, gy) * fx;
+            int const bottom = at(gx, gy + 1) * (cell - fx) + at(gx + 1, gy + 1) * fx;
+            int const v = (top * (cell - fy) + bottom * fy) / (cell * cell);
+            // thin cover fades out towards the top and bottom rows of the band
+            int const fade = std::min({y, side - 1 - y, 48}) * 255 / 48;
+            int const alpha = clamp_byte((v - 110) * 2) * fade / 255;
+            int const grey = 235 - (255 - v) / 8;
+            out.insert(out.end(), {static_cast<unsigned char>(clamp_byte(grey)), static_cast<unsigned char>(clamp_byte(grey)),
+                                   static_cast<unsigned char>(clamp_byte(grey + 8)), static_cast<unsigned char>(alpha)});
+        }
+    }
+    return out;
+}
+
 // The track and road surfaces: width x height pixels of a base colour with grain, plus a pattern.
 struct surface {
     int width = 64;
@@ -448,6 +480,7 @@ int main(int argc, char **argv) {
                          write_file(directory + "brick_snow.tga", tga_rle24(brick_picture(0, 0, true))) &&
                          write_png(directory + "brick_wet.png", bytes_of(brick_picture(0, 45, false), -1), false) &&
                          write_png(directory + "glass.png", bytes_of(glass_picture(), 96), true) &&
+                         write_png(directory + "clouds.png", clouds_picture(), true) &&
                          stbi_write_jpg((directory + "ground.jpg").c_str(), side, side, 3, ground.data(), 90) != 0 &&
                          write_surfaces(surfaces) && write_effects(surfaces + "fx/") &&
                          write_png(surfaces + "logo.png", logo_picture(), false);

@@ -1,6 +1,8 @@
 // The scenery "node" entries: each kind read by its own reader, then registered, grouped and placed; static models baked.
 #include "simulation/state_serializer.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -261,14 +263,24 @@ std::unique_ptr<TEventLauncher> state_serializer::deserialize_eventlauncher(cPar
     return launcher;
 }
 
+namespace {
+
+// A sound keeps single precision; a value beyond it saturates instead of overflowing.
+float saturated_float(double value)
+{
+    return static_cast<float>(std::clamp(value, double(-FLT_MAX), double(FLT_MAX)));
+}
+
+} // namespace
+
 std::unique_ptr<sound_source> state_serializer::deserialize_sound(cParser &input, scene::scratch_data &scratch,
                                                                   scene::node_header const &header)
 {
     auto const position = transform(read_dvec3(input), scratch);
-    auto sound = std::make_unique<sound_source>(3, header.range_max);
-    sound->offset = position;
+    auto sound = std::make_unique<sound_source>(sound_placement::external, saturated_float(header.range_max));
+    sound->offset(saturated_float(position.x), saturated_float(position.y), saturated_float(position.z));
     sound->name = header.name;
-    sound->deserialize(input, 0, 0, 100.0);
+    sound->deserialize(input, 0, 0, 100);
     skip_until(input, "endsound");
     return sound;
 }

@@ -110,7 +110,7 @@ bool smoke_source::update_particle(smoke_particle &particle, bounds &area, doubl
         vy = vy + fdt * (vy * 0.005f * std::min(temperature - 10.f, 0.f));
         vy = std::max(vy - fdt * (vy * 0.05f * overcast), (2.f - overcast) * 0.25f);
     }
-    auto const wind = glm::dvec3(global_environment().wind_vector);
+    auto const wind = glm::dvec3(global_environment().wind.vector);
     particle.position += dt * glm::dvec3(particle.velocity) + dt * (particle.age * 0.1) * wind;
     particle.age += fdt;
     area.min = glm::min(area.min, particle.position - static_cast<double>(particle.size));

@@ -18,6 +18,7 @@
 #include "events/memcell.h"
 #include "physics/vehicle_physics.h"
 #include "scene/world_region.h"
+#include "simulation/environment_commands.h"
 #include "simulation/map_objects.h"
 #include "simulation/node_group_registry.h"
 #include "simulation/particle_registry.h"
@@ -202,6 +203,12 @@ void execute(command_packet const &packet) {
         queue_event(packet.payload);
     } else if (name == "setlight") {
         set_light(packet);
+    } else if (name == "setdatetime") {
+        set_date_time(packet.param1, packet.param2);
+    } else if (name == "setweather") {
+        set_weather(packet.param1, packet.param2);
+    } else if (name == "settemperature") {
+        set_temperature(packet.param1);
     } else if (name == "insertmodel") {
         insert_model(packet);
     } else if (name == "deletemodel") {

@@ -11,6 +11,7 @@
 #include "simulation/node_group_registry.h"
 #include "simulation/particle_registry.h"
 #include "simulation/registries.h"
+#include "simulation/scene_environment.h"
 #include "simulation/state_controller.h"
 #include "simulation/vehicle_registry.h"
 
@@ -25,7 +26,8 @@ void destroy_world_state()
     sound_registry.clear();
     node_groups().clear();
     map::object_list.clear();
-    // the environment holds nothing of the world yet
+    // the sky's models go with the model cache below
+    global_environment().release_models();
     vehicles().clear();
     player_cab = nullptr;
     cab_registry.clear();

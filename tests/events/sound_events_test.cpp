@@ -154,15 +154,14 @@ TEST_F(sound_event_test, radio_play_goes_to_the_player_cab)
 
 TEST(sound_source_text, writes_a_sound_node_without_the_sounds_folder_and_nothing_without_a_file)
 {
-    sound_source sound;
+    sound_source sound(sound_placement::external, 500.f);
     sound.name = "bell";
-    sound.range = 500.0;
-    sound.offset = {1.5, 2.0, -3.25};
+    sound.offset(1.5f, 2.f, -3.25f);
     std::ostringstream none;
     sound.export_as_text(none);
     EXPECT_EQ(none.str(), "");
 
-    sound.main_file = "sounds/station/bell.wav";
+    sound.deserialize_text("sounds/station/bell.wav", 0);
     std::ostringstream out;
     sound.export_as_text(out);
     EXPECT_EQ(out.str(), "node 500 0 bell sound 1.5 2 -3.25 station/bell.wav endsound\n");

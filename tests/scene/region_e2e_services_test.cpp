@@ -24,12 +24,11 @@ protected:
 
     sound_source &sound(std::string const &name, glm::dvec3 const &at)
     {
-        auto &made = *sounds.emplace_back(std::make_unique<sound_source>());
+        auto &made = *sounds.emplace_back(std::make_unique<sound_source>(sound_placement::external, 100.f));
         made.name = name;
-        made.main_file = "sounds/" + name + ".wav";
-        made.offset = at;
-        made.range = 100.0;
-        made.looping = true;
+        made.deserialize_text("sounds/" + name + ".wav", 0);
+        made.offset(glm::vec3(at));
+        made.play(sound_flags::event | sound_flags::looping);
         region().add_sound(&made);
         return made;
     }

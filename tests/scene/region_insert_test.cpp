@@ -70,7 +70,7 @@ TEST_F(region_insert, radius_per_node_kind)
     TMemCell memcell(named("c", "memcell"));
     memcell.location = {125, 0, 5125};
     sound_source sound;
-    sound.offset = {125, 0, 9125};
+    sound.offset(125.f, 0.f, 9125.f);
     cell.insert_memcell(&memcell);
     cell.insert_sound(&sound);
     EXPECT_NEAR(cell.radius, 400.0, 1e-4); // memory cells and sounds leave the radius

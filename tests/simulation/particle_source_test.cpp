@@ -32,7 +32,7 @@ protected:
         global_settings() = sim_settings{};
         global_settings().debuglog = 2; // lines reach the capture, no files
         global_settings().cosmetic_random_engine.seed(20270101u);
-        global_environment().wind_vector = glm::vec3(0.f);
+        global_environment().wind.vector = glm::vec3(0.f);
         particle_registry.clear();
         for (auto const &entry : std::filesystem::directory_iterator(std::filesystem::path(ZQ_TEST_DIR) / "data")) {
             scratch.write("data/" + entry.path().filename().string(), test_support::read_file(entry.path()));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/openal_renderer.h"
 #include "events/event_launcher.h"
 #include "events/event_registry.h"
 #include "events/memcell.h"
@@ -196,12 +197,12 @@ TEST_F(reader_test, sound_node_is_external_with_the_node_range_at_its_transforme
     auto const *sound = simulation::sound_registry.find("hum");
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->placement, 3);
-    EXPECT_EQ(sound->range, 300.0);
-    EXPECT_NEAR(sound->offset.x, 0.0, 1e-5);
-    EXPECT_EQ(sound->offset.y, 2.0);
-    EXPECT_NEAR(sound->offset.z, 90.0, 1e-5);
-    EXPECT_EQ(sound->main_file, "sounds/hum.wav");
-    auto const &cell = simulation::region->section_at(sound->offset).cell_at(sound->offset);
+    EXPECT_EQ(sound->get_range(), 300.f);
+    EXPECT_NEAR(sound->location().x, 0.0, 1e-5);
+    EXPECT_EQ(sound->location().y, 2.0);
+    EXPECT_NEAR(sound->location().z, 90.0, 1e-5);
+    EXPECT_EQ(global_audio().buffer(sound->main_part().buffer).path, "sounds/hum.wav");
+    auto const &cell = simulation::region->section_at(sound->location()).cell_at(sound->location());
     EXPECT_EQ(cell.sounds, std::vector<sound_source *>{const_cast<sound_source *>(sound)});
 }
 
