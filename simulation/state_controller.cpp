@@ -72,21 +72,6 @@ void set_focus_pause(double param1) {
     }
 }
 
-// "event" or "event%vehicle": the event queued with that vehicle (or none) as the activator.
-void queue_event(std::string const &payload) {
-    auto const split = payload.find('%');
-    auto const event_name = payload.substr(0, split);
-    auto *const event = event_registry.find_event(event_name);
-    if (event == nullptr) {
-        return;
-    }
-    TDynamicObject *vehicle = nullptr;
-    if (split != std::string::npos) {
-        vehicle = vehicles().find(std::string_view(payload).substr(split + 1));
-    }
-    event_registry.add_to_queue(event, vehicle, 0.0);
-}
-
 // The payload's two fields: up to the first separator, then from there up to the next one.
 std::pair<std::string, std::string> split_payload(std::string const &payload, char separator) {
     auto const first = payload.find(separator);
@@ -96,6 +81,16 @@ std::pair<std::string, std::string> split_payload(std::string const &payload, ch
     auto const second = payload.find(separator, first + 1);
     return {payload.substr(0, first),
             payload.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1)};
+}
+
+// "event" or "event%vehicle": the event queued with that vehicle (or none) as the activator.
+void queue_event(std::string const &payload) {
+    auto const [event_name, vehicle_name] = split_payload(payload, '%');
+    auto *const event = event_registry.find_event(event_name);
+    if (event == nullptr) {
+        return;
+    }
+    event_registry.add_to_queue(event, vehicles().find(vehicle_name), 0.0);
 }
 
 // Values from keys, peers and devices: a command reading a non-finite one does nothing.

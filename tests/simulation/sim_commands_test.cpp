@@ -8,7 +8,9 @@
 
 #include "core/command_bus.h"
 #include "core/command_catalog.h"
+#include "core/timer.h"
 #include "driver/auto_driver.h"
+#include "events/basic_event.h"
 #include "events/event_launcher.h"
 #include "events/event_registry.h"
 #include "physics/vehicle_physics.h"
@@ -93,6 +95,31 @@ TEST_F(sim_commands_test, lights_and_releases)
     run("setlight", 1.0, 1.0, "nosuch");
     EXPECT_EQ(signal->LightState(0), 0.75f);
     EXPECT_EQ(signal->LightState(1), 0.5f);
+}
+
+TEST_F(sim_commands_test, queued_events_and_their_activators)
+{
+    auto *const event = simulation::event_registry.find_event("ev");
+    ASSERT_NE(event, nullptr);
+    auto *const v1 = simulation::vehicles().find("v1");
+    struct row {
+        char const *payload;
+        TDynamicObject *activator;
+    };
+    // the second field ends at the next separator
+    for (auto const &[payload, activator] : {row{"ev%v1", v1}, row{"ev%v1%z", v1}, row{"ev%x", nullptr}}) {
+        run("queueevent", 0.0, 0.0, payload);
+        ASSERT_EQ(simulation::event_registry.queue_head, event) << payload;
+        EXPECT_EQ(event->activator, activator) << payload;
+        // a frame later it runs: the queue is empty again
+        timer_set_delta_override(0.1);
+        timer_update(false);
+        timer_set_delta_override(-1.0);
+        simulation::event_registry.update();
+        ASSERT_EQ(simulation::event_registry.queue_head, nullptr) << payload;
+    }
+    run("queueevent", 0.0, 0.0, "x");
+    EXPECT_EQ(simulation::event_registry.queue_head, nullptr);
 }
 
 TEST_F(sim_commands_test, insert_and_delete_a_model)
