@@ -73,6 +73,7 @@ void scene_environment::init()
     precipitation.init();
     cParser definition(rain_sound_name(), cParser::source_kind::text);
     rain_sound.deserialize(definition, 0);
+    rain_started = false;
     wind.init();
 }
 
@@ -110,12 +111,13 @@ void scene_environment::update_rain_sound()
     auto const &settings = global_settings();
     bool const outside = free_fly || mirror_view;
     if (outside && settings.weather == "rain:") {
-        // the play stand-in logs every call; a playing loop needs no second one
-        if (!rain_sound.is_playing()) {
+        if (!rain_started) {
             rain_sound.play(rain_play_flags);
+            rain_started = true;
         }
-    } else if (rain_sound.is_playing()) {
+    } else if (rain_started) {
         rain_sound.stop();
+        rain_started = false;
     }
 }
 

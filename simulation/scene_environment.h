@@ -42,11 +42,14 @@ public:
     precipitation_field precipitation;
     sound_source rain_sound{3, -1.0};
     environment_wind wind;
+    // Whether the rain loop was started and not stopped since: play and stop are sent on a change only.
+    bool rain_heard() const { return rain_started; }
 
 private:
     void update_rain_sound();
 
     bool mirror_view = false;
+    bool rain_started = false;
 };
 
 // The single global environment.

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include "audio/openal_renderer.h"
 #include "core/command_catalog.h"
 #include "core/settings.h"
 #include "core/timer.h"
@@ -31,7 +32,7 @@ TEST_F(driving_e2e_environment, the_demo_noon_in_summer)
     // what the loader's exit prepared
     EXPECT_NE(environment.stars.stars, nullptr);
     EXPECT_NE(environment.clouds, nullptr);
-    EXPECT_EQ(environment.rain_sound.main_file, "rain-sound-loop");
+    EXPECT_EQ(global_audio().buffer(environment.rain_sound.main_part().buffer).path, "rain-sound-loop");
     EXPECT_FLOAT_EQ(environment.precipitation.fall_speed, 0.3f);
 
     // day 172 at 12:00 in summer time, any year
@@ -82,15 +83,13 @@ TEST_F(driving_e2e_environment, rain_wets_the_rails_and_is_heard_from_the_free_c
     auto const &settings = global_settings();
     auto const &environment = global_environment();
     ASSERT_TRUE(free_fly);
-    EXPECT_FALSE(environment.rain_sound.playing);
+    EXPECT_FALSE(environment.rain_heard());
 
     post_named("setweather", settings.fog_end, 1.5);
     ASSERT_TRUE(run_until([&settings] { return settings.weather == "rain:"; }, 5));
     ASSERT_TRUE(runner->step()); // the next update
     EXPECT_EQ(settings.weather_friction, 0.85f);
-    // the sound stand-in plays nothing; it keeps the state a real play would set
-    EXPECT_TRUE(environment.rain_sound.playing);
-    EXPECT_TRUE(environment.rain_sound.looping);
+    EXPECT_TRUE(environment.rain_heard());
 
     // the layer scrolls with the simulation time only
     ASSERT_TRUE(run_until([] { return timer_delta() > 0.0; }, 10));
@@ -110,7 +109,7 @@ TEST_F(driving_e2e_environment, rain_wets_the_rails_and_is_heard_from_the_free_c
     post_named("setweather", settings.fog_end, 0.3);
     ASSERT_TRUE(run_until([&settings] { return settings.weather == "scattered:"; }, 5));
     ASSERT_TRUE(runner->step());
-    EXPECT_FALSE(environment.rain_sound.playing);
+    EXPECT_FALSE(environment.rain_heard());
     EXPECT_EQ(settings.weather_friction, 1.f);
 }
 
