@@ -68,7 +68,8 @@ void add_crossing_track(TTrack *track, crossing_table &crossings)
             base.pop_back();
         }
     }
-    if (simulation::event_registry.find_event(base + ":ac") == nullptr && simulation::event_registry.find_event(base + "ac") == nullptr) {
+    auto const &events = simulation::event_registry;
+    if (events.find_event(base + ":ac") == nullptr && events.find_event(base + "ac") == nullptr) {
         return;
     }
     auto &crossing = crossings[base];
@@ -193,7 +194,9 @@ bool build_cross_switch_route(track_switch &crossing, std::string const &base, s
         auto const last_zero = remainder.rfind('0');
         auto const last_one = remainder.rfind('1');
         // npos stands for "absent", below every position
-        auto const rank = [](std::size_t position) { return position == std::string_view::npos ? -1 : static_cast<long>(position); };
+        auto const rank = [](std::size_t position) {
+            return position == std::string_view::npos ? -1L : static_cast<long>(position);
+        };
         char const state = rank(last_one) >= rank(last_zero) ? '1' : '0';
         crossing.route_states[index][route_track(remainder)] = state;
     }

@@ -70,7 +70,8 @@ void smoke_source::spawn(smoke_particle &particle) const
                                   std::cos(heading) * std::sin(inclination) * speed);
     particle.rotation = static_cast<float>(glm::radians(random_uniform(0.0, 360.0)));
     particle.size = static_cast<float>(random_uniform(initializer.min_size, initializer.max_size));
-    particle.opacity = static_cast<float>(random_uniform(initializer.min_opacity, initializer.max_opacity)) / fidelity();
+    auto const opacity = random_uniform(initializer.min_opacity, initializer.max_opacity);
+    particle.opacity = static_cast<float>(opacity) / fidelity();
     particle.age = 0.f;
     particle.position = location();
     if (owner_kind != vehicle || owner_vehicle == nullptr || !owner_vehicle->Physics) {
@@ -86,35 +87,51 @@ void smoke_source::spawn(smoke_particle &particle) const
     }
 }
 
-bool smoke_source::update_particle(smoke_particle &particle, bounds &area, double dt) const
+smoke_source::frame_step smoke_source::begin_frame(double dt) const
 {
+    auto const &settings = global_settings();
+    float const temperature = settings.scenario_weather_temperature;
+    float const overcast = settings.overcast;
     auto const fdt = static_cast<float>(dt);
-    particle.opacity = opacity_change.clamp(particle.opacity + fdt * opacity_change.step / opacity_change.divisor_value());
+    frame_step step;
+    step.dt = dt;
+    step.opacity_change = fdt * opacity_change.step / opacity_change.divisor_value();
+    step.size_change = fdt * size_change.step / size_change.divisor_value();
+    step.vehicle = owner_kind == vehicle && owner_vehicle != nullptr && owner_vehicle->Physics;
+    if (step.vehicle) {
+        auto const speed = static_cast<float>(std::abs(owner_vehicle->Physics->SpeedKmh));
+        step.warming = fdt * 0.025f * std::min(temperature - 90.f, 0.f);
+        step.damping = fdt * 0.05f * std::pow(speed, 0.4f) * overcast;
+    } else {
+        step.warming = fdt * 0.005f * std::min(temperature - 10.f, 0.f);
+        step.damping = fdt * 0.05f * overcast;
+        step.least_rise = (2.f - overcast) * 0.25f;
+    }
+    step.drift = dt * 0.1 * glm::dvec3(global_environment().wind.vector);
+    return step;
+}
+
+bool smoke_source::update_particle(smoke_particle &particle, frame_step &step) const
+{
+    particle.opacity = opacity_change.clamp(particle.opacity + step.opacity_change);
     // a non-finite value would break the renewal sort's ordering
     if (!finite(particle.opacity) || particle.opacity <= 0.f) {
         return false;
     }
-    particle.size = size_change.clamp(particle.size + fdt * size_change.step / size_change.divisor_value());
+    particle.size = size_change.clamp(particle.size + step.size_change);
     if (!finite(particle.size)) {
         return false;
     }
-    auto const &settings = global_settings();
-    float const temperature = settings.scenario_weather_temperature;
-    float const overcast = settings.overcast;
     auto &vy = particle.velocity.y;
-    if (owner_kind == vehicle && owner_vehicle != nullptr && owner_vehicle->Physics) {
-        auto const speed = static_cast<float>(std::abs(owner_vehicle->Physics->SpeedKmh));
-        vy = vy + fdt * (vy * 0.025f * std::min(temperature - 90.f, 0.f));
-        vy = vy - fdt * (vy * 0.05f * std::pow(speed, 0.4f) * overcast);
-    } else {
-        vy = vy + fdt * (vy * 0.005f * std::min(temperature - 10.f, 0.f));
-        vy = std::max(vy - fdt * (vy * 0.05f * overcast), (2.f - overcast) * 0.25f);
+    vy = vy + vy * step.warming;
+    vy = vy - vy * step.damping;
+    if (!step.vehicle) {
+        vy = std::max(vy, step.least_rise);
     }
-    auto const wind = glm::dvec3(global_environment().wind.vector);
-    particle.position += dt * glm::dvec3(particle.velocity) + dt * (particle.age * 0.1) * wind;
-    particle.age += fdt;
-    area.min = glm::min(area.min, particle.position - static_cast<double>(particle.size));
-    area.max = glm::max(area.max, particle.position + static_cast<double>(particle.size));
+    particle.position += step.dt * glm::dvec3(particle.velocity) + static_cast<double>(particle.age) * step.drift;
+    particle.age += static_cast<float>(step.dt);
+    step.min = glm::min(step.min, particle.position - static_cast<double>(particle.size));
+    step.max = glm::max(step.max, particle.position + static_cast<double>(particle.size));
     return true;
 }
 
@@ -154,14 +171,14 @@ float smoke_source::vehicle_accumulation(float r, float a) const
 void smoke_source::update(double dt, bool far)
 {
     spawn_accumulator = accumulate(dt, far);
-    bounds area;
+    auto step = begin_frame(dt);
     for (std::size_t index = 0; index < particles.size(); ++index) {
-        bool alive = update_particle(particles[index], area, dt);
+        bool alive = update_particle(particles[index], step);
         while (!alive) {
             if (spawn_accumulator >= 1.f) {
                 spawn_accumulator -= 1.f;
                 spawn(particles[index]);
-                alive = update_particle(particles[index], area, dt);
+                alive = update_particle(particles[index], step);
                 continue;
             }
             // the last particle takes the slot and is updated there
@@ -170,30 +187,30 @@ void smoke_source::update(double dt, bool far)
             if (index >= particles.size()) {
                 break;
             }
-            alive = update_particle(particles[index], area, dt);
+            alive = update_particle(particles[index], step);
         }
     }
     while (spawn_accumulator >= 1.f && particles.size() < max_particles) {
         spawn_accumulator -= 1.f;
         smoke_particle particle;
         spawn(particle);
-        if (update_particle(particle, area, dt)) {
+        if (update_particle(particle, step)) {
             particles.push_back(particle);
         }
     }
     if (spawn_accumulator >= 1.f) {
-        renew_faintest(area, dt);
+        renew_faintest(step);
     }
     if (particles.empty()) {
         bounding_centre = location();
         bounding_radius = 0.f;
         return;
     }
-    bounding_centre = (area.min + area.max) * 0.5;
-    bounding_radius = static_cast<float>(0.5 * glm::length(area.max - area.min));
+    bounding_centre = (step.min + step.max) * 0.5;
+    bounding_radius = static_cast<float>(0.5 * glm::length(step.max - step.min));
 }
 
-void smoke_source::renew_faintest(bounds &area, double dt)
+void smoke_source::renew_faintest(frame_step &step)
 {
     // each try costs 1, so only the first floor(accumulator) of the order are ever reached
     auto const reached = std::min(particles.size(), static_cast<std::size_t>(spawn_accumulator));
@@ -208,7 +225,7 @@ void smoke_source::renew_faintest(bounds &area, double dt)
         spawn_accumulator -= 1.f;
         smoke_particle particle;
         spawn(particle);
-        if (update_particle(particle, area, dt)) {
+        if (update_particle(particle, step)) {
             particles[index] = particle;
         }
     }

@@ -70,14 +70,24 @@ public:
     float bounding_radius = 0.f;
 
 private:
-    struct bounds {
+    // What the particle updates of one frame share: the step, the rates and the bounds they grow.
+    struct frame_step {
+        double dt = 0.0;
+        float opacity_change = 0.f; // this frame's, divisor applied
+        float size_change = 0.f;
+        bool vehicle = false;
+        float warming = 0.f;  // vertical-speed factors of the temperature and of the overcast
+        float damping = 0.f;
+        float least_rise = 0.f; // scenery smoke rises at least this fast
+        glm::dvec3 drift{0.0};  // wind x dt x 0.1, times the particle's age
         glm::dvec3 min{DBL_MAX};
         glm::dvec3 max{-DBL_MAX};
     };
-    bool update_particle(smoke_particle &particle, bounds &area, double dt) const;
+    frame_step begin_frame(double dt) const;
+    bool update_particle(smoke_particle &particle, frame_step &step) const;
     float accumulate(double dt, bool far) const;
     float vehicle_accumulation(float r, float a) const;
-    void renew_faintest(bounds &area, double dt);
+    void renew_faintest(frame_step &step);
 };
 
 // The maximum particle count of a source with this spawn rate and opacity change.

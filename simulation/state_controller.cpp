@@ -165,7 +165,7 @@ void pull_alarm_chain(std::string const &name) {
 void send_ai_command(command_packet const &packet) {
     auto const [vehicle_name, command] = split_payload(packet.payload, '%');
     auto *const vehicle = vehicles().find(vehicle_name);
-    if (vehicle == nullptr || !vehicle->Driver) {
+    if (vehicle == nullptr || !vehicle->Driver || !finite(packet.param1) || !finite(packet.param2)) {
         return;
     }
     glm::dvec3 const location(packet.location);

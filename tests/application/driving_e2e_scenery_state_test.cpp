@@ -132,9 +132,9 @@ TEST_F(driving_e2e_scenery_state, the_clock_tower_chimney_smokes)
 TEST_F(driving_e2e_scenery_state, the_export_reads_back_as_the_same_world)
 {
     start({"-s", "demo.scn", "-v", "ghostview"});
-    ASSERT_NE(simulation::global_state().spawn_model(
-                  "node 1000 0 none model 0 0 0 30 demo/cube.t3d none endmodel", "spawned", glm::dvec3(-10.0, 0.0, 320.0)),
-              nullptr);
+    auto const *spawned = simulation::global_state().spawn_model(
+        "node 1000 0 none model 0 0 0 30 demo/cube.t3d none endmodel", "spawned", glm::dvec3(-10.0, 0.0, 320.0));
+    ASSERT_NE(spawned, nullptr);
     simulation::global_state().export_scenery("demo.scn");
     for (auto const *name : {"demo_export.scm", "demo_export_dirty.scm", "demo_export.ctr"}) {
         EXPECT_TRUE(fs::exists(scratch.path() / "scenery" / name)) << name;

@@ -170,6 +170,7 @@ TEST_F(sim_commands_test, vehicle_commands)
     EXPECT_EQ(log.count("HandleCommand: [SetVelocity] [40.00] [0.00] @ [1.00, 2.00, 3.00] reason 8"), 1u);
     run("sendaicommand", 40.0, 0.0, "v2%SetVelocity"); // no driver
     run("sendaicommand", 40.0, 0.0, "nosuch%SetVelocity");
+    run("sendaicommand", nan_value, 0.0, "v1%SetVelocity");
     EXPECT_EQ(log.count_starting("HandleCommand: "), 1u);
 }
 
