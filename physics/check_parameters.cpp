@@ -57,6 +57,7 @@ void derive_simple_values(TVehiclePhysics &vehicle) {
         vehicle.BatteryStart = 0; // no battery switch
     }
     vehicle.SandLeft = vehicle.SandCap;
+    vehicle.LockupEngagement = vehicle.TC_LR;
     if (vehicle.CompressorPower == 0
         && (vehicle.EngineType == engine_type::diesel_engine || vehicle.EngineType == engine_type::diesel_electric)) {
         vehicle.CompressorPower = 3;

@@ -1,5 +1,5 @@
-// Least form of the drives not built yet: the diesel-mechanical, diesel-electric and
-// induction-motor drives give no force and advance none of their own state.
+// Least form of the drive not built yet: the induction-motor drive gives no force and advances
+// none of its own state.
 #include "physics/physics_stand_ins.h"
 
 double engine_force_stand_in(TVehiclePhysics & /*vehicle*/, double /*dt*/) {

@@ -1,4 +1,4 @@
-// Least form of the drives not built yet: the diesel, diesel-electric and induction-motor force.
+// Least form of the drive not built yet: the induction-motor force.
 #pragma once
 
 class TVehiclePhysics;

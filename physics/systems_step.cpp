@@ -44,6 +44,15 @@ void step_series_motor_relays(TVehiclePhysics &vehicle) {
     }
 }
 
+// The engine auxiliaries and the start sequence of the two diesel drives.
+void step_engine_auxiliaries(TVehiclePhysics &vehicle, double dt) {
+    bool const diesel =
+        vehicle.EngineType == engine_type::diesel_engine || vehicle.EngineType == engine_type::diesel_electric;
+    if (diesel && vehicle.StepEngineAuxiliaries(dt)) {
+        vehicle.SoundFlags |= relay_click;
+    }
+}
+
 void drop_line_contactors(TVehiclePhysics &vehicle) {
     if (vehicle.EngineType == engine_type::electric_series_motor && !low_voltage_powered(vehicle)) {
         vehicle.LineContactorsClosed = false;
@@ -225,6 +234,7 @@ void TVehiclePhysics::StepSystems(double dt) {
     count_load_exchange(*this, dt);
     RunPendingCommand();
     step_series_motor_relays(*this);
+    step_engine_auxiliaries(*this, dt);
     LineCurrent = 0.0;
     drop_line_contactors(*this);
     StepPantographs();

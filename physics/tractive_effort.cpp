@@ -1,5 +1,6 @@
 // The tractive effort of TVehiclePhysics: the shared shaft-speed steps, the Dumb and the
-// series-motor drives, sanding and the map interpolation the drives share.
+// series-motor drives, the dispatch to the other drives, sanding and the map interpolation the
+// drives share.
 #include "physics/vehicle_physics.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "physics/physics_stand_ins.h"
 #include "physics/physics_types.h"
+#include "physics/tractive_effort_diesel.h"
 
 namespace {
 
@@ -185,12 +187,15 @@ bool TVehiclePhysics::SetSanding(bool demand, int range) {
 
 double TVehiclePhysics::TractiveEffort(double dt) {
     TractionForce = 0.0;
+    double const diesel_torque = diesel_shaft_step(*this, dt);
     advance_shaft(*this, dt);
     if (EngineType == engine_type::dumb) {
         TractionPowerDrawn = dumb_ratio(*this) * PWR;
     } else if (EngineType == engine_type::electric_series_motor) {
         step_resistor_ventilator(*this, dt);
         check_series_motor_supply(*this);
+    } else if (is_diesel(*this)) {
+        diesel_power_stage(*this, diesel_torque, dt);
     }
     if (ReverserPos == 0) {
         return TractionForce;
@@ -203,7 +208,11 @@ double TVehiclePhysics::TractiveEffort(double dt) {
         TractionForce = series_motor_force(*this, dt);
         break;
     case engine_type::diesel_engine:
+        TractionForce = diesel_mechanical_force(*this, diesel_torque, dt);
+        break;
     case engine_type::diesel_electric:
+        TractionForce = diesel_electric_force(*this);
+        break;
     case engine_type::electric_induction_motor:
         TractionForce = engine_force_stand_in(*this, dt);
         break;

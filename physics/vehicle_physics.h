@@ -941,6 +941,50 @@ public:
     double WaterCoolingFanSpeed = 0.075;
     float HeaterMinTemperature = -1.f;
     float HeaterMaxTemperature = -1.f;
+    double OilPressureFactor = 1.0; // no key sets it
+
+    // ---------------------------------------------------------------- diesel engine state
+    double OilPressure = 0.0; // bar
+    double OilPressureTarget = 0.0;
+    bool StarterEngaged = false;
+    double StartTimer = 0.0; // s the starter has run; 0 while it is disengaged
+    bool EngineRunUp = false;
+    double ClutchTarget = 0.0; // 0..1
+    double ClutchEngagement = 0.0;
+    int GearShift = 0; // pending gear change: +1 up, -1 down
+    double IdleTarget = 0.0;    // rev/s
+    double GovernedSpeed = 0.0; // rev/s
+    double EngineFill = 0.0;    // fuel fill 0..1
+    double FuelUsed = 0.0;
+    double EngineNetPower = 0.0; // kW at the crankshaft, less the standing friction
+    double ConverterFill = 0.0;
+    double LockupEngagement = 0.0;
+    double RetarderFill = 0.0;
+    double RetarderRotorSpeed = 0.0; // rev/min
+    bool GeneratorRelayOn = false;
+    // °C; the vehicle layer sets them all to the air temperature at start
+    double AmbientTemperature = 15.0;
+    double EngineTemperature = 15.0;
+    double OilTemperature = 15.0;
+    double WaterTemperature = 15.0;
+    double WaterMeanTemperature = 15.0;
+    double WaterOutTemperature = 15.0;
+    double WaterAuxTemperature = 15.0;
+    double WaterAuxMeanTemperature = 15.0;
+    double WaterAuxOutTemperature = 15.0;
+    double WaterFanSpeed = 0.0; // rev/min
+    double WaterFanTarget = 0.0;
+    double WaterAuxFanSpeed = 0.0;
+    double WaterAuxFanTarget = 0.0;
+    bool WaterFanOn = false;
+    bool WaterAuxFanOn = false;
+    bool ShuttersOpen = false;
+    bool AuxShuttersOpen = false;
+    bool RadiatorFlow = false; // the main water runs through the radiator
+    bool WaterHighAlarm = false;
+    bool WaterAuxHighAlarm = false;
+    bool OilHighAlarm = false;
+    bool TemperatureAlarm = false;
     // "Circuit:"
     double TUHEX_Sum = 750.0;
     double TUHEX_Diff = 10.0;
@@ -1047,6 +1091,19 @@ public:
     void StepDoors(double dt);
     void StepBrakePneumatics(double dt);
     void StepMotorBlowers(double dt);
+    // True when the gearbox changed gear.
+    bool StepEngineAuxiliaries(double dt);
+    void StepOilPump(double dt);
+    bool AutoGearbox();
+    // DieselEngine only; false out of 0..1 or without a change.
+    bool SetClutch(double value);
+    void StepHeat(double dt);
+    void SetCircuitTemperatures(double temperature);
+    // Advances EngineSpeed; returns the torque at the gearbox input, N m. The input speed is in
+    // rev/s, positive in the direction of travel.
+    double DieselEngineStep(double fill, double input_speed, int direction, double dt);
+    // Shaft speed in rev/min; returns the braking torque, N m.
+    double RetarderTorque(double shaft_rpm, double dt);
     void AcknowledgeSafetySystem();
     double TractiveEffort(double dt);
     bool SetSanding(bool demand, int range);

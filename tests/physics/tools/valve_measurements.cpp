@@ -1,7 +1,4 @@
-// Informative timings of every valve class against the UIC figures; printed, not asserted.
-// Run with --gtest_also_run_disabled_tests --gtest_filter='*ValveMeasurements*'.
-#include <gtest/gtest.h>
-
+// Informative timings of every valve class against the UIC figures: a tool that prints them, no test.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -88,7 +85,7 @@ std::string seconds(double t)
     return text;
 }
 
-TEST(ValveMeasurements, DISABLED_PrintsTimingsAgainstTheUicFigures)
+void print_measurements()
 {
     std::printf("%-10s %-3s %12s %9s %12s %12s  %s\n", "class", "set", "application", "release",
                 "sensitivity", "slow-drop Y", "outside");
@@ -117,3 +114,9 @@ TEST(ValveMeasurements, DISABLED_PrintsTimingsAgainstTheUicFigures)
 }
 
 } // namespace
+
+int main()
+{
+    print_measurements();
+    return 0;
+}
