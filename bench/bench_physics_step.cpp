@@ -1,16 +1,20 @@
-// One physics sub-step of a 40-vehicle coupled train at 80 km/h, against a bare loop over it.
+// One physics sub-step of a 40-vehicle train at 80 km/h, running and braking, against a bare
+// loop over it.
 //
-// The sub-step is the force evaluation and the motion step of every vehicle; the bare loop reads
-// and writes the same fields of the same objects with one multiply-add each.
-#include <array>
-#include <cmath>
+// The train is the demo locomotive and 39 demo wagons read from content/dynamic/demo/ (run from
+// the repository root), coupled with brake and main hoses, charged, the locomotive on a running
+// notch. The sub-step is the force evaluation and the full motion step, with the systems and
+// the safety-system steps, of every vehicle. The bare loop reads and writes the same fields of
+// the same objects with one multiply-add each.
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "core/settings.h"
-#include "physics/brake.h"
 #include "physics/driver_handle.h"
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
@@ -20,72 +24,43 @@ namespace {
 
 constexpr int vehicle_count = 40;
 constexpr double dt = 0.01;
-constexpr double speed = 80.0 / 3.6;
-constexpr double length = 14.0;
+constexpr double speed_kmh = 80.0;
+constexpr double wire_voltage = 3000.0;
+constexpr int hoses = coupling::mechanical | coupling::pneumatic | coupling::main_hose;
+constexpr long hold_every = 1000; // sub-steps between putting the train back to speed
 
-void set_up_wagon(TVehiclePhysics &vehicle) {
-    vehicle.M = 40000.0;
-    vehicle.Mred = 1500.0;
-    vehicle.NAxles = 4;
-    vehicle.AIM = 300.0;
-    vehicle.L = length;
-    vehicle.W = 2.9;
-    vehicle.H = 4.0;
-    vehicle.Cx = 0.3;
-    vehicle.BrakeSystem = 1;
-    vehicle.NBpA = 2;
-    vehicle.BCN = 1;
-    vehicle.BCM = 2.0;
-    vehicle.BRE = 0.9;
-    vehicle.PistonAreaFactor = 0.04 * 100.0 * 3.14159265358979;
-    vehicle.Brake = std::make_shared<TBrake>(3.8, 0.2, 0.1, 0.01, 1, 7, 2, 4, 2);
-    vehicle.TrainHandle = std::make_shared<TDriverHandle>();
-    vehicle.LocalHandle = std::make_shared<TDriverHandle>();
-    for (auto &coupler : vehicle.Couplers) {
-        coupler.CType = 4;
-        coupler.kB = coupler.kC = 3.0e6;
-        coupler.FmaxB = 1.0e6;
-        coupler.FmaxC = 1.5e6;
-        coupler.beta = 0.5;
+// The simulator runs in content/; the benchmarks start in the repository root.
+bool enter_content() {
+    std::error_code error;
+    if (std::filesystem::is_directory("content/dynamic/demo", error)) {
+        std::filesystem::current_path("content", error);
     }
-    vehicle.MassWithLoad();
+    return std::filesystem::is_regular_file("dynamic/demo/demo_loco.fiz", error);
 }
 
-// A train on a straight track, every vehicle coupled to the next with a slight stretch.
 class train {
 public:
-    train() {
+    bool ready = false;
+
+    // `braking`: the handle at full service instead of running.
+    explicit train(bool braking) {
         global_settings().crashdamage = true;
-        global_settings().debuglog = 0; // no log file or console lines from the 40 constructions
-        for (int i = 0; i < vehicle_count; ++i) {
-            auto object = std::make_unique<TDynamicObject>();
-            object->Physics = std::make_unique<TVehiclePhysics>(80.0, "bench", "wagon", 0);
-            set_up_wagon(*object->Physics);
-            object->Physics->Position = {-i * (length + 0.01), 0.0, 0.0};
-            objects_.push_back(std::move(object));
+        global_settings().debuglog = 0; // no log file or console lines from the 40 reads
+        if (!enter_content() || !build()) {
+            return;
         }
-        for (int i = 0; i < vehicle_count; ++i) {
-            auto &vehicle = physics(i);
-            if (i + 1 < vehicle_count) {
-                vehicle.CoupleTo(1, 0, &physics(i + 1), 1 | 2 | 4, true, false);
-                vehicle.Neighbours[1] = TNeighbourInfo{objects_[i + 1].get(), 0, 0.01f};
-            }
-            if (i > 0) {
-                vehicle.Neighbours[0] = TNeighbourInfo{objects_[i - 1].get(), 1, 0.01f};
-            }
-            vehicle.ComputeResistanceCoefficients();
+        couple();
+        start_locomotive();
+        if (braking) {
+            auto &loco = locomotive();
+            loco.SetBrakeHandlePosition(loco.TrainHandle->PositionTable(handle_position::full_service));
         }
-        reset_speed();
+        auto const &loco = locomotive();
+        ready = loco.NotchPos > 0 && loco.LineContactorsClosed && loco.ConverterOn;
     }
 
     TVehiclePhysics &physics(int index) { return *objects_[index]->Physics; }
-
-    // Running resistance slows the train; it is put back to speed now and then.
-    void reset_speed() {
-        for (auto &object : objects_) {
-            object->Physics->Velocity = speed;
-        }
-    }
+    TVehiclePhysics &locomotive() { return physics(0); }
 
     void sub_step() {
         for (auto &object : objects_) {
@@ -98,6 +73,14 @@ public:
         }
     }
 
+    // Running resistance and the brakes slow the train; the driver keeps the alerter quiet.
+    void hold_speed() {
+        for (auto &object : objects_) {
+            object->Physics->Velocity = speed_kmh / 3.6;
+        }
+        locomotive().AcknowledgeSafetySystem();
+    }
+
     void bare_loop() {
         for (auto &object : objects_) {
             auto &vehicle = *object->Physics;
@@ -106,15 +89,84 @@ public:
             vehicle.ResistingForce = vehicle.ResistingForce * 0.5 + vehicle.Couplers[1].Force;
             vehicle.Couplers[0].Elongation = vehicle.Couplers[0].Force * 1e-12 + vehicle.Couplers[0].Elongation;
             vehicle.Couplers[1].Elongation = vehicle.Couplers[1].Force * 1e-12 + vehicle.Couplers[1].Elongation;
+            vehicle.BrakePipePressure = vehicle.BrakeCylinderPressure * 1e-9 + vehicle.BrakePipePressure;
+            vehicle.BrakeCylinderPressure = vehicle.BrakePipePressure * 1e-9 + vehicle.BrakeCylinderPressure;
+            vehicle.PantographVoltage = vehicle.SupplyVoltage * 1e-9 + vehicle.PantographVoltage;
         }
         benchmark::ClobberMemory();
     }
 
 private:
+    bool build() {
+        for (int i = 0; i < vehicle_count; ++i) {
+            std::string const type = i == 0 ? "demo_loco" : "demo_wagon";
+            auto object = std::make_unique<TDynamicObject>();
+            object->Physics = std::make_unique<TVehiclePhysics>(speed_kmh, type, type, i == 0 ? 1 : 0);
+            if (!object->Physics->ReadFizFile("dynamic/demo/")) {
+                return false;
+            }
+            object->Physics->CheckParameters(true); // "ready to depart": pipes and reservoirs charged
+            object->Physics->MassWithLoad();
+            objects_.push_back(std::move(object));
+        }
+        return true;
+    }
+
+    // Every vehicle's end 1 to the next one's end 0, 1 cm apart.
+    void couple() {
+        double x = 0.0;
+        for (int i = 0; i < vehicle_count; ++i) {
+            auto &vehicle = physics(i);
+            vehicle.Position = {x, 0.0, 0.0};
+            if (i + 1 < vehicle_count) {
+                x += (vehicle.L + physics(i + 1).L) / 2.0 + 0.01;
+                vehicle.CoupleTo(1, 0, &physics(i + 1), hoses, true, false);
+                vehicle.Neighbours[1] = TNeighbourInfo{objects_[i + 1].get(), 0, 0.01f};
+            }
+            if (i > 0) {
+                vehicle.Neighbours[0] = TNeighbourInfo{objects_[i - 1].get(), 1, 0.01f};
+            }
+            vehicle.ComputeResistanceCoefficients();
+        }
+    }
+
+    // Through the controls, as a driver would, holding the train at speed meanwhile: battery,
+    // pantographs, line breaker, converter and compressor, handle at running, forward, and the
+    // controller to a running notch, which the notching relay reaches once the current allows.
+    void start_locomotive() {
+        auto &loco = locomotive();
+        loco.ActivateCab(true);
+        loco.SetBattery(true, 0);
+        loco.CommandPantograph(0, 1, 0);
+        loco.CommandPantograph(1, 1, 0);
+        loco.SetBrakeHandlePosition(loco.TrainHandle->PositionTable(handle_position::running));
+        loco.ReverserForward();
+        loco.SetNotchingRelay(true);
+        for (long step = 0; step < 60000 && loco.NotchPos < 2; ++step) {
+            loco.PantographVoltage = loco.Pantographs[0].Raised || loco.Pantographs[1].Raised ? wire_voltage : 0.0;
+            if (loco.PantographVoltage > 0.0 && !loco.LineBreakerClosed && loco.IdleTime > loco.SCDelay) {
+                loco.SetMainSwitch(true, 0);
+            }
+            if (loco.LineBreakerClosed && loco.MainCtrlPos == 0) {
+                loco.SetConverter(true, 0); // it charges the battery
+                loco.SetCompressor(true, 0);
+                loco.MainControllerUp(1);
+            }
+            if (loco.LineContactorsClosed && loco.MainCtrlPos == 1) {
+                loco.MainControllerUp(2);
+            }
+            sub_step();
+            if (step % hold_every == 0) {
+                hold_speed();
+            }
+        }
+        hold_speed();
+    }
+
     std::vector<std::unique_ptr<TDynamicObject>> objects_;
     TTrackShape shape_{};
     TTrackParams params_{1.435, 0.15, 1, 20, 0, 100.0};
-    TTractionParams wire_{};
+    TTractionParams wire_{wire_voltage};
 };
 
 void report_simulated_time(benchmark::State &state) {
@@ -122,8 +174,24 @@ void report_simulated_time(benchmark::State &state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * dt, benchmark::Counter::kIsRate);
 }
 
+void run_sub_steps(benchmark::State &state, bool braking) {
+    train consist(braking);
+    if (!consist.ready) {
+        state.SkipWithError("the demo train did not start; run from the repository root");
+        return;
+    }
+    long n = 0;
+    for (auto _ : state) {
+        consist.sub_step();
+        if (++n % hold_every == 0) {
+            consist.hold_speed();
+        }
+    }
+    report_simulated_time(state);
+}
+
 void BM_bare_loop_40_vehicles(benchmark::State &state) {
-    train consist;
+    train consist(false);
     for (auto _ : state) {
         consist.bare_loop();
     }
@@ -131,20 +199,17 @@ void BM_bare_loop_40_vehicles(benchmark::State &state) {
 }
 
 void BM_physics_sub_step_40_vehicles(benchmark::State &state) {
-    train consist;
-    long n = 0;
-    for (auto _ : state) {
-        consist.sub_step();
-        if (++n % 1000 == 0) {
-            consist.reset_speed();
-        }
-    }
-    report_simulated_time(state);
+    run_sub_steps(state, false);
+}
+
+void BM_physics_sub_step_40_vehicles_braking(benchmark::State &state) {
+    run_sub_steps(state, true);
 }
 
 } // namespace
 
 BENCHMARK(BM_bare_loop_40_vehicles);
 BENCHMARK(BM_physics_sub_step_40_vehicles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_physics_sub_step_40_vehicles_braking)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -305,6 +305,8 @@ void set_braked(TVehiclePhysics &vehicle) {
 void fill_pipes(TVehiclePhysics &vehicle) {
     vehicle.HandleDelta = 0.0;
     vehicle.BrakeHandlePosReal = vehicle.BrakeHandlePos;
+    // the lever goes with it, or moving it back to its old value would be ignored
+    vehicle.BrakeHandleLever = vehicle.BrakeHandlePos;
     if (vehicle.LocBrakeHandle == local_knorr) {
         vehicle.IndependentBrakePos = 0.5;
     }

@@ -25,6 +25,8 @@ constexpr double pi = std::numbers::pi;
 constexpr double still_speed_kmh = 0.0001;
 constexpr double still_acceleration = 0.0001;
 constexpr double sleep_after = 5.0; // s awake without a reason
+// bar; joined pipes closer than this count as balanced
+constexpr double balanced_pipes = 1e-4;
 
 // +1 for zero, as the slip and derailment rules count it.
 double sign_of(double value) {
@@ -59,10 +61,46 @@ bool has_own_reason_to_move(TVehiclePhysics const &vehicle, double speed_kmh) {
            std::abs(vehicle.AccelLongitudinal) > still_acceleration;
 }
 
+double pipe_pressure_of(TVehiclePhysics const &vehicle, int hose) {
+    return hose == coupling::pneumatic ? vehicle.BrakePipePressure : vehicle.MainPipePressure;
+}
+
+TReservoir const *pipe_of(TVehiclePhysics const &vehicle, int hose) {
+    return hose == coupling::pneumatic ? vehicle.BrakePipe.get() : vehicle.MainPipe.get();
+}
+
+// Air handed over by a neighbour and not yet taken in, or a joined pipe at another pressure.
+bool air_moving_in(TVehiclePhysics const &vehicle, int hose) {
+    auto const *pipe = pipe_of(vehicle, hose);
+    if (pipe == nullptr) {
+        return false;
+    }
+    // a trickle below the balance (a leak's share) stays pending, so that a parked train sleeps
+    if (std::abs(pipe->PendingFlow) > balanced_pipes * std::max(pipe->Capacity, 0.0)) {
+        return true;
+    }
+    double const own = pipe_pressure_of(vehicle, hose);
+    for (auto const &coupler : vehicle.Couplers) {
+        auto const *partner = coupler.Partner;
+        if (partner != nullptr && (coupler.CouplingBits & hose) != 0 && pipe_of(*partner, hose) != nullptr
+            && std::abs(pipe_pressure_of(*partner, hose) - own) > balanced_pipes) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A sleeping vehicle is not stepped: air its neighbours hand into its pipes would pile up
+// unapplied, and a command queued for it would never run.
+bool has_work_pending(TVehiclePhysics const &vehicle) {
+    return !vehicle.PendingCommand.empty() || air_moving_in(vehicle, coupling::pneumatic)
+           || air_moving_in(vehicle, coupling::main_hose);
+}
+
 // The sleep test; returns whether the vehicle is awake after it.
 bool update_awake(TVehiclePhysics &vehicle) {
     bool reason = has_own_reason_to_move(vehicle, vehicle.SpeedKmh) || vehicle.IdleTime < sleep_after ||
-                  vehicle.Type == train_type::ezt || vehicle.Type == train_type::dmu;
+                  vehicle.Type == train_type::ezt || vehicle.Type == train_type::dmu || has_work_pending(vehicle);
     for (int side = 0; side < 2 && !reason; ++side) {
         int end = 0;
         auto const *neighbour = neighbour_physics(vehicle, side, end);

@@ -194,6 +194,21 @@ double TVehiclePhysics::RevsRatio() const {
 
 // ---------------------------------------------------------------- meters
 
+// The induction drive's meters scale its line and motor currents by the meter constants kept in
+// WindingRes and Vadd; a zero constant shows 0.
+double TVehiclePhysics::MeterCurrent(int meter) const {
+    if (EngineType == engine_type::diesel_electric) {
+        return std::abs(MotorCurrent);
+    }
+    if (EngineType == engine_type::electric_induction_motor && meter == 1) {
+        return Vadd != 0.0 ? std::abs(EIMVars[eim_var::line_current]) * WindingRes / Vadd : 0.0;
+    }
+    if (EngineType == engine_type::electric_induction_motor && meter == 2) {
+        return std::abs(EIMVars[eim_var::motor_current]) * WindingRes;
+    }
+    return MeterCurrentOfVehicle(meter);
+}
+
 double TVehiclePhysics::MeterCurrentOfVehicle(int meter) const {
     if (is_powered(*this)) {
         if (meter <= 0) {
@@ -273,6 +288,13 @@ double TVehiclePhysics::TractionVoltage() const {
     default:
         return 0.0;
     }
+}
+
+double TVehiclePhysics::EIMCurrentSign() const {
+    if (DynamicBrakeActive && LineContactorsClosed) {
+        return 0.0;
+    }
+    return EIMVars[eim_var::line_current] < 0.0 ? -1.0 : 1.0;
 }
 
 double TVehiclePhysics::MotorParamFlux(double x, double current, int row) const {

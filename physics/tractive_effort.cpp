@@ -7,9 +7,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "physics/physics_stand_ins.h"
 #include "physics/physics_types.h"
 #include "physics/tractive_effort_diesel.h"
+#include "physics/tractive_effort_induction.h"
 
 namespace {
 
@@ -196,6 +196,8 @@ double TVehiclePhysics::TractiveEffort(double dt) {
         check_series_motor_supply(*this);
     } else if (is_diesel(*this)) {
         diesel_power_stage(*this, diesel_torque, dt);
+    } else if (EngineType == engine_type::electric_induction_motor) {
+        check_induction_motor_supply(*this);
     }
     if (ReverserPos == 0) {
         return TractionForce;
@@ -207,14 +209,14 @@ double TVehiclePhysics::TractiveEffort(double dt) {
     case engine_type::electric_series_motor:
         TractionForce = series_motor_force(*this, dt);
         break;
+    case engine_type::electric_induction_motor:
+        TractionForce = induction_motor_force(*this, dt);
+        break;
     case engine_type::diesel_engine:
         TractionForce = diesel_mechanical_force(*this, diesel_torque, dt);
         break;
     case engine_type::diesel_electric:
         TractionForce = diesel_electric_force(*this);
-        break;
-    case engine_type::electric_induction_motor:
-        TractionForce = engine_force_stand_in(*this, dt);
         break;
     default:
         // the steam engine and the wheels-driven kinds have no force of their own

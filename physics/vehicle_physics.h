@@ -11,6 +11,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "physics/induction_drive_types.h"
 #include "physics/plc_program.h"
 
 class TDynamicObject;
@@ -153,9 +154,6 @@ struct TMotorParamsExtra {
     double E0 = 0.0;
     double E1 = 0.0;
 };
-
-// One inverter of an induction-motor drive; its run-time members come with the drive step.
-struct TInverter {};
 
 // One engine auxiliary (fuel, oil or water pump): how it starts and its cab switches.
 struct TAuxDevice {
@@ -424,7 +422,7 @@ public:
     double EngineSpeed = 0.0; // rev/s
     int BrakeHandlePos = -2;
     double BrakeHandlePosReal = 0.0;
-    double BrakeHandleLever = 0.0;
+    double BrakeHandleLever = -2.0; // stands where BrakeHandlePos starts
     TBrakePressure BrakeHandleRow;
     double IndependentBrakePos = 0.0;
     int HandBrakePos = 0;
@@ -819,6 +817,10 @@ public:
     double SpeedCtrlPower = 1.0;
     double SpeedCtrlPowerLimit = 1.0;
     double SpeedCtrlIntegral = 0.0;
+    bool SpeedCtrlEnabled = false;    // the induction-motor set-speed selector is switched on
+    double SpeedCtrlStepTarget = 0.0; // km/h, preselected by the secondary controller
+    double SpeedCtrlTimer = 0.0;      // s
+    int SpeedCtrlLastPos = 0;         // the secondary position the timer last restarted for
 
     // ---------------------------------------------------------------- engine and electrics
     double Ftmax = 0.0; // N
@@ -906,6 +908,12 @@ public:
     int InvNo = 0;
     int InvCtrCplFlag = 4;
     std::vector<TInverter> Inverters;
+    // induction-motor drive state
+    std::array<double, eim_var::count> EIMVars{};
+    double EIMRamp = 0.0;         // the inverters' force demand, -1 .. 1
+    double InverterShare = 0.0;   // working inverters / InvNo
+    double EIMFfValue = 0.0;
+    double BlendedEDDemand = 0.0; // the ED brake share the unit's blending asks for
     bool Flat = false;
     double ShuntMode = 0.0;
     double nminThreshold = 0.0; // rev/s
@@ -1224,11 +1232,14 @@ public:
     double RevsRatio() const;
     double IdleRevsPerMinute() const;
     double TopRevsPerMinute() const;
+    double MeterCurrent(int meter) const;
     double MeterCurrentOfVehicle(int meter) const;
     double MeterEngineRevolutions(int meter) const;
     // Volts offered by the neighbours on the lines of the mask; 0 when none.
     double CouplerVoltage(int line_mask) const;
     double MotorParamFlux(double x, double current, int row) const;
+    // -1 while the induction drive regenerates, 0 during dynamic braking on closed contactors, else 1.
+    double EIMCurrentSign() const;
     // 0 no neighbour; -bits when a full uncoupling is possible, +bits when only the
     // non-mechanical kinds can be broken.
     int UncoupleOutcome(int end) const;

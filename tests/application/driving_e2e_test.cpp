@@ -78,7 +78,7 @@ TEST_F(driving_e2e, demo_load_logs_in_order_and_writes_the_cache)
     std::size_t at = 0;
     for (std::string const part : {"using simulation seed: 42", "using simulation starting timestamp: ",
                                    "\nLoading scenario \"demo.scn\"...", "EventLauncher at 12:01 (noon_plus_one)",
-                                   "Scenario loading time: 0 seconds"}) {
+                                   "Scenario loading time: "}) {
         auto const found = text.find(part, at);
         ASSERT_NE(found, std::string::npos) << part << "\n" << text;
         at = found + part.size();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -303,7 +304,8 @@ TEST_F(driving_e2e_world, ghostview_entry_posts_no_vehicle_entry_and_a_slow_load
     // The step is one frame's real time, sped up by "timespeed"; the second-long slice is not in it.
     EXPECT_LT(timer_real_delta(), 0.1);
     EXPECT_LT(timer_delta(), 0.1 * global_settings().time_speed);
-    EXPECT_NE(log().find("Scenario loading time: 1 seconds"), std::string::npos) << log();
+    // at least the slept second; a loaded machine may take longer
+    EXPECT_TRUE(std::regex_search(log(), std::regex("Scenario loading time: [1-9][0-9]* seconds"))) << log();
 }
 
 } // namespace

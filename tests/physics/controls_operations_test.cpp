@@ -47,9 +47,12 @@ TEST(BrakeHandle, PressedBelowItsLowestPositionStopsAtTheHandlesBottomPosition) 
 TEST(BrakeHandle, WalksOneStepAtATimeAndIgnoresTheLeverPositionItAlreadyHas) {
     auto vehicle = make_cab_vehicle(2);
     ASSERT_EQ(vehicle->BrakeHandlePos, -2);
-    ASSERT_EQ(vehicle->BrakeHandleLever, 0.0);
+    ASSERT_EQ(vehicle->BrakeHandleLever, -2.0) << "a fresh lever stands at the integer position";
     vehicle->SetBrakeHandlePosition(0.0);
-    EXPECT_EQ(vehicle->BrakeHandlePos, -2) << "same lever position: nothing happens";
+    EXPECT_EQ(vehicle->BrakeHandlePos, 0) << "a fresh handle moves to 0";
+    auto const unmoved = make_cab_vehicle(2);
+    unmoved->SetBrakeHandlePosition(-2.0);
+    EXPECT_EQ(unmoved->BrakeHandleRow.PipePressure, 0.0) << "same lever position: not even the row is loaded";
 
     vehicle->SetBrakeHandlePosition(-2.0);
     ASSERT_EQ(vehicle->BrakeHandleRow.PipePressure, -1.0) << "the default row of position -2";

@@ -78,7 +78,7 @@ TEST_F(FizDemoVehicles, LocomotiveReadsAsWritten) {
         {"TransRatio 79/18", v.TransRatio, 4.388888888888889},
         {"TransEff", v.TransEff, 0.96},
         {"Volt", v.Volt, 3000},
-        {"MotorParams[1].P3", v.MotorParams[1].P3, 0.8},
+        {"MotorParams[1].P3", v.MotorParams[1].P3, 90},
         {"MotorParams[1].Flag", double(v.MotorParams[1].Flag), 1},
         {"BrakeValve", double(v.BrakeValve), 19},
         {"BrakeSubsystem", double(v.BrakeSubsystem), 5},
@@ -108,7 +108,7 @@ TEST_F(FizDemoVehicles, LocomotiveReadsAsWritten) {
         {"RList[1].R", v.RList[1].R, 12},
         {"RList[1].ParallelGroups", double(v.RList[1].ParallelGroups), 1},
         {"RList[1].SeriesMotors", double(v.RList[1].SeriesMotors), 4},
-        {"NotchCurrent from IminLo", double(v.NotchCurrent), 350},
+        {"NotchCurrent from IminLo", double(v.NotchCurrent), 135},
         {"OverloadCurrent from ImaxLo", double(v.OverloadCurrent), 800},
         {"EnginePowerSource kind", double(v.EnginePowerSource.SourceType), 5},
         {"CollectorsNo", double(collector.CollectorsNo), 2},
@@ -117,6 +117,10 @@ TEST_F(FizDemoVehicles, LocomotiveReadsAsWritten) {
         {"MinV half of it", collector.MinV, 2000},
         {"InsetV 0.6 of it", collector.InsetV, 2400},
         {"LMaxVoltage", v.LMaxVoltage, 110},
+        {"AwareActive", double(v.SafetySystem.AwareActive), 1},
+        {"CabSignal", double(v.SafetySystem.CabSignal), 1},
+        {"AwareMinSpeed from Vmax", v.SafetySystem.AwareMinSpeed, 12.5},
+        {"AwareDelay", v.SafetySystem.AwareDelay, 30},
     });
     EXPECT_EQ(v.Axle, "Bo'Bo'");
     EXPECT_EQ(v.Couplers[0].ControlType, "EP");

@@ -210,6 +210,10 @@ TEST(SetupCheckParameters, MovingAndStandingStates)
         EXPECT_DOUBLE_EQ(loco->BrakeHandlePosReal, loco->BrakeHandlePos);
         EXPECT_EQ(loco->ReverserPos, 0);
         EXPECT_NEAR(loco->LocalHandle->GetControlPressure(), 0.0, 0.0);
+        // the lever stands where the handle was put: the other of the two positions is a move
+        double const other = cab == 0 ? 0.0 : -2.0;
+        loco->SetBrakeHandlePosition(other);
+        EXPECT_EQ(loco->BrakeHandlePosReal, other);
     }
     auto braked_loco = make_setup_vehicle(series_locomotive());
     braked_loco->CheckParameters(false);

@@ -92,8 +92,8 @@ TEST_F(TractiveEffort, SeriesMotorForceFollowsTheMotorTorque) {
     double const force = loco->TractiveEffort(0.01);
     double const current = loco->MotorCurrent;
     ASSERT_GT(current, 0.0);
-    // field step 0 of the demo file: P0 7.5, P1 480 (a series-motor row leaves P2 at 0)
-    double const torque = current / (current + 480.0) * current * 7.5;
+    // field step 0 of the demo file: P0 18, P1 300 (a series-motor row leaves P2 at 0)
+    double const torque = current / (current + 300.0) * current * 18.0;
     double const axle_torque = 79.0 / 18.0 * torque * 0.96;
     EXPECT_NEAR(force, 4 * 2.0 * axle_torque / 1.25, std::abs(force) * 1e-9 + 1e-9);
     EXPECT_TRUE(std::isfinite(force));

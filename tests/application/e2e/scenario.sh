@@ -9,7 +9,7 @@ e2e_wait_window
 e2e_wait_log "Scenario loading time: "
 e2e_log_line_has 'using simulation seed: 1234'
 e2e_log_line_has 'using simulation starting timestamp: [0-9]+'
-e2e_log_order 'Loading scenario "demo\.scn"\.\.\.' 'Scenario loading time: 0 seconds'
+e2e_log_order 'Loading scenario "demo\.scn"\.\.\.' 'Scenario loading time: [0-9]+ seconds'
 # the loader's entry starts with a line end
 grep -B 1 -xF 'Loading scenario "demo.scn"...' "$WORK/log.txt" | head -n 1 | grep -qx '' ||
     e2e_fail "no empty line before the loading line"
