@@ -127,6 +127,7 @@ TEST_F(world_environment_test, a_non_finite_overcast_or_temperature_counts_as_th
 {
     auto &settings = global_settings();
     settings.overcast = 0.1f;
+    settings.scenario_weather_temperature = 15.f; // the defaults, whatever an earlier load set
     scene_environment reference;
     reference.update();
     auto const expected = settings.daylight;
