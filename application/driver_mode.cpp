@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include <GLFW/glfw3.h>
 
@@ -63,7 +64,10 @@ void damp(glm::dvec3 &velocity)
 
 } // namespace
 
-driver_mode::driver_mode() : gui_(std::make_shared<driver_ui>()) { user_interface = gui_; }
+driver_mode::driver_mode() : gui_(std::make_shared<driver_ui>()), console_(std::make_unique<PoKeys>())
+{
+    user_interface = gui_;
+}
 
 driver_mode::~driver_mode() = default;
 
@@ -83,8 +87,14 @@ bool driver_mode::init()
         uart_->load_bindings();
     }
     if (settings.motiontelemetry.enable) {
-        telemetry_ = std::make_unique<motiontelemetry>(settings.motiontelemetry);
+        // a switched-off platform must not end the program: drive on without it
+        try {
+            telemetry_ = std::make_unique<motiontelemetry>(settings.motiontelemetry);
+        } catch (std::runtime_error const &error) {
+            report_error(error.what());
+        }
     }
+    PoKeys::Open();
     return true;
 }
 

@@ -320,7 +320,7 @@ TEST(driving_devices, the_serial_desk_and_telemetry_links_are_made_only_when_con
         ASSERT_TRUE(mode.init());
         mode.poll_devices();
         EXPECT_EQ(log.count("uart: the serial cab desk on \"COM3\" is not driven by this build"), configured ? 1u : 0u);
-        EXPECT_EQ(log.count("motiontelemetry: packets to 127.0.0.1:20777 are not sent by this build"), configured ? 1u : 0u);
+        EXPECT_EQ(log.count("motiontelemetry: socket connected"), configured ? 1u : 0u);
     }
     global_settings() = sim_settings{};
 }
