@@ -110,6 +110,9 @@ void driver_mode::watch_nearest_vehicle()
     auto const distance_to = [this](TDynamicObject const *vehicle) {
         return glm::length(vehicle->Position - camera_.position);
     };
+    if (watched_vehicle != nullptr && !watched_vehicle->OnTrack) {
+        watched_vehicle = nullptr; // taken out of the simulation
+    }
     TDynamicObject *candidate = simulation::player_vehicle();
     if (candidate != nullptr && distance_to(candidate) > 1500.0) {
         candidate = nullptr;

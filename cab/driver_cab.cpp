@@ -11,6 +11,16 @@ cab_table cab_registry;
 
 void cab_table::update(double) {}
 
+bool cab_table::erase_name(std::string_view name) {
+    std::size_t position = 0;
+    if (!position_of(name, position)) {
+        return false;
+    }
+    clear_slot(position);
+    forget_name(name);
+    return true;
+}
+
 TDynamicObject *player_vehicle() {
     return player_cab != nullptr ? player_cab->Vehicle() : nullptr;
 }

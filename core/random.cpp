@@ -22,7 +22,8 @@ double interpolate(double a, double b, double c) {
     return (1.0 - c) * a + c * b;
 }
 
-// Unbiased integer in 0 .. k - 1 by rejecting the incomplete top range.
+} // namespace
+
 std::uint32_t draw_below(std::mt19937 &engine, std::uint32_t k) {
     for (;;) {
         std::uint32_t const v = draw(engine);
@@ -31,8 +32,6 @@ std::uint32_t draw_below(std::mt19937 &engine, std::uint32_t k) {
         }
     }
 }
-
-} // namespace
 
 double random_uniform(double a, double b) {
     return interpolate(a, b, unit_draw(global_settings().cosmetic_random_engine));
@@ -54,10 +53,5 @@ bool random_over_limit(double value, double limit, double factor) {
 }
 
 void shuffle_strings(std::vector<std::string> &items, std::mt19937 &engine) {
-    for (std::size_t t = 1; t < items.size(); ++t) {
-        auto const o = static_cast<std::size_t>(draw_below(engine, static_cast<std::uint32_t>(t + 1)));
-        if (o != t) {
-            std::swap(items[t], items[o]);
-        }
-    }
+    shuffle_items(items, engine);
 }

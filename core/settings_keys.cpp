@@ -53,6 +53,12 @@ void read_time_override(sim_settings &settings, cParser &parser, std::string &) 
     }
 }
 
+// The renderer adapts the draw-range factor from here on; vehicles read it when they load.
+void read_heightbase(sim_settings &settings, cParser &parser, std::string &) {
+    read_one<float, true>(parser, settings.heightbase);
+    settings.draw_range_factor = settings.heightbase;
+}
+
 void read_movelight(sim_settings &settings, cParser &parser, std::string &) {
     read_one<float, true>(parser, settings.movelight);
     if (settings.movelight == 0.f) {
@@ -277,7 +283,7 @@ constexpr entry first_group_table[] = {
     {"fullscreenwindowed", value<&s::fullscreenwindowed>},
     {"vsync", value<&s::vsync>},
     {"fieldofview", clamped<&s::fieldofview, 10, 75>},
-    {"heightbase", value<&s::heightbase>},
+    {"heightbase", read_heightbase},
     {"targetfps", value<&s::targetfps>},
     {"fpsaverage", value<&s::fpsaverage>},
     {"fpsdeviation", value<&s::fpsdeviation>},

@@ -32,6 +32,18 @@ std::string TTimetable::NextStationName() const
     return rows[static_cast<std::size_t>(current_row)].station_name;
 }
 
+TAutoDriver::TAutoDriver(bool ai, TDynamicObject *vehicle, bool driving)
+    : Vehicle(vehicle), is_driving(driving), AIControlled(ai)
+{
+}
+
+TAutoDriver::~TAutoDriver() = default;
+
+void TAutoDriver::TakeOverAtStart()
+{
+    write_log_str("TakeOverAtStart: " + (Vehicle != nullptr ? Vehicle->Name : std::string()), log_types::generic);
+}
+
 bool TAutoDriver::HandleCommand(std::string const &command, double value1, double value2,
                                 glm::dvec3 const *location, int reason)
 {

@@ -40,6 +40,15 @@ inline constexpr int primary = 0x20; // the one driver of a coupled train that d
 
 class TAutoDriver {
 public:
+    TAutoDriver() = default;
+    // ai: drives by itself; driving: a driver, not a passenger.
+    TAutoDriver(bool ai, TDynamicObject *vehicle, bool driving);
+    virtual ~TAutoDriver();
+    TAutoDriver(TAutoDriver const &) = delete;
+    TAutoDriver &operator=(TAutoDriver const &) = delete;
+
+    // Takes charge of the consist at the start. The stand-in logs "TakeOverAtStart: " and the vehicle's name.
+    void TakeOverAtStart();
     bool Primary() const { return (Flags & driver_flag::primary) != 0; }
     TTimetable &Timetable() { return timetable; }
     TTimetable const &Timetable() const { return timetable; }
@@ -79,6 +88,7 @@ public:
     TDynamicObject *FirstVehicle = nullptr;
     TDynamicObject *LastVehicle = nullptr;
     bool is_driving = false;
+    bool AIControlled = false;
     double BrakeLevel = 0.0; // consist brake level
     std::array<std::uint32_t, 2> VehicleMasks{}; // kept by TDynamicObject::SetOverheadState
     std::vector<speed_record> SpeedTable;

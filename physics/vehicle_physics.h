@@ -725,6 +725,7 @@ public:
     float PlatformMaxShift = 0.f;
     double MirrorMaxShift = 90.0;
     double MirrorVelClose = 5.0;
+    int PistonFactorsMode = 0; // the appearance file's "pistonfactors:" sets 4
     float DoorOpenWithPermit = -1.f;
     int DoorsPermitLightBlinking = 0;
     int OpenCtrl = 0;

@@ -75,6 +75,28 @@ public:
         }
     }
 
+    // Forgets the name; its element stays where it is, unreachable by name. False when it was not indexed.
+    bool forget_name(std::string_view name)
+    {
+        auto const entry = index.find(name);
+        if (entry == index.end()) {
+            return false;
+        }
+        index.erase(entry);
+        return true;
+    }
+
+    // The position of the element indexed by the name; false when the name is not indexed.
+    bool position_of(std::string_view name, std::size_t &position) const
+    {
+        auto const entry = index.find(name);
+        if (entry == index.end()) {
+            return false;
+        }
+        position = static_cast<std::size_t>(entry->second);
+        return true;
+    }
+
     // Deletes every element in order, then forgets the names.
     void clear()
     {

@@ -10,8 +10,12 @@
 #include "core/parser_numbers.h"
 #include "core/settings.h"
 #include "core/utilities.h"
+#include "physics/vehicle_physics.h"
+#include "resources/model3d.h"
+#include "scene/headlights.h"
 #include "scene/scene_node.h"
 #include "scene/track.h"
+#include "simulation/particle_registry.h"
 #include "simulation/registries.h"
 #include "simulation/vehicle_registry.h"
 #include "vehicle/dynamic_object.h"
@@ -40,6 +44,34 @@ coupling_text parse_coupling(std::string const &text)
         result.value = (result.value == INT_MIN ? INT_MAX : -result.value) | coupler_flag_bit;
     }
     return result;
+}
+
+// The coupler that faces the next vehicle: the front one of a reversed vehicle, else the rear one.
+bool facing_coupler_flagged(TDynamicObject const &vehicle)
+{
+    if (vehicle.Physics == nullptr) {
+        return false;
+    }
+    auto const &coupler = vehicle.Physics->Couplers[vehicle.Direction == 0 ? 0 : 1];
+    return (coupler.AllowedFlag & coupler_flag_bit) != 0;
+}
+
+void attach_smoke_sources(TDynamicObject &vehicle)
+{
+    if (vehicle.Model == nullptr) {
+        return;
+    }
+    for (auto const &source : vehicle.Model->smoke_sources) {
+        particle_registry.attach_to_vehicle(source.name, &vehicle, glm::dvec3(source.position));
+    }
+}
+
+// A train whose lamps can show a head light at either end.
+bool casts_head_lights(TDynamicObject const &vehicle)
+{
+    constexpr int head_light_bits = 0x15;
+    return vehicle.Physics != nullptr && vehicle.Physics->Category == 1 &&
+           ((vehicle.LightsAvailable[0] | vehicle.LightsAvailable[1]) & head_light_bits) != 0;
 }
 
 std::string read_path_token(cParser &input)
@@ -119,10 +151,16 @@ TDynamicObject *state_serializer::deserialize_dynamic(cParser &input, scene::scr
     vehicle->Name = header.name;
     auto const length = init_vehicle ? init_vehicle(*vehicle, entry) : 0.0;
     if (!(length > 0.0) || !std::isfinite(length)) {
+        if (vehicle->Track != nullptr) {
+            vehicle->Track->RemoveVehicle(vehicle.get());
+        }
         skip_rest();
         return nullptr;
     }
     trainset.offset -= static_cast<float>(length);
+    if (value != 0 && facing_coupler_flagged(*vehicle)) {
+        value |= coupler_flag_bit;
+    }
     if (!ended) {
         if (input.take_string() != "enddynamic") {
             vehicle->Destination = input.take_string();
@@ -130,9 +168,13 @@ TDynamicObject *state_serializer::deserialize_dynamic(cParser &input, scene::scr
         }
     }
     auto *const created = vehicle.get();
+    attach_smoke_sources(*created);
     if (!vehicles().insert(std::move(vehicle), header.name)) {
         report_error("Bad scenario: duplicate vehicle name \"" + header.name + "\" defined in file \"" + file +
                      "\" (line " + std::to_string(line) + ")");
+    }
+    if (casts_head_lights(*created)) {
+        headlights.insert(created);
     }
     if (trainset.is_open) {
         trainset.vehicles.push_back(created);

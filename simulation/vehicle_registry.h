@@ -1,4 +1,4 @@
-// Stand-in until the vehicles issue: the registry of vehicles by name, in insertion order.
+// simulation::vehicle_registry: the scene's vehicles by name, in insertion order, and their removal from the track.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,10 @@ public:
     glm::dvec3 position(std::size_t index) const;
     // One simulation step of n sub-steps of dt seconds; the stand-in's vehicles do not move.
     void update(double dt, int n);
+    // With vehicles_left_track set: takes every vehicle off the track that is, or is coupled to,
+    // one whose OnTrack is false; away from the player, its cab and the head-lights. The
+    // vehicles stay here. False when the flag was clear.
+    bool erase_disabled();
     // Deletes every vehicle.
     void clear();
 
@@ -38,5 +42,8 @@ private:
 };
 
 vehicle_registry &vehicles();
+
+// Set by a vehicle update that finds its vehicle off the track; cleared by erase_disabled.
+extern bool vehicles_left_track;
 
 } // namespace simulation

@@ -1,86 +1,414 @@
-// TDynamicObject: one vehicle of the scene. Least form so far: name, physics, driver links and two track cursors.
+// TDynamicObject: one rail vehicle in the world, with its parts, sounds, placement and the records only it uses.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
+#include "audio/sound_source.h"
+#include "cab/cab_button.h"
+#include "core/spring_damper.h"
+#include "physics/vehicle_physics.h"
+#include "resources/resource_refs.h"
 #include "scene/track_cursor.h"
 #include "vehicle/anim_pantograph.h"
 
-class TVehiclePhysics;
+class cParser;
 class TAutoDriver;
+class TModel3d;
+class TSubModel;
 class TTrack;
+struct TAnim;
+struct TKeyframeAnimation;
 
-// Stand-in until the vehicle layer is built: no model, no sounds, no placement from scenery; the
-// cursors are placed by the caller, and Move leads with the front cursor when moving forward.
+// A model part shown in one of three states: off, on or the second "on" state.
+struct TThreeStatePart {
+    // Bits of the state word that Apply and the callers set both flags from.
+    static constexpr int on = 1;
+    static constexpr int xon = 256;
+
+    void Clear();
+    // Looks up name + "_on", "_off" and "_xon"; nothing without a model.
+    void Init(std::string const &name, TModel3d *model);
+    // 2 with an "_xon" sub-model, else 1 with an "_on" one, else 0.
+    int StateCount() const;
+    bool HasParts() const { return SubmodelOn != nullptr || SubmodelXOn != nullptr; }
+    // Both flags from one word: 0 off, 1 on, 256 xon.
+    void SetState(int state);
+    // Shows the sub-model of the state and hides the others.
+    void Apply() const;
+
+    TSubModel *SubmodelOn = nullptr;
+    TSubModel *SubmodelOff = nullptr;
+    TSubModel *SubmodelXOn = nullptr;
+    bool IsOn = false;
+    bool IsXOn = false;
+};
+
+// One section of the interior: a cab, a corridor, a compartment.
+struct TInteriorSection {
+    TSubModel *Section = nullptr;  // in the interior model
+    TSubModel *LoadPart = nullptr; // of the same name in the cargo model
+    int LoadCount = 0;             // load units shown here
+};
+
+// One wheel set that sounds at rail joints.
+struct TWheelClatter {
+    double Distance = 0.0; // within the current rail length
+    double Offset = 0.0;   // along the vehicle from its centre
+    sound_source Sound{3, 50.0};
+};
+
+// The sounds of one vehicle end, in the order of their appearance-file keys.
+struct TCouplerSounds {
+    static constexpr int count = 18;
+    TCouplerSounds();
+
+    sound_source CouplerAttach, BrakeHoseAttach, MainHoseAttach, ControlAttach, GangwayAttach, HeatingAttach;
+    sound_source CouplerDetach, BrakeHoseDetach, MainHoseDetach, ControlDetach, GangwayDetach, HeatingDetach;
+    sound_source CouplerStretch, CouplerStretchLoud, BufferClamp, BufferClampLoud;
+    sound_source AdapterAttach, AdapterRemove;
+
+    // The 18 sounds in key order.
+    std::array<sound_source *, count> all();
+};
+
+// The sounds of one door location.
+struct TDoorSounds {
+    static constexpr int count = 7;
+    TDoorSounds();
+
+    sound_source Open, Close, Lock, Unlock, StepOpen, StepClose, Permit;
+    int Side = 0; // 1 left, 0 right
+
+    std::array<sound_source *, count> all();
+};
+
+// One departure-signal slot: where it sits in vehicle axes and what it plays.
+struct TDepartureSignal {
+    glm::vec3 Position{0.f};
+    sound_source Sound{0, 25.0};
+};
+
+// The passenger announcements: slot 0 is not set by the file; 1 near stop, 2 stop, 3 next stop,
+// 4 destination, 5 chime.
+struct TAnnouncements {
+    TAnnouncements();
+
+    std::array<sound_source, 6> Sounds;
+    bool Playing = false;
+    sound_source Current{0, 50.0};
+    std::deque<sound_source> Queue; // waiting to be played
+};
+
+// The destination board: its sub-model, glow flag, texture and the texts of its script.
+struct TDestinationSign {
+    TSubModel *Submodel = nullptr;
+    bool HasLight = false;
+    texture_ref DestinationBoardTexture = 0;
+    std::string Background;
+    std::string Script;
+    std::string Instance;
+    std::string Parameters;
+};
+
+// The vehicle's replaceable textures, skins 1 to 4 of the model data.
+struct TReplaceableSkins {
+    std::int32_t RenderFlags = 0;
+    std::array<material_ref, 4> Skins{};
+    std::int32_t SkinCount = 0; // 0..4
+};
+
 class TDynamicObject {
 public:
     TDynamicObject();
     ~TDynamicObject();
     TDynamicObject(TDynamicObject const &) = delete;
     TDynamicObject &operator=(TDynamicObject const &) = delete;
+    TDynamicObject(TDynamicObject &&) = delete;
+    TDynamicObject &operator=(TDynamicObject &&) = delete;
 
-    // Half the length of the length-width-height vector: the bounding sphere for culling.
-    double Radius() const { return 0.5 * glm::length(dimensions); }
-
-    // scenery: readies a vehicle entry on its track; the vehicle's length, 0 on failure. The
-    // stand-in creates nothing and returns 0.
+    // ---------------------------------------------------------------- creation
+    // Readies a scenery vehicle entry on its track: the vehicle's length, 0 on failure (the
+    // caller then takes it off Track and deletes it).
     double Init(std::string const &name, std::string const &directory, std::string const &skin,
                 std::string const &type, TTrack *track, double offset, std::string const &driver_kind,
-                float velocity, std::string const &trainset_name, int load_count, std::string const &load_type,
-                bool reversed, std::string const &coupling_parameters);
+                double velocity, std::string const &trainset_name, float load_amount,
+                std::string const &load_type, bool reversed, std::string const &vehicle_settings);
+    // The entry's vehicle settings: codes cut at '.', each by its first letter.
+    void ApplyVehicleSettings(std::string const &settings);
+    // "1"/"2" a driving driver, "p" a passenger, anything else none.
+    void CreateDriver(std::string const &kind, bool no_take_over);
+    TModel3d *LoadModel(std::string const &load_name);
+    void AddInteriorSection(TInteriorSection const &section);
+    int CollectInteriorSections(TModel3d *model, std::string const &base, bool lit);
+    bool FindDestinationSignSubmodel(TModel3d *model);
+    // Null when the model is null or has no such sub-model.
+    static TSubModel *GetSubmodel(TModel3d *model, std::string name);
+    void CollectLoadPlaces();
+    void DistributeLoad();
+    // Puts every state part back to off.
+    void ClearPartVisuals();
 
-    // Moves both cursors by the distance and takes the midpoint; false when a cursor failed.
+    // ---------------------------------------------------------------- appearance, animations
+    void LoadAppearance(std::string const &type_name, std::string const &skin_name);
+    void LoadReplaceableSkins(TReplaceableSkins &skins, std::string const &skin_text);
+    void ReadDestinationSign(TDestinationSign &sign, cParser &parser);
+    bool ReadDestinationSignEntry(TDestinationSign &sign, cParser &parser);
+    // Gives the offset to each engine-group and auxiliary sound whose offset is still zero.
+    void SetDefaultSoundOffsets(glm::vec3 const &offset);
+    // The board texture for a sign name; 0 when none.
+    texture_ref DestinationSignRequest(std::string const &name);
+    void UpdateAxle(TAnim &animation);
+    void UpdateDoorSlide(TAnim &animation);
+    void UpdateDoorRotate(TAnim &animation);
+    void UpdateDoorFold(TAnim &animation);
+    void UpdateDoorPlug(TAnim &animation);
+    void UpdateStepSlide(TAnim &animation);
+    void UpdateStepRotate(TAnim &animation);
+    void UpdateMirror(TAnim &animation);
+    void UpdatePantograph(TAnim &animation);
+    void UpdateKeyframeAnimations();
+    // Two values of one animation input; throws std::runtime_error for a bad index.
+    std::pair<float, float> AnimationInput(int kind, int index) const;
+
+    // ---------------------------------------------------------------- placement and motion
+    // Moves both cursors by the distance (positive towards the front axle point); false when
+    // either cursor failed.
     bool Move(double distance);
+    void MoveConsist(double distance);
+    void PlaceOnTrack(TTrack *track, double offset, bool reversed);
+    // Makes the registration follow the front cursor.
+    void UpdateTrackRegistration();
+
+    // ---------------------------------------------------------------- queries
+    // Half the length of the physics (W, L, H), single precision: the bounding radius.
+    double Radius() const;
+    bool HasCurrentCollectors() const;
+
+    // ---------------------------------------------------------------- the track network's calls
     // Records the overhead value in the controlling driver's two vehicle masks for this vehicle's bit.
     void SetOverheadState(float overhead);
     // The own driver's route through a cross track; 0 without a driver.
     int DriverRouteChoice(TTrack const *track) const;
-    bool HasCurrentCollectors() const { return CurrentCollectors > 0; }
-    // No radio and no sounds in the stand-in: each call only logs "Radio stop: " or "Vehicle sounds: " and the name.
+    // No radio and no sounds yet: each call only logs "Radio stop: " or "Vehicle sounds: " and the name.
     void RadioStop();
     void UpdateSounds();
 
-    glm::dvec3 Position{};   // world placement, metres
-    std::array<glm::dvec3, 2> EndPoints{};
-    int Direction = 1;       // 1 as placed, 0 reversed
-    TTrackCursor AxleFront;
-    TTrackCursor AxleRear;
-    std::string Name;
-    std::string Destination = "none"; // destination text
-    std::unique_ptr<TAutoDriver> Driver; // its own driver, owned
-    TAutoDriver *ControllingDriver = nullptr;
-    TTrack *Track = nullptr; // the track whose vehicle list holds it
-    std::uint32_t DriverMaskBit = 0;
-    int CurrentCollectors = 0; // pantographs and the like
-    glm::dvec3 dimensions{}; // length, width, height in metres
-    std::unique_ptr<TVehiclePhysics> Physics;
-
-    // headlights: what the head-light list reads of a vehicle.
-    glm::dvec3 AxisFront{0.0, 0.0, 1.0};  // unit axis from the rear axle point towards the front one
-    std::array<int, 2> LightsAvailable{}; // per end, the light bits its parts can show
-    bool HeadlightsDimmed = false;
-
-    // services: the remaining vehicle axes and the pantographs the wire search fills.
-    glm::dvec3 AxisUp{0.0, 1.0, 0.0};
-    glm::dvec3 AxisLeft{1.0, 0.0, 0.0};
-    std::vector<TAnimPantograph> Pantographs;
-
-    // viewer: what the driving mode's camera reads of the vehicle it sits in or looks at.
+    // ---------------------------------------------------------------- viewer
     // A point in the vehicle's frame to world: the model matrix's first three rows, then the position.
     glm::dvec3 local_to_world(glm::dvec3 const &point) const;
-    // The stand-in has no cab shake: no step, both tilt angles 0, the offset is not kept.
+    // No cab shake yet: no step, both tilt angles 0, the offset is not kept.
     void UpdateViewShake(double dt) {}
     void ViewShakeAngles(double &roll_angle, double &pitch_angle) const;
     void SetViewerOffset(glm::dvec3 const &offset) {}
-    std::array<double, 16> ModelMatrix{1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0,
-                                       0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0}; // by columns, no position
-    glm::dvec3 ViewShake{};  // the viewer's shake displacement, metres
+
+    // ================================================================ fields, in their order
+    glm::dvec3 Position{0.0};
+    std::array<glm::dvec3, 2> EndPoints{}; // [0] in front along AxisFront, [1] behind
+    glm::dvec3 AxisUp{0.0, 1.0, 0.0};
+    glm::dvec3 AxisFront{0.0, 0.0, 1.0}; // from the rear axle point towards the front one
+    glm::dvec3 AxisLeft{1.0, 0.0, 0.0};
+    int Direction = 1; // 1 as placed, 0 reversed; also the index of the leading coupler
+    TTrackShape TrackShape{};
+    TTrackParams TrackParams{};
+    TTrackCursor AxleFront;
+    TTrackCursor AxleRear;
+    int LeadingCursor = 0;
+    float AxleDistance = 0.f; // m
+    double Heading = 0.0;     // rad
+    std::array<double, 3> FrameDisplacement{};
+    std::array<double, 3> WheelAngleRates{}; // degrees
+    std::string Destination = "none";
+    // By columns: AxisLeft, AxisUp, AxisFront, then (0, 0, 0, 1).
+    std::array<double, 16> ModelMatrix{};
+    std::unique_ptr<TVehiclePhysics> Physics;
+    TModel3d *Model = nullptr;         // the model cache owns the models
+    TModel3d *CargoModel = nullptr;
+    TModel3d *InteriorModel = nullptr;
+    std::array<TSubModel *, 3> CabSubmodels{};
+    bool JointCabs = false;
+    std::vector<TModel3d *> Attachments;
+    TDestinationSign DestinationSign;
+    float AmbientFactor = 0.f; // 0: not set (full light)
+    std::unordered_map<std::string, std::string> LoadModelNames;
+    glm::vec3 CabLightColor{0.9f, 0.76235294f, 0.62117642f};
+    std::vector<TInteriorSection> InteriorSections;
+    bool PassengerLightsOn = false;
+    std::vector<TInteriorSection *> LoadPlaces;
+    TReplaceableSkins ReplaceableSkins;
+    std::array<int, 10> AnimationCounts{};
+    int AnimationTotal = 0;
+    std::vector<TAnim> Animations; // sized once: records point into it
+    std::unique_ptr<TSubModel *[]> AnimatedSubmodels;
+    std::array<double, 3> WheelAngles{}; // degrees
+    std::vector<TKeyframeAnimation> KeyframeAnimations;
+    std::array<TSubModel *, 2> Bogies{};
+    std::array<TSubModel *, 4> PendulumSubmodels{};
+    TSubModel *BrakeModeSubmodel = nullptr;
+    TSubModel *LoadModeSubmodel = nullptr;
+    double PendulumAmplitude = 0.0;
+    double PantographRise = 0.0;
+    std::array<TSubModel *, 4> Buffers{}; // left end 1, left end 2, right end 1, right end 2
+    TAnim *PantographAnimations = nullptr;
+    double LostPowerTime = 0.0; // s
+    std::array<double, 2> MirrorPositions{};
+    std::array<TThreeStatePart, 2> CouplerVisuals{};
+    std::array<TModel3d *, 2> CouplerAdapters{};
+    std::array<TThreeStatePart, 8> HoseVisuals{};
+    std::array<TCabButton, 4> CableParts;
+    std::array<char, 4> HoseStates{};
+    std::array<TCabButton, 8> EndSignalParts;
+    std::array<TThreeStatePart, 10> HeadlampParts{};
+    std::array<TCabButton, 2> DriverFigures;
+    std::array<TCabButton, 2> ShutterParts;
+    double JointSpacing = 0.0; // m
+    std::vector<TWheelClatter> WheelClatter;
+
+    // Sounds, with the plain values of the sound update between them.
+    sound_source SoundInverter{2, 50.0};
+    std::vector<sound_source> MotorBlowerSounds;
+    std::vector<sound_source> TractionMotorSounds;
+    std::vector<sound_source> TractionAcMotorSounds;
+    sound_source SoundRelay{2, 50.0};
+    sound_source SoundNoResistorPosition{2, 50.0};
+    sound_source SoundSecondArrangement{2, 50.0};
+    sound_source SoundShuntField{2, 50.0};
+    sound_source SoundLineBreakerClose{2, 50.0};
+    sound_source SoundLineBreakerOpen{2, 50.0};
+    sound_source SoundVentilator{2, 50.0};
+    sound_source SoundEngine{2, 50.0};
+    sound_source SoundFakeEngine{2, 50.0};
+    sound_source SoundIgnition{2, 50.0};
+    sound_source SoundShutdown{2, 50.0};
+    std::uint64_t DieselIncLastState = 0;
+    std::uint64_t DieselIncState = 0;
+    sound_source SoundDieselInc{2, 50.0};
+    float TurboLastVolume = -1.f;
+    float TurboVolume = 0.f;
+    sound_source SoundTurbo{2, 50.0};
+    double OilPumpFactor = 1.0;
+    sound_source SoundOilPump{2, 50.0};
+    sound_source SoundFuelPump{2, 50.0};
+    sound_source SoundWaterPump{2, 50.0};
+    sound_source SoundWaterHeater{2, 50.0};
+    sound_source SoundRadiatorFan1{2, 50.0};
+    sound_source SoundRadiatorFan2{2, 50.0};
+    sound_source SoundTransmission{2, 50.0};
+    sound_source SoundEngageSlippery{2, 50.0};
+    sound_source SoundRetarder{2, 50.0};
+    sound_source SoundConverter{2, 50.0};
+    sound_source SoundCompressor{2, 50.0};
+    sound_source SoundCompressorIdle{2, 50.0};
+    sound_source SoundSmallCompressor{2, 50.0};
+    sound_source SoundHeater{2, 50.0};
+    sound_source SoundBattery{2, 50.0};
+    sound_source SoundPneumaticRelay{3, 50.0};
+    sound_source SoundBrakeSound{3, 100.0};
+    bool HasBrakeAccSound = false;
+    sound_source SoundBrakeAcc{3, 50.0};
+    sound_source SoundBrake{3, 100.0};
+    sound_source SoundUnbrake{3, 50.0};
+    sound_source SoundBrakeCylinderInc{3, 50.0};
+    sound_source SoundBrakeCylinderDec{3, 50.0};
+    float EpBrakeLastPressure = -1.f;
+    float EpBrakePressure = 0.f;
+    sound_source SoundEpBrakeInc{3, 50.0};
+    sound_source SoundEpBrakeDec{3, 50.0};
+    float EmergencyBrakeLastFlow = -1.f;
+    std::uint64_t EmergencyBrakeState = 0;
+    float EmergencyBrakeFlow = 0.f;
+    sound_source SoundEmergencyBrake{2, 50.0};
+    std::uint64_t ReleaserState = 0;
+    sound_source SoundReleaser{3, 50.0};
+    sound_source SoundSpringBrake{3, 50.0};
+    sound_source SoundSpringBrakeOff{3, 50.0};
+    bool SlipperyPlaying = false;
+    sound_source SoundSlippery{3, 100.0};
+    sound_source SoundSand{3, 50.0};
+    sound_source SoundStartJolt{0, 50.0};
+    bool StartJoltPlayed = false;
+    std::array<TCouplerSounds, 2> CouplerSounds;
+    std::vector<std::pair<sound_source, sound_source>> PantographSounds; // up, down per pantograph
+    std::vector<TDoorSounds> DoorSounds;
+    bool DoorsPlaying = false;
+    sound_source SoundHorn1{3, 1000.0};
+    sound_source SoundHorn2{3, 1000.0};
+    sound_source SoundHorn3{3, 1000.0};
+    std::vector<sound_source> OuterNoiseSounds;
+    sound_source SoundWheelFlat{3, 200.0};
+    sound_source SoundCurve{3, 200.0};
+    sound_source SoundDerail{3, 400.0};
+    float LoadingLastAmount = 0.f;
+    float LoadingAmount = 0.f;
+    std::uint32_t LoadingState = 0;
+    sound_source SoundLoading{0, 50.0};
+    sound_source SoundUnloading{0, 50.0};
+    std::vector<TDepartureSignal> DepartureSignalSounds;
+    TAnnouncements Announcements;
+
+    // Square roots of power ratios; rows and columns as the sound update reads them.
+    std::array<std::array<float, 6>, 5> SoundProofing;
+    std::array<float, 2> CouplerAdapterParams{};
+    std::string CouplerAdapterModel;
+    std::array<int, 2> LightsAvailable{}; // per end, the light bits its parts can show
+    bool PartsChanged = false;
+    int HornTones = 1;
+    bool OnTrack = true;
+    int AxleCount = 0; // track cursors in use
+    std::string ModelFileName;
+    std::string Name;
+    std::string BaseDir; // "dynamic/" + directory + "/"
+    std::unique_ptr<TAutoDriver> Driver; // the own driver
+    TAutoDriver *ControllingDriver = nullptr;
+    bool PlayerCabPresent = false;
+    int CabModels = 0; // bits: 2 cab 0, 1 cab 1, 4 cab 2
+    TTrack *Track = nullptr; // the track whose vehicle list holds it
+    std::uint32_t DriverMaskBit = 0;
+    TTractionParams TractionParams{};
+    double AxleDistanceError = 0.0; // m
+    std::ofstream MedLog;
+    std::array<double, 7> ShakeParams{0.05, 0.0, 0.1, 0.2, 0.2, 0.1, 2.0};
+    std::array<float, 5> EngineSpringParams{2.f, 1.5f, 0.3f, 10.f, 0.5f};
+    std::array<float, 4> HuntingSpringParams{1.f, 1.f, 0.f, 0.f};
+    spring_damper MechSpring;
+
+    // ---------------------------------------------------------------- kept for their current users
+    bool HeadlightsDimmed = false; // the head-light list dims the lamps
+    // The pantographs as the overhead-wire search reads and fills them.
+    std::vector<TAnimPantograph> Pantographs;
+    glm::dvec3 ViewShake{};     // the viewer's shake displacement, metres
     bool CabViewActive = false; // the viewer sits in this vehicle's cab
+
+private:
+    friend struct vehicle_animation_access;
+    // The animations before drawing: the records under the distance, in their order, then the
+    // keyframe entries; the vehicle is the animation owner from here on.
+    void UpdateAnimations(double squared_distance);
+    void set_start_controls(std::string const &kind, double velocity);
+    void apply_brake_code(std::string const &code);
+    void apply_wheel_code(std::string const &code);
+    void set_max_load(double load);
+    void set_road_offset(TTrack const &track, bool moving);
+    // A content path refused outside the data tree; null when nothing loads.
+    TModel3d *load_content_model(std::string const &path, bool log_errors);
+    void bind_parts();
+    void collect_available_lights();
+    void bind_sections();
+    void bind_buffers();
+    void bind_bogies();
+    void start_wheel_clatter(TTrack const &track, double offset);
+    void place_axles(TTrack *track, double offset);
+    // Centre, axes, heading, matrix, end points and light factor from the two cursor points.
+    void update_placement();
+    void update_axes(glm::dvec3 const &front, glm::dvec3 const &left);
+    void update_ambient_factor();
 };

@@ -20,6 +20,7 @@
 #include "scene/world_region.h"
 #include "simulation/registries.h"
 #include "simulation/state_controller.h"
+#include "simulation/vehicle_registry.h"
 #include "tests/application/driving_e2e_support.h"
 #include "tests/core/test_support.h"
 #include "tests/support/generated_scenery.h"
@@ -155,10 +156,14 @@ TEST_F(driving_e2e_world, the_demo_load_fills_the_registries_and_bakes_the_shelt
         {"global launchers", simulation::event_registry.global_launcher_list().size(), demo_global_launchers},
         {"models", simulation::model_registry.size(), demo_models},
         {"sounds", simulation::sound_registry.size(), demo_sounds},
+        {"vehicles", simulation::vehicles().size(), 2u},
     };
     for (auto const &entry : cases) {
         EXPECT_EQ(entry.actual, entry.expected) << entry.what;
     }
+    EXPECT_NE(simulation::vehicles().find("demo_loco"), nullptr);
+    EXPECT_NE(simulation::vehicles().find("demo_wagon"), nullptr);
+    EXPECT_TRUE(errors().empty()) << test_support::read_file(scratch.path() / "errors.txt");
     for (auto const *station : {"sta", "stb"}) {
         std::string const prefix = station;
         EXPECT_NE(simulation::model_registry.find(prefix + "_signal"), nullptr) << prefix;

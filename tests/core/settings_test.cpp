@@ -249,6 +249,14 @@ TEST_F(settings_reader, movelight_names_the_season_at_once) {
     }
 }
 
+TEST_F(settings_reader, every_heightbase_restarts_the_draw_range_factor) {
+    global_settings().draw_range_factor = 2.5f;
+    auto const &s = parsed("heightbase 1.5");
+    EXPECT_EQ(s.heightbase, 1.5f);
+    EXPECT_EQ(s.draw_range_factor, 1.5f);
+    EXPECT_EQ(parsed("heightbase 0.8 heightbase 1.2").draw_range_factor, 1.2f);
+}
+
 TEST_F(settings_reader, deltaoverride_sets_a_bounded_step_at_once) {
     parsed("deltaoverride 50");
     EXPECT_DOUBLE_EQ(timer_delta(), 0.02);

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "gfx/view_volume.h"
+#include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -48,7 +49,8 @@ TEST(view_volume, vehicles_count_with_a_quarter_more_radius) {
     gfx::view_volume volume;
     volume.build(glm::mat4(1.f), glm::mat4(1.f));
     TDynamicObject vehicle;
-    vehicle.dimensions = {1.0, 0.0, 0.0}; // radius 0.5
+    vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "test", 0);
+    vehicle.Physics->L = 1.0; // radius 0.5
     vehicle.Position = {1.5, 0.0, 0.0};   // 0.5 outside the right plane
     EXPECT_FALSE(volume.sphere_inside(vehicle.Position, 0.5f));
     EXPECT_TRUE(volume.vehicle_inside(vehicle));

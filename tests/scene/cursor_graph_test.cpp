@@ -89,7 +89,7 @@ TEST_F(cursor_graph, the_drive_gives_the_expected_trace_and_occupancy)
     ASSERT_NE(tt, nullptr);
     ASSERT_NE(cross, nullptr);
     EXPECT_EQ(bridge->CompletionTarget(), simulation::event_registry.find_event("tt:done"));
-    auto move = [this](double distance) { return [this, distance] { EXPECT_TRUE(train->Move(distance)); }; };
+    auto move = [this](double distance) { return [this, distance] { EXPECT_TRUE(train.move(distance)); }; };
     double rear_on_road = 0.0;
 
     struct step {
@@ -116,7 +116,7 @@ TEST_F(cursor_graph, the_drive_gives_the_expected_trace_and_occupancy)
         {"facing switch sw2 set to route 1",
             [&] {
                 world.track("sw2")->SetSwitchState(1);
-                EXPECT_TRUE(train->Move(200.0));
+                EXPECT_TRUE(train.move(200.0));
             },
             {}, "sw2[train]", {0, 0, 0}, {0, 0, 0}, {{"sw1", 9}, {"a3", 8}, {"a3", 9}, {"sw2", 8}}, 1.0},
         {"into circuit c1 of the area", move(150.0), {"c1:busy/train", "c1:inc/train", "area:busy/train",
@@ -145,7 +145,7 @@ TEST_F(cursor_graph, the_drive_gives_the_expected_trace_and_occupancy)
             {"tt:joined/-"}, "f2[train]", {0, 0, 0}, {0, 0, 0}, {}, 1.0},
         {"off the open rail end",
             [&] {
-                EXPECT_TRUE(train->Move(100.0));
+                EXPECT_TRUE(train.move(100.0));
                 auto const *broken = train->AxleRear.Track;
                 EXPECT_EQ(train->AxleFront.Track, broken);
                 EXPECT_FALSE(broken->visible);
@@ -163,7 +163,7 @@ TEST_F(cursor_graph, the_drive_gives_the_expected_trace_and_occupancy)
             {}, "w[train]", {0, 0, 0}, {0, 0, 0}, {{"auto_null", 9}, {"w", 8}}, 1.0},
         {"over the cross with no route chosen",
             [&] {
-                EXPECT_TRUE(train->Move(40.0));
+                EXPECT_TRUE(train.move(40.0));
                 EXPECT_EQ(train->AxleRear.CrossRoute, 1);
                 EXPECT_EQ(cross->Segment, cross->SwitchExtension->Segments[0]);
             },
@@ -173,19 +173,19 @@ TEST_F(cursor_graph, the_drive_gives_the_expected_trace_and_occupancy)
             [&] {
                 train.choose_route(cross, 3);
                 train->Driver->TravelDirection = -1;
-                EXPECT_TRUE(train->Move(-40.0));
+                EXPECT_TRUE(train.move(-40.0));
                 rear_on_road = train->AxleRear.Distance;
                 EXPECT_EQ(cross->Segment, cross->SwitchExtension->Segments[2]);
             },
             {}, "n[train]", {0, 0, 0}, {0, 0, 0}, {{"e", 9}, {"x", 8}, {"x", 9}, {"n", 8}}, 1.0},
         {"off the open road end onto the loop",
-            [&] { EXPECT_TRUE(train->Move(-(rear_on_road + 20.0))); }, {}, "n:loopstart[train]", {0, 0, 0},
+            [&] { EXPECT_TRUE(train.move(-(rear_on_road + 20.0))); }, {}, "n:loopstart[train]", {0, 0, 0},
             {0, 0, 0}, {{"n", 9}, {"n:loopstart", 8}}, -1.0},
         {"round the loop and back onto n",
             [&] {
                 double const out = world.track("n:loopstart")->Segment->Length - 20.0;
                 double const back = world.track("n:loopfinish")->Segment->Length;
-                EXPECT_TRUE(train->Move(-(out + back + 15.0)));
+                EXPECT_TRUE(train.move(-(out + back + 15.0)));
                 // Back on n, facing the other way: forward now leads away from the cross.
                 EXPECT_EQ(train->AxleRear.Track, world.track("n"));
                 EXPECT_NEAR(train->AxleRear.Distance, 15.0, 1e-6);

@@ -142,6 +142,16 @@ struct vehicle {
         object->AxleRear.Move(front_distance * direction - axle_distance, false);
         track->AddVehicle(object.get());
     }
+    // Both cursors by the distance, the one ahead in the direction of travel first and primary, so
+    // that the registration follows the cursor that meets each piece first.
+    bool move(double distance)
+    {
+        bool const forward = distance >= 0.0;
+        TTrackCursor &leading = forward ? object->AxleFront : object->AxleRear;
+        TTrackCursor &trailing = forward ? object->AxleRear : object->AxleFront;
+        bool const ok = leading.Move(distance, true);
+        return trailing.Move(distance, false) && ok;
+    }
     void choose_route(TTrack const *cross, int route) { object->Driver->SpeedTable.push_back({cross, route}); }
 
     TDynamicObject *operator->() const { return object.get(); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cursor_support.h"
+#include "physics/physics_types.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(occupancy_test, vehicles_with_current_collectors_get_the_overhead_value)
     piece->AddVehicle(train.get());
     EXPECT_EQ(train->Driver->VehicleMasks, (std::array<std::uint32_t, 2>{0u, 4u})); // no collectors
 
-    train->CurrentCollectors = 1;
+    train->Physics->EnginePowerSource.SourceType = power_source_kind::current_collector;
     piece->AddVehicle(train.get());
     EXPECT_EQ(train->Driver->VehicleMasks, (std::array<std::uint32_t, 2>{4u, 0u}));
 }

@@ -6,6 +6,9 @@
 
 #include "scenery_reader_support.h"
 #include "scenery_reader_vehicle_double.h"
+#include "physics/vehicle_physics.h"
+#include "scene/track.h"
+#include "simulation/registries.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -147,11 +150,41 @@ TEST_F(trainset_test, failed_creation_leaves_no_vehicle)
     write("fails.scn", "include tracks.inc end\ntrainset tr t1 0 0\n"
                        "node -1 0 v1 dynamic d s t -1 nobody 3 0 x dest enddynamic\nendtrainset\n"
                        "node -1 0 after memcell 0 0 0 none 0 0 none endmemcell\n");
-    load("fails.scn"); // the stand-in creation fails every vehicle
+    load("fails.scn"); // directory d has no vehicle definition
     EXPECT_EQ(simulation::vehicles().size(), 0u);
     EXPECT_NE(simulation::memcell_registry.find("after"), nullptr);
-    EXPECT_EQ(errors(), std::vector<std::string>{
-                            "Bad trainset: empty trainset defined in file \"scenery/fails.scn\" (line 4)"});
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "Bad vehicle: failed to locate definition file \"d/t.fiz\"",
+                            "Bad trainset: empty trainset defined in file \"scenery/fails.scn\" (line 4)"}));
+}
+
+TEST_F(trainset_test, a_vehicle_that_fails_after_joining_its_track_leaves_it)
+{
+    write("fails.scn", "include tracks.inc end\nnode -1 0 v1 dynamic d s t t1 0 nobody 0 0 enddynamic\n");
+    vehicle_creation_double creation({});
+    creation.prepare = [](TDynamicObject &vehicle, simulation::vehicle_entry const &entry) {
+        entry.track->AddVehicle(&vehicle);
+    };
+    load("fails.scn");
+    EXPECT_EQ(creation.names(), std::vector<std::string>{"v1"});
+    EXPECT_TRUE(simulation::track_registry.find("t1")->VehicleList.empty());
+}
+
+TEST_F(trainset_test, the_coupler_facing_the_next_vehicle_adds_its_flag_bit)
+{
+    // The front coupler of a reversed vehicle faces the next one, else the rear coupler does.
+    write("flags.scn", "include tracks.inc end\ntrainset tr t1 0 0\n"
+                       "node -1 0 r1 dynamic d s t -1 nobody 3 0 enddynamic\n"
+                       "node -1 0 f1 dynamic d s t 0 nobody 3 0 enddynamic\n"
+                       "node -1 0 f2 dynamic d s t 0 nobody 0 0 enddynamic\nendtrainset\n");
+    vehicle_creation_double creation({{"r1", 10}, {"f1", 10}, {"f2", 10}});
+    creation.prepare = [](TDynamicObject &vehicle, simulation::vehicle_entry const &entry) {
+        vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "t", entry.name, 0);
+        vehicle.Direction = entry.reversed ? 0 : 1;
+        vehicle.Physics->Couplers[entry.reversed ? 0 : 1].AllowedFlag = 0x80 | 3;
+    };
+    load("flags.scn");
+    EXPECT_EQ(last_state->scratch.trainset.couplings, (std::vector<int>{3 | 0x80, 3 | 0x80, 0}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Test double for vehicle creation: records every entry handed over and answers with set lengths.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <string>
@@ -16,9 +17,12 @@ public:
     explicit vehicle_creation_double(std::map<std::string, double> vehicle_lengths)
         : lengths(std::move(vehicle_lengths)), previous(simulation::global_state().serializer.init_vehicle)
     {
-        simulation::global_state().serializer.init_vehicle = [this](TDynamicObject &,
+        simulation::global_state().serializer.init_vehicle = [this](TDynamicObject &vehicle,
                                                                     simulation::vehicle_entry const &entry) {
             calls.push_back(entry);
+            if (prepare) {
+                prepare(vehicle, entry);
+            }
             auto const found = lengths.find(entry.name);
             return found == lengths.end() ? 0.0 : found->second;
         };
@@ -37,6 +41,8 @@ public:
     }
 
     std::map<std::string, double> lengths;
+    // Runs on each vehicle before the answer, as Init's own work would.
+    std::function<void(TDynamicObject &, simulation::vehicle_entry const &)> prepare;
     std::vector<simulation::vehicle_entry> calls;
 
 private:
