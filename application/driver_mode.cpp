@@ -47,7 +47,7 @@ constexpr int max_shake_ticks = 100000;
 constexpr double damping = 0.65;
 constexpr double damping_floor = 0.01;
 constexpr int pause_message_type = 5;
-constexpr int pause_payload_kind = 3;
+constexpr int pause_payload_kind = 3; // the value that asks for the time of day and the pause flags
 
 constexpr command_id command_entervehicle = 332;
 constexpr command_id command_aidriverdisable = 1;
@@ -216,7 +216,7 @@ void driver_mode::run_shake_ticks()
             break;
         }
         if (settings.multiplayer != 0 && settings.pause_flags != reported_pause_) {
-            copydata_send_value(pause_message_type, pause_payload_kind, settings.pause_flags);
+            copydata_send_value(pause_message_type, pause_payload_kind); // the record carries the flags
             reported_pause_ = settings.pause_flags;
         }
         if (camera_.owner != nullptr) {
