@@ -388,9 +388,11 @@ void copydata_send_value(int type, int value)
 
 void copydata_send_vehicle_params(TDynamicObject const &vehicle)
 {
+    if (vehicle.Physics == nullptr) {
+        return; // a vehicle that failed to load has nothing to report
+    }
     record_writer record(7);
-    TVehiclePhysics const fallback(0.0, "", "", 0);
-    auto const &physics = vehicle.Physics ? *vehicle.Physics : fallback;
+    auto const &physics = *vehicle.Physics;
     record.i32(32);
     record.f32(time_of_day_fraction());
     record.f32(physics.Position.x);

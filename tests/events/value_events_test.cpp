@@ -464,7 +464,8 @@ TEST_F(value_events, getvalues_hands_its_cell_command_to_the_activating_driver)
     global_settings().multiplayer = 1;
     log.clear();
     run(*event, &train.wagon);
-    EXPECT_EQ(log.lines().size(), 2u);
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(log.lines().back().ends_with(" 2 g sent")); // the window-message link's own line
     EXPECT_EQ(sent, std::vector<std::string>{"g%wagon 2"});
 }
 

@@ -1,11 +1,14 @@
 // Test doubles of the console's hardware: a scripted HID board, LED and parallel-port sinks.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/hid_transport.h"
