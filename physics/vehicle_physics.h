@@ -505,6 +505,7 @@ public:
 
     // ---------------------------------------------------------------- damage and events
     int Damage = 0;
+    int DamageFlags = 0; // failure bits set by the external program (a byte)
     int DerailCause = 0;
     bool EventFlag = false;
     bool HoseTornFlag = false;
