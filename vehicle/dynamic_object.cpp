@@ -2,6 +2,7 @@
 #include "vehicle/dynamic_object.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/logs.h"
 #include "driver/auto_driver.h"
@@ -143,6 +144,11 @@ bool TDynamicObject::HasCurrentCollectors() const
 }
 
 TAnimPantograph *TDynamicObject::PantographRecord(int index)
+{
+    return const_cast<TAnimPantograph *>(std::as_const(*this).PantographRecord(index));
+}
+
+TAnimPantograph const *TDynamicObject::PantographRecord(int index) const
 {
     if (PantographAnimations == nullptr || index < 0 || index >= AnimationCounts[anim_kind::pantograph]) {
         return nullptr;

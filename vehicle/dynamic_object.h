@@ -195,6 +195,7 @@ public:
     bool HasCurrentCollectors() const;
     // Pantograph k of the AnimationCounts[5] records from PantographAnimations on; null outside them.
     TAnimPantograph *PantographRecord(int index);
+    TAnimPantograph const *PantographRecord(int index) const;
 
     // ---------------------------------------------------------------- the track network's calls
     // Records the overhead value in the controlling driver's two vehicle masks for this vehicle's bit.
