@@ -45,13 +45,14 @@ float group_volume(int category)
     }
 }
 
-// The sample to start from: the fraction of the current buffer's 16-bit samples, held inside the buffer.
-ALint offset_samples(ALuint id, float start_offset)
+// The sample to start from: the fraction of the buffer's 16-bit samples, held inside the buffer.
+ALint offset_samples(std::uint32_t buffer, float start_offset)
 {
-    ALint buffer = 0;
-    alGetSourcei(id, AL_BUFFER, &buffer);
+    if (buffer == audio_buffer::no_buffer) {
+        return 0;
+    }
     ALint size = 0;
-    alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
+    alGetBufferi(buffer, AL_SIZE, &size);
     ALint const samples = size / 2;
     if (samples <= 0) {
         return 0;
@@ -96,14 +97,14 @@ void audio_source::bind(sound_source *new_controller, std::vector<int> const &id
     alSourceRewind(id);
     bool const lone_main = !is_multipart && controller != nullptr && queued != controller->begin_part().buffer &&
                            queued != controller->end_part().buffer;
-    apply_start_offset(lone_main);
+    apply_start_offset(lone_main, queued);
 }
 
-void audio_source::apply_start_offset(bool applies)
+void audio_source::apply_start_offset(bool applies, buffer_handle queued)
 {
     ALint offset = 0;
     if (applies && controller != nullptr && controller->start_offset != 0.f) {
-        offset = offset_samples(id, controller->start_offset);
+        offset = offset_samples(global_audio().buffer(queued).id, controller->start_offset);
     }
     alSourcei(id, AL_SAMPLE_OFFSET, offset);
 }
@@ -127,7 +128,8 @@ void audio_source::update(double delta, glm::vec3 const &listener_velocity)
             --part_index;
             part_changed = true;
             if (controller != nullptr && controller->start_offset != 0.f && parts.size() == 1) {
-                alSourcei(id, AL_SAMPLE_OFFSET, offset_samples(id, controller->start_offset));
+                auto const current = global_audio().buffer(controller->part_buffer(parts.front())).id;
+                alSourcei(id, AL_SAMPLE_OFFSET, offset_samples(current, controller->start_offset));
             }
         }
         ALint state = 0;

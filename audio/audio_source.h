@@ -59,6 +59,6 @@ struct audio_source {
     bool is_multipart = false;
 
 private:
-    void apply_start_offset(bool single_part);
+    void apply_start_offset(bool applies, buffer_handle queued);
     void send_gain(float full_gain, float soundproofing);
 };

@@ -107,6 +107,8 @@ public:
     // Called by each of this sound's audio sources once per frame.
     void update(audio_source &source);
     int play_flags() const { return play_flags_; }
+    // The buffer of a part identifier (begin, main, end or a sample).
+    buffer_handle part_buffer(int identifier) const { return buffer_of(identifier); }
     // One "node range 0 name sound x y z file endsound" line; nothing without a main part.
     void export_as_text(std::ostream &stream) const;
 
