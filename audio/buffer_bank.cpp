@@ -38,6 +38,11 @@ audio_buffer::audio_buffer(std::string file_path) : path(std::move(file_path))
     if (sound.channels > 1) {
         write_log("sound: warning: mixing multichannel file to mono");
     }
+    if (!global_settings().soundenabled) {
+        // sound switched off: no buffer is wanted, and its absence is no error
+        fetch_transcript();
+        return;
+    }
     ALuint name = 0;
     alGenBuffers(1, &name);
     if (name != 0 && alIsBuffer(name)) {

@@ -92,6 +92,7 @@ TEST_F(buffer_bank_files, without_a_context_the_entry_stays_without_buffer_and_k
     write("sounds/ann.wav", 16, 2);
     scratch.write("sounds/ann-en.txt", "[00:01] Train to Lipno\r\n");
     global_settings().lang = "en";
+    global_settings().soundenabled = true; // on, but no device was opened
     test_support::log_capture log;
     auto const handle = bank.fetch("ann");
     ASSERT_NE(handle, 0u);
@@ -101,6 +102,14 @@ TEST_F(buffer_bank_files, without_a_context_the_entry_stays_without_buffer_and_k
     EXPECT_EQ(bank[handle].id, audio_buffer::no_buffer);
     EXPECT_EQ(bank[handle].rate, 44100);
     EXPECT_EQ(bank[handle].transcript, "[00:01] Train to Lipno\r\n");
+
+    // with sound switched off no buffer is wanted: nothing is reported
+    global_settings().soundenabled = false;
+    write("sounds/quiet.wav");
+    log.clear();
+    auto const quiet = bank.fetch("quiet");
+    EXPECT_EQ(bank[quiet].id, audio_buffer::no_buffer);
+    EXPECT_EQ(log.count_starting("sound: failed to create AL buffer"), 0u);
 }
 
 TEST(sound_mix_down, averages_the_channels_into_saturated_16_bit_values)
