@@ -13,6 +13,9 @@ namespace {
 
 } // namespace
 
+// libvorbis keeps a block of a stream whose setup header is broken; libsndfile cannot free it
+extern "C" char const *__lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const *data, std::size_t size)
 {
     if (size == 0) {
