@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include <GLFW/glfw3.h>
 
@@ -46,7 +47,7 @@ constexpr int max_shake_ticks = 100000;
 constexpr double damping = 0.65;
 constexpr double damping_floor = 0.01;
 constexpr int pause_message_type = 5;
-constexpr int pause_payload_kind = 3;
+constexpr int pause_payload_kind = 3; // the value that asks for the time of day and the pause flags
 
 constexpr command_id command_entervehicle = 332;
 constexpr command_id command_aidriverdisable = 1;
@@ -63,7 +64,10 @@ void damp(glm::dvec3 &velocity)
 
 } // namespace
 
-driver_mode::driver_mode() : gui_(std::make_shared<driver_ui>()) { user_interface = gui_; }
+driver_mode::driver_mode() : gui_(std::make_shared<driver_ui>()), console_(std::make_unique<PoKeys>())
+{
+    user_interface = gui_;
+}
 
 driver_mode::~driver_mode() = default;
 
@@ -83,8 +87,14 @@ bool driver_mode::init()
         uart_->load_bindings();
     }
     if (settings.motiontelemetry.enable) {
-        telemetry_ = std::make_unique<motiontelemetry>(settings.motiontelemetry);
+        // a switched-off platform must not end the program: drive on without it
+        try {
+            telemetry_ = std::make_unique<motiontelemetry>(settings.motiontelemetry);
+        } catch (std::runtime_error const &error) {
+            report_error(error.what());
+        }
     }
+    PoKeys::Open();
     return true;
 }
 
@@ -206,7 +216,7 @@ void driver_mode::run_shake_ticks()
             break;
         }
         if (settings.multiplayer != 0 && settings.pause_flags != reported_pause_) {
-            copydata_send_value(pause_message_type, pause_payload_kind, settings.pause_flags);
+            copydata_send_value(pause_message_type, pause_payload_kind); // the record carries the flags
             reported_pause_ = settings.pause_flags;
         }
         if (camera_.owner != nullptr) {

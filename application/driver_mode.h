@@ -20,6 +20,7 @@ class TDynamicObject;
 class TDriverCab;
 class uart_link;
 class motiontelemetry;
+class PoKeys;
 
 class driver_mode : public application_mode {
 public:
@@ -126,6 +127,7 @@ private:
     std::shared_ptr<driver_ui> gui_;
     gamepad_controls gamepad_;
     mouse_controls mouse_;
+    std::unique_ptr<PoKeys> console_;             // outlives the links below
     std::unique_ptr<uart_link> uart_;             // when "uart" is on
     std::unique_ptr<motiontelemetry> telemetry_; // when "motiontelemetry" is configured
     driverkeyboard_input keyboard_;

@@ -20,11 +20,10 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double max_zoom = 4.5;
 constexpr double zoom_rate = 15.0; // zoom units per second
 
-// Window 0's state of a key; nothing is held without a window.
+// Pressed or repeating, as the key events last said.
 bool key_held(int key)
 {
-    auto const &windows = global_application().windows();
-    return !windows.empty() && glfwGetKey(windows.front(), key) == GLFW_PRESS;
+    return keyboard_input::key_state(key) != 0;
 }
 
 // The vehicle's cab direction: 1 front, -1 rear, 0 none.

@@ -313,7 +313,9 @@ int sim_application::create_main_window() {
     glfwGetFramebufferSize(window, &settings.framebuffer_width, &settings.framebuffer_height);
     glfwGetWindowSize(window, &settings.width, &settings.height);
 
-    platform_install_window_hook(window);
+    if (!platform_install_window_hook(window)) {
+        write_log_str("copydata: window messages are not available on this platform", log_types::generic);
+    }
     platform_set_not_topmost(window);
     return 0;
 }

@@ -31,7 +31,7 @@ endif()
 
 # External packages every executable links (Debian's packages through pkg-config).
 pkg_check_modules(ZQ_DEPS REQUIRED IMPORTED_TARGET
-  glfw3 imgui libpng openal sndfile luajit libserialport python3-embed gl egl glesv2)
+  glfw3 imgui libpng openal sndfile luajit libserialport python3-embed gl egl glesv2 x11)
 set(ZQ_EXTERNAL_LIBS Threads::Threads PkgConfig::ZQ_DEPS ${CMAKE_DL_LIBS})
 
 # The OpenGL 3.3 core and OpenGL ES 3.0 loaders, generated at build time by Debian's glad
@@ -109,6 +109,7 @@ set(ZQ_GL_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 set(ZQ_GL_TEST_SUITES application resources gfx events)
 # tests that send key presses to their own window
 set(ZQ_SERIAL_TESTS_events "launcher_key.*")
+set(ZQ_SERIAL_TESTS_input "keyboard_led_x11.*")
 
 # zq_add_test_suite(<subsystem>): one GoogleTest executable of every source in
 # tests/<subsystem>/; discovered when ctest runs, not at build time.

@@ -23,6 +23,14 @@ bool prepare_environment()
     fuzz_support::enter_empty_directory();
     global_renderer() = std::make_unique<null_renderer>();
     std::filesystem::create_directories("scenery");
+    // a model with a smoke point and its definition, so that seeds reach the smoke attach
+    std::filesystem::create_directories("models/fuzz");
+    std::filesystem::create_directories("data");
+    std::ofstream("models/fuzz/chimney.t3d", std::ios::binary)
+        << "parent: none\ntype: transform\nname: smokesource_fuzz\nanim: false\ndiffuse: 255 255 255\n"
+           "selfillum: false\nmaxdistance: 1000\nmindistance: 0\ntransform:\n1 0 0 0\n0 1 0 0\n0 0 1 0\n0 2 0 1\n";
+    std::ofstream("data/smokesource_fuzz.txt", std::ios::binary)
+        << "spawn_rate: 5 opacity_change: { step: -0.5 min: 0 max: 1 }\n";
     return true;
 }
 

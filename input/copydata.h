@@ -1,23 +1,34 @@
-// Stand-in until the hardware-links issue: typed messages to the external program, handed to a settable sink.
+// The window-message link's records: "ZQ41"-tagged requests from the external program and the
+// answers and reports sent to it. Linux has no window messages: the default transport finds no peer.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
-// Receives every message; the window-message transport is not built yet.
-using copydata_name_sink = std::function<void(std::string const &name, int type)>;
+class TDynamicObject;
 
-// Types used by the track network: 8 piece occupied, 9 piece free, 10 circuit free, 11 circuit occupied.
+// The bytes "ZQ41" read as a little-endian value.
+inline constexpr std::uint32_t copydata_magic = 0x3134515A;
+
+// Hands one record to the external program; false when there is none (nothing was sent).
+using copydata_transport = std::function<bool(std::span<std::uint8_t const> record)>;
+// An empty transport restores the platform's.
+void copydata_set_transport(copydata_transport transport);
+
+// One received record, cbData bytes long; anything malformed is ignored.
+void copydata_receive(std::span<std::uint8_t const> record);
+
+// Types 0, 1, 4, 6, 8, 9, 10, 11: one text field.
 void copydata_send_name(std::string const &name, int type);
-// A launched event and its activating vehicle (either may be empty): message type 2. The sink gets
-// the two names joined by '%', as the "queueevent" command carries them.
+// Type 2: a launched event and the vehicle that launched it (empty when none).
 void copydata_send_event(std::string const &event_name, std::string const &vehicle_name);
-// An empty sink drops the messages (the default).
-void copydata_set_sink(copydata_name_sink sink);
-
-// Receives every value record.
-using copydata_value_sink = std::function<void(int type, int payload_kind, double value)>;
-// One value record; the driving mode sends type 5, payload kind 3 with the pause state.
-void copydata_send_value(int type, int payload_kind, double value);
-// An empty sink drops the records (the default).
-void copydata_set_value_sink(copydata_value_sink sink);
+// Type 5 with value 3: the time of day and the pause flags; any other type carries only the value.
+void copydata_send_value(int type, int value);
+// Type 7: the vehicle's motion, pressures, controls and state.
+void copydata_send_vehicle_params(TDynamicObject const &vehicle);
+// Type 12: up to 31 vehicles with automatic drivers.
+void copydata_send_occupied_tracks();
+// Type 13: a vehicle's failure flags.
+void copydata_send_vehicle_state(std::string const &vehicle_name, int flags);

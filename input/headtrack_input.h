@@ -1,9 +1,21 @@
-// Stand-in until the input issue: head tracking that reads no joystick yet.
+// Head tracking: six joystick axes become the head offset and rotation in the settings.
 #pragma once
+
+class joystick_source;
 
 class headtrack_input {
 public:
-    void poll() {}
+    explicit headtrack_input(joystick_source &joysticks);
+    headtrack_input();
 
-    int joystick = -1; // none chosen
+    // Reads the bound tracker, or resets the outputs and looks for one with the configured name.
+    void poll();
+
+    int joystick = -1; // none bound
+
+private:
+    void read_bound();
+    void find_tracker();
+
+    joystick_source &joysticks_;
 };

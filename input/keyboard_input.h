@@ -1,4 +1,4 @@
-// Stand-in until the input issue: keyboard bindings, their key lookup and binding texts; no binding file yet.
+// Keyboard bindings: the binding file, the key lookup, binding texts, the key event road and movement polling.
 #pragma once
 
 #include <array>
@@ -21,10 +21,11 @@ struct binding_key_hash {
     std::size_t operator()(int binding_key) const noexcept;
 };
 
-// The stand-in reads and writes no file and polls no movement.
 class keyboard_input {
 public:
     using binding_map = std::map<command_id, int>; // command -> binding key
+    static constexpr int key_count = 349;          // GLFW's last key code plus one
+    static constexpr char const *bindings_file = "zq41_input-keyboard.ini";
 
     keyboard_input();
     virtual ~keyboard_input();
@@ -34,22 +35,27 @@ public:
     virtual bool init() { return true; }
     virtual void fill_default_bindings() = 0;
 
-    // Reads nothing yet: the defaults stay.
+    // Merges the binding file into the bindings; false, bindings untouched, when it cannot be opened.
     bool load_bindings();
+    // Writes every binding, CR LF line ends; a failure is reported and writes nothing.
+    void save_bindings() const;
     void rebuild_lookup();
     // "SHIFT ", then "CTRL ", then the key's name; empty when unbound, unnamed or -1.
     std::string binding_text(command_id command) const;
     // Posts the bound command with the key's action; true when the key was taken.
     bool on_key_event(int key, int action);
-    void poll_movement() {}
-    int key_state(int key) const { return 0; }
+    // The held movement keys as "movehorizontal" and "movevertical" commands, once per frame.
+    void poll_movement();
+    // The last GLFW action seen for the key; 0 for a key outside the table.
+    static int key_state(int key);
 
     binding_map bindings;
+    // The last action of every key, shared by every instance.
+    static inline std::array<signed char, key_count> key_states{};
 
 protected:
     using lookup_map = std::unordered_map<int, command_id, binding_key_hash>;
 
-    command_id last_command_ = -1;
     lookup_map lookup_;
     // moveforward, moveback, moveleft, moveright, moveup, movedown
     std::array<int, 6> movement_keys_{-1, -1, -1, -1, -1, -1};
@@ -60,4 +66,8 @@ protected:
     // Set only by the shift and control keys' own events; shared by every instance.
     static inline bool shift_held_ = false;
     static inline bool ctrl_held_ = false;
+
+private:
+    bool movement_key_held(std::size_t slot) const;
+    void read_binding_line(std::string const &line);
 };

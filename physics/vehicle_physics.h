@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -443,6 +444,10 @@ public:
     int LightsPos = 0;
     int CompressorListPos = 0;
     double MotorCurrent = 0.0;
+    // read by the smoke sources; nothing writes these yet
+    double EngineOutput = 0.0;        // the panel's "Engine output"
+    double SmokeOpacityFactor = 1.0;  // scales a new particle's opacity
+    std::uint8_t EngineStartEmission = 0; // 1 while the engine start sequence smokes
     double TotalCurrent = 0.0;
     double SupplyVoltage = 0.0;
     int NotchCurrent = 0;
@@ -500,6 +505,7 @@ public:
 
     // ---------------------------------------------------------------- damage and events
     int Damage = 0;
+    int DamageFlags = 0; // failure bits set by the external program (a byte)
     int DerailCause = 0;
     bool EventFlag = false;
     bool HoseTornFlag = false;

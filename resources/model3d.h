@@ -74,7 +74,7 @@ public:
     std::int32_t node_count = 0;
     std::string pending_binary_path; // empty: nothing to write
     std::string model_name;
-    smoke_source_list smoke_sources;
+    smoke_point_list smoke_sources;
     // Binary files: every node, the root first.
     std::unique_ptr<TSubModel[]> node_array;
     std::int32_t node_array_size = 0;

@@ -373,7 +373,7 @@ void TSubModel::UploadGeometry(int &index_counter, int &vertex_counter, gfx::geo
     }
 }
 
-void TSubModel::CollectSmokeSources(smoke_source_list &list) {
+void TSubModel::CollectSmokeSources(smoke_point_list &list) {
     // every node in search order; a predicate that never matches visits them all
     find_in_search_order(this, [&list](TSubModel &node) {
         if (node.IsSmokeSource()) {

@@ -68,11 +68,11 @@ constexpr int other = 18;
 // Deeper trees are refused (binary) or cut back to the top level (text), so walks stay shallow.
 constexpr int submodel_depth_limit = 256;
 
-struct smoke_source {
+struct smoke_point {
     std::string name;
     glm::vec3 position{0.f};
 };
-using smoke_source_list = std::vector<smoke_source>;
+using smoke_point_list = std::vector<smoke_point>;
 
 class TSubModel {
 public:
@@ -128,7 +128,7 @@ public:
     std::uint32_t WalkFlags();
     void ConvertTextAxes(bool top);
     void UploadGeometry(int &index_counter, int &vertex_counter, gfx::geometry_ref bank);
-    void CollectSmokeSources(smoke_source_list &list);
+    void CollectSmokeSources(smoke_point_list &list);
     // Gives the node a matrix of its own (identity when it had none) and returns it.
     glm::mat4 &OwnMatrix();
     bool IsSmokeSource() const;

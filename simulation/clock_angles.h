@@ -11,7 +11,7 @@ struct clock_angle_values {
     std::array<float, 6> digit_wheels{};
 };
 
-// Stand-in until the simulation-state issue: plain values that the frame update (and tests) set.
+// Set by update_clock_angles every frame of the driving and editor modes (and by tests).
 extern clock_angle_values clock_angles;
 
 // From the scenario clock's hour, minute, second and millisecond.

@@ -46,6 +46,8 @@ public:
     void export_as_text(std::ostream &stream, bool dirty_selection) const;
 
     node_group const *find(group_handle handle) const;
+    // Every group by ascending handle.
+    std::map<group_handle, node_group> const &all() const { return groups; }
     std::size_t size() const { return groups.size(); }
     // Forgets every group and open handle.
     void clear();

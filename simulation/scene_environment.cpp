@@ -68,6 +68,8 @@ void scene_environment::init()
 {
     sun.set_time_zone();
     moon.set_time_zone();
+    // a fixed daylight an earlier scenario switched on ends with it unless the setting still holds
+    apply_daylight_override();
     stars.init();
     sky_clouds::init(clouds);
     precipitation.init();

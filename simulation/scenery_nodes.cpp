@@ -28,6 +28,7 @@
 #include "scene/traction.h"
 #include "scene/traction_power_source.h"
 #include "scene/world_region.h"
+#include "simulation/instance_placement.h"
 #include "simulation/node_group_registry.h"
 #include "simulation/particle_registry.h"
 #include "simulation/registries.h"
@@ -85,15 +86,6 @@ scene::node_header read_header(cParser &input)
         header.name.clear();
     }
     return header;
-}
-
-// The instance's placement as the renderer composes it: translate, then rotate about Y, X and Z.
-glm::dmat4 instance_matrix(TAnimModel const &model)
-{
-    auto matrix = glm::translate(glm::dmat4(1.0), model.location);
-    matrix = glm::rotate(matrix, glm::radians(static_cast<double>(model.Angles.y)), glm::dvec3(0, 1, 0));
-    matrix = glm::rotate(matrix, glm::radians(static_cast<double>(model.Angles.x)), glm::dvec3(1, 0, 0));
-    return glm::rotate(matrix, glm::radians(static_cast<double>(model.Angles.z)), glm::dvec3(0, 0, 1));
 }
 
 void attach_smoke_sources(TAnimModel &model)

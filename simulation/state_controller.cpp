@@ -4,21 +4,30 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "application/application.h"
 #include "core/command_bus.h"
 #include "core/command_catalog.h"
+#include "core/driver_command_reason.h"
 #include "core/settings.h"
+#include "core/utilities.h"
+#include "driver/auto_driver.h"
+#include "events/event_launcher.h"
 #include "events/event_registry.h"
 #include "events/memcell.h"
+#include "physics/vehicle_physics.h"
 #include "scene/world_region.h"
 #include "simulation/environment_commands.h"
+#include "simulation/map_objects.h"
 #include "simulation/node_group_registry.h"
+#include "simulation/particle_registry.h"
 #include "simulation/registries.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/scene_environment.h"
 #include "simulation/vehicle_registry.h"
 #include "vehicle/anim_model.h"
+#include "vehicle/dynamic_object.h"
 
 namespace simulation {
 
@@ -63,19 +72,111 @@ void set_focus_pause(double param1) {
     }
 }
 
+// The payload's two fields: up to the first separator, then from there up to the next one.
+std::pair<std::string, std::string> split_payload(std::string const &payload, char separator) {
+    auto const first = payload.find(separator);
+    if (first == std::string::npos) {
+        return {payload, {}};
+    }
+    auto const second = payload.find(separator, first + 1);
+    return {payload.substr(0, first),
+            payload.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1)};
+}
+
 // "event" or "event%vehicle": the event queued with that vehicle (or none) as the activator.
 void queue_event(std::string const &payload) {
-    auto const split = payload.find('%');
-    auto const event_name = payload.substr(0, split);
+    auto const [event_name, vehicle_name] = split_payload(payload, '%');
     auto *const event = event_registry.find_event(event_name);
     if (event == nullptr) {
         return;
     }
-    TDynamicObject *vehicle = nullptr;
-    if (split != std::string::npos) {
-        vehicle = vehicles().find(std::string_view(payload).substr(split + 1));
+    event_registry.add_to_queue(event, vehicles().find(vehicle_name), 0.0);
+}
+
+// Values from keys, peers and devices: a command reading a non-finite one does nothing.
+bool finite(double value) { return std::isfinite(value) && std::isfinite(static_cast<float>(value)); }
+
+void set_light(command_packet const &packet) {
+    if (!finite(packet.param1) || !finite(packet.param2)) {
+        return;
     }
-    event_registry.add_to_queue(event, vehicle, 0.0);
+    auto *const model = model_registry.find(packet.payload);
+    int const index = saturated_int(std::round(packet.param1));
+    if (model == nullptr || index < 0) {
+        return;
+    }
+    model->SetLightState(static_cast<unsigned int>(index), static_cast<float>(packet.param2));
+}
+
+// "name:node text": the model at the packet's location, and its sound launcher name + "_snd".
+void insert_model(command_packet const &packet) {
+    auto const split = packet.payload.find(':');
+    if (split == std::string::npos) {
+        return;
+    }
+    auto const name = packet.payload.substr(0, split);
+    glm::dvec3 const location(packet.location);
+    auto &serializer = global_state().serializer;
+    if (serializer.create_model(packet.payload.substr(split + 1), name, location) == nullptr) {
+        return;
+    }
+    serializer.create_eventlauncher(
+        "node -1 0 launcher eventlauncher 0 0 0 0.8 none -10000.0 obstacle_collision traintriggered end",
+        name + "_snd", location);
+}
+
+void delete_model(std::string const &name) {
+    if (auto *const model = model_registry.find(name); model != nullptr) {
+        global_state().remove_model(model);
+    }
+    auto *launcher = event_registry.basic_launcher_table().find(name + "_snd");
+    if (launcher == nullptr) {
+        launcher = event_registry.radio_launcher_table().find(name + "_snd");
+    }
+    if (launcher != nullptr) {
+        launcher->radius_squared = 0.0; // never fires again
+    }
+}
+
+void radio_stop(command_packet const &packet) {
+    if (region != nullptr) {
+        region->radio_stop_near(glm::dvec3(packet.location));
+    }
+}
+
+TVehiclePhysics *physics_of(std::string_view name) {
+    auto *const vehicle = vehicles().find(name);
+    return vehicle != nullptr ? vehicle->Physics.get() : nullptr;
+}
+
+void fill_compressor(std::string const &name) {
+    if (auto *const physics = physics_of(name); physics != nullptr) {
+        physics->CompressorTankAir = 8.0 * physics->Vv; // pressure 8 in the main reservoir
+    }
+}
+
+void pull_alarm_chain(std::string const &name) {
+    if (auto *const physics = physics_of(name); physics != nullptr) {
+        physics->SetAlarmChain(true);
+    }
+}
+
+// "vehicle%command": handed to the vehicle's own automatic driver, when it has one.
+void send_ai_command(command_packet const &packet) {
+    auto const [vehicle_name, command] = split_payload(packet.payload, '%');
+    auto *const vehicle = vehicles().find(vehicle_name);
+    if (vehicle == nullptr || !vehicle->Driver || !finite(packet.param1) || !finite(packet.param2)) {
+        return;
+    }
+    glm::dvec3 const location(packet.location);
+    vehicle->Driver->HandleCommand(command, packet.param1, packet.param2, &location,
+                                   static_cast<int>(driver_command_reason::command));
+}
+
+void time_jump(double seconds) {
+    if (debug_mode && finite(seconds)) {
+        scenario_clock::advance(seconds);
+    }
 }
 
 void execute(command_packet const &packet) {
@@ -87,23 +188,44 @@ void execute(command_packet const &packet) {
         return;
     }
     std::string_view const name = info->name;
-    if (name == "pausetoggle") {
+    if (name == "debugtoggle") {
+        debug_mode = !debug_mode;
+    } else if (name == "pausetoggle") {
         toggle_pause();
     } else if (name == "focuspauseset") {
         set_focus_pause(packet.param1);
-    } else if (name == "debugtoggle") {
-        debug_mode = !debug_mode;
-    } else if (name == "quitsimulation") {
-        global_application().request_quit(true);
     } else if (name == "queueevent") {
         queue_event(packet.payload);
+    } else if (name == "setlight") {
+        set_light(packet);
     } else if (name == "setdatetime") {
         set_date_time(packet.param1, packet.param2);
     } else if (name == "setweather") {
         set_weather(packet.param1, packet.param2);
     } else if (name == "settemperature") {
         set_temperature(packet.param1);
+    } else if (name == "insertmodel") {
+        insert_model(packet);
+    } else if (name == "deletemodel") {
+        delete_model(packet.payload);
+    } else if (name == "globalradiostop") {
+        radio_stop(packet);
+    } else if (name == "fillcompressor") {
+        fill_compressor(packet.payload);
+    } else if (name == "pullalarmchain") {
+        pull_alarm_chain(packet.payload);
+    } else if (name == "sendaicommand") {
+        send_ai_command(packet);
+    } else if (name == "quitsimulation") {
+        global_application().request_quit(true);
+    } else if (name == "timejump") {
+        time_jump(packet.param1);
+    } else if (name == "timejumplarge") {
+        time_jump(1200.0);
+    } else if (name == "timejumpsmall") {
+        time_jump(300.0);
     }
+    // "spawntrainset", "destroytrainset": taken off the bus, no effect here
 }
 
 } // namespace
@@ -115,7 +237,7 @@ void state_controller::execute_commands() {
     }
 }
 
-void state_controller::export_scenery(std::string const &) {}
+void state_controller::export_scenery(std::string const &scenario_name) { serializer.export_as_text(scenario_name); }
 
 TAnimModel *state_controller::spawn_model(std::string const &text, std::string const &name,
                                           glm::dvec3 const &location) {
@@ -132,6 +254,9 @@ void state_controller::remove_model(TAnimModel *model) {
     }
     // the group's member list holds a plain pointer that the export would follow
     node_groups().erase_node(model);
+    // so do its smoke sources and the map's signals
+    particle_registry.remove_owned_by(model);
+    map::forget_model(model);
     for (std::size_t position = 0; position < model_registry.size(); ++position) {
         if (model_registry.at(position) == model) {
             model_registry.clear_slot(position);

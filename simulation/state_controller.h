@@ -30,7 +30,7 @@ public:
     std::shared_ptr<deserializer_state> load_begin(std::string const &scenario_name);
     // Reads for one time slice; false once the whole file is read.
     bool load_continue(std::shared_ptr<deserializer_state> &state);
-    // Stand-in until the export is built: writes nothing.
+    // Writes the world back as scenery text (the export files of the scenario).
     void export_scenery(std::string const &scenario_name);
 
     // One model from the text of a "model" node, registered and placed; null when it fails.
@@ -38,9 +38,9 @@ public:
     // Takes the model out of its region cell and node group, destroys it and empties its registry slot.
     void remove_model(TAnimModel *model);
 
-    // Drains the simulation's commands. Runs "pausetoggle", "focuspauseset", "debugtoggle",
-    // "quitsimulation", "queueevent", "setdatetime", "setweather" and "settemperature"; the others
-    // are dropped until their handlers exist.
+    // Drains the simulation's commands and runs each press or repeat in order. The consist commands
+    // ("consistreleaser", "trainsetmove", "resetconsist", "consistteleport") wait for the vehicles'
+    // couplings and are dropped so far.
     void execute_commands();
 
     // One simulation step of n sub-steps of dt seconds; nothing at all when dt is 0.

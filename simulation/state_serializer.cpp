@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "gfx/gfx_renderer.h"
 #include "scene/world_region.h"
+#include "simulation/map_objects.h"
 #include "simulation/node_group_registry.h"
 #include "simulation/state_controller.h"
 #include "vehicle/dynamic_object.h"
@@ -186,6 +187,7 @@ void state_serializer::finish_load(deserializer_state &state)
         deserialize_firstinit(*state.input, state.scratch);
     }
     node_groups().close_group();
+    map::build_objects(node_groups());
     // the outline is renderer geometry: nothing to build without a renderer
     if (simulation::region != nullptr && global_renderer()) {
         simulation::region->build_map_outline();

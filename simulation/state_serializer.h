@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -85,6 +86,12 @@ public:
     // hold; registered without duplicate reports.
     TAnimModel *create_model(std::string const &text, std::string const &name, glm::dvec3 const &location);
     TEventLauncher *create_eventlauncher(std::string const &text, std::string const &name, glm::dvec3 const &location);
+
+    // Writes scenery/NAME_export.scm, NAME_export_dirty.scm and NAME_export.ctr, NAME being the
+    // scenario file name without its leading '$' and extension.
+    void export_as_text(std::string const &scenario_name) const;
+    // One file's node sections: groups, tracks, wires, power sources and models of that dirty flag.
+    void export_nodes(std::ostream &stream, bool modified) const;
 
     // Directive handlers.
     void deserialize_area(cParser &input, scene::scratch_data &scratch);

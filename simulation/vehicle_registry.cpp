@@ -73,6 +73,11 @@ bool vehicle_registry::insert(std::unique_ptr<TDynamicObject> vehicle, std::stri
     return table.insert(std::move(vehicle), std::move(name));
 }
 
+TDynamicObject *vehicle_registry::at(std::size_t index) const
+{
+    return index < table.size() ? table.at(index) : nullptr;
+}
+
 TDynamicObject *vehicle_registry::find(std::string_view name) const
 {
     return table.find(name);

@@ -26,6 +26,8 @@ public:
     // Null when no vehicle has the name.
     TDynamicObject *find(std::string_view name) const;
     std::size_t size() const;
+    // The vehicle at an insertion index below size(); null for a removed one.
+    TDynamicObject *at(std::size_t index) const;
     // World position of the vehicle at an insertion index below size().
     glm::dvec3 position(std::size_t index) const;
     // One simulation step of n sub-steps of dt seconds; the stand-in's vehicles do not move.

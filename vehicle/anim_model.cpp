@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "core/number_text.h"
+#include "core/word_text.h"
 #include "resources/submodel.h"
 
 void TAnimContainer::SetRotateAnim(glm::dvec3 const &target, double speed)
@@ -74,9 +77,33 @@ material_ref TAnimModel::ReplaceableTexture(int slot) const
 
 void TAnimModel::export_body(std::ostream &stream) const
 {
+    // the reader's form: position, angle 0, then the three angles in full
     stream << "model ";
     write_shortest(stream, location);
+    stream << " 0 ";
+    auto model_file = ModelName.empty() ? std::string("none") : ModelName;
+    // "notload" is the reader's word for no model, not a file
+    if (model_file != "notload" && model_file.find('.', model_file.find_last_of('/') + 1) == std::string::npos) {
+        model_file += ".t3d";
+    }
+    write_word(stream, model_file);
     stream << ' ';
-    write_shortest(stream, Heading);
+    write_word(stream, TextureName.empty() ? std::string_view("none") : std::string_view(TextureName));
+    if (LightsInUse > 0) {
+        stream << " lights";
+        for (int index = 0; index < LightsInUse && index < static_cast<int>(light_count); ++index) {
+            stream << ' ';
+            write_shortest(stream, light_states[static_cast<std::size_t>(index)]);
+        }
+    }
+    if (!Transition) {
+        stream << " notransition";
+    }
+    stream << " angles ";
+    write_shortest(stream, Angles.x);
+    stream << ' ';
+    write_shortest(stream, Angles.y);
+    stream << ' ';
+    write_shortest(stream, Angles.z);
     stream << " endmodel\n";
 }

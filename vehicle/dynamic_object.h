@@ -202,6 +202,9 @@ public:
     // No radio and no sounds yet: each call only logs "Radio stop: " or "Vehicle sounds: " and the name.
     void RadioStop();
     void UpdateSounds();
+    // The external program's failure bits. Stand-in: they are only stored in the physics
+    // (DamageFlags); what each bit does to the vehicle comes with the vehicle's failures.
+    void SetDamageFlags(int flags);
 
     // ---------------------------------------------------------------- viewer
     // A point in the vehicle's frame to world: the model matrix's first three rows, then the position.

@@ -69,7 +69,7 @@ TEST(state_controller, pause_focus_and_debug_commands) {
     }
     bool const debug_before = debug_mode;
     post("debugtoggle", 0.0);
-    post("timejump", 60.0); // not run by the stand-in, and dropped
+    post("timejump", 60.0); // taken off the bus like every other command
     state.execute_commands();
     EXPECT_NE(debug_mode, debug_before);
     command_packet left;

@@ -44,7 +44,7 @@ constexpr std::size_t demo_memcells = 2 + 3 + 5;
 constexpr std::size_t demo_events = 6;
 constexpr std::size_t demo_launchers = 2;
 constexpr std::size_t demo_global_launchers = 1; // launch_1201; clock_ticker stands in the region
-constexpr std::size_t demo_models = 2; // (p1)_signal twice; the shelters are baked
+constexpr std::size_t demo_models = 3; // (p1)_signal twice and the clock tower; the shelters are baked
 constexpr std::size_t demo_sounds = 2;
 // Triangle corners of the text nodes: the platform (12) twice, the ground strips, fan and lists
 // (24 + 12 + 12 + 9 + 6), and of the baked shelter (wall 12, roof 12, screen 6) twice.

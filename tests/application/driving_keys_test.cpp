@@ -351,4 +351,20 @@ TEST_F(driving_keys, leaving_the_cab_steps_out_beside_it)
     EXPECT_EQ(mode.debug_camera().position, mode.main_camera().position);
 }
 
+TEST_F(driving_keys, the_side_view_follows_the_arrow_key_events)
+{
+    auto vehicle = plain_vehicle("v", 3.0, 20.0, 4.0, 1, 1);
+    seat_player(*vehicle);
+    EXPECT_FALSE(mode.side_view_requested());
+    for (int action : {GLFW_PRESS, GLFW_REPEAT}) {
+        mode.on_key(GLFW_KEY_RIGHT, 0, action, GLFW_MOD_CONTROL);
+        EXPECT_TRUE(mode.side_view_requested()) << action;
+    }
+    mode.on_key(GLFW_KEY_RIGHT, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+    EXPECT_FALSE(mode.side_view_requested());
+    mode.on_key(GLFW_KEY_LEFT, 0, GLFW_PRESS, 0);
+    EXPECT_FALSE(mode.side_view_requested()); // held, but without ctrl
+    mode.on_key(GLFW_KEY_LEFT, 0, GLFW_RELEASE, 0);
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "core/timer.h"
 #include "events/event_registry.h"
 #include "input/copydata.h"
+#include "tests/support/copydata_recorder.h"
 #include "physics/vehicle_physics.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/state_controller.h"
@@ -49,8 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        copydata_set_sink({});
-        copydata_set_value_sink({});
+        copydata_set_transport({});
         global_command_bus().take_pending();
         simulation::player_cab = nullptr;
         simulation::cab_registry.clear();
@@ -127,10 +127,13 @@ TEST(driving_step_plan, sub_steps_are_split_and_capped)
 TEST_F(driving_update, pause_word_goes_to_the_link_on_change_and_only_in_multiplayer)
 {
     std::vector<double> reported;
-    copydata_set_value_sink([&reported](int type, int payload_kind, double value) {
-        EXPECT_EQ(type, 5);
-        EXPECT_EQ(payload_kind, 3); // the pause state
-        reported.push_back(value);
+    copydata_set_transport([&reported](std::span<std::uint8_t const> bytes) {
+        test_support::copydata_bytes const record(bytes.begin(), bytes.end());
+        EXPECT_EQ(record.size(), 20u);
+        EXPECT_EQ(test_support::record_type(record), 5);
+        EXPECT_EQ(test_support::record_i32(record, 8), 3); // the pause state
+        reported.push_back(test_support::record_i32(record, 16));
+        return true;
     });
     auto &settings = global_settings();
     settings.pause_flags = 4; // a bit the link reports, while an override keeps the step running
@@ -320,7 +323,7 @@ TEST(driving_devices, the_serial_desk_and_telemetry_links_are_made_only_when_con
         ASSERT_TRUE(mode.init());
         mode.poll_devices();
         EXPECT_EQ(log.count("uart: the serial cab desk on \"COM3\" is not driven by this build"), configured ? 1u : 0u);
-        EXPECT_EQ(log.count("motiontelemetry: packets to 127.0.0.1:20777 are not sent by this build"), configured ? 1u : 0u);
+        EXPECT_EQ(log.count("motiontelemetry: socket connected"), configured ? 1u : 0u);
     }
     global_settings() = sim_settings{};
 }

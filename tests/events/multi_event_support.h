@@ -14,7 +14,7 @@
 #include "events/basic_event.h"
 #include "events/event_registry.h"
 #include "events/memcell.h"
-#include "input/copydata.h"
+#include "tests/support/copydata_recorder.h"
 #include "simulation/registries.h"
 #include "simulation/scratch_data.h"
 #include "tests/support/log_capture.h"
@@ -110,7 +110,7 @@ protected:
     {
         reset_tables();
         timer_set_delta_override(frame_clock::no_override);
-        copydata_set_sink({});
+        test_support::copydata_set_text_sink({});
         global_settings() = sim_settings{};
     }
 

@@ -133,7 +133,7 @@ TEST_F(multi_event_running, condition_picks_the_branch_and_only_a_passed_event_w
         reset_tables();
         global_settings().multiplayer = 1;
         std::vector<std::pair<std::string, int>> reports;
-        copydata_set_sink([&reports](std::string const &name, int type) { reports.emplace_back(name, type); });
+        test_support::copydata_set_text_sink([&reports](std::string const &name, int type) { reports.emplace_back(name, type); });
         add_cell("c1", c.cell_text);
         read_events("event with_else multiple 0 c1 a else b condition memcompare go * * endevent "
                     "event no_else multiple 0 c1 a else b else condition memcompare go * * endevent "

@@ -15,7 +15,7 @@
 #include "events/event_registry.h"
 #include "events/memcell.h"
 #include "events/object_events.h"
-#include "input/copydata.h"
+#include "tests/support/copydata_recorder.h"
 #include "resources/submodel.h"
 #include "scene/traction.h"
 #include "scene/traction_power_source.h"
@@ -67,7 +67,7 @@ protected:
     void TearDown() override
     {
         debug_mode = false;
-        copydata_set_sink({});
+        test_support::copydata_set_text_sink({});
     }
 
     TAnimModel *add_model(std::string const &name, std::vector<std::string> submodels = {"arm"})
@@ -355,7 +355,7 @@ TEST_F(object_events, switch_sets_its_tracks_at_binding_and_at_every_run)
     world.track("flagged")->CategoryFlags = 2;
     piece.SetSwitchState(1);
     std::vector<std::string> messages;
-    copydata_set_sink([&messages](std::string const &text, int type) { messages.push_back(text + " " + std::to_string(type)); });
+    test_support::copydata_set_text_sink([&messages](std::string const &text, int type) { messages.push_back(text + " " + std::to_string(type)); });
 
     bound_event("event quiet switch 0 s 0 0.2 endevent"); // no second parameter: nothing at binding
     EXPECT_EQ(piece.SwitchExtension->State, 1);

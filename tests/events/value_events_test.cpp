@@ -12,7 +12,7 @@
 #include "events/event_registry.h"
 #include "events/input_events.h"
 #include "events/memcell.h"
-#include "input/copydata.h"
+#include "tests/support/copydata_recorder.h"
 #include "physics/vehicle_physics.h"
 #include "scene/track.h"
 #include "simulation/registries.h"
@@ -71,7 +71,7 @@ protected:
     void TearDown() override
     {
         scene_test::reset_world_state();
-        copydata_set_sink({});
+        test_support::copydata_set_text_sink({});
     }
 
     TMemCell &add_cell(std::string const &name, std::string const &text, double value1, double value2,
@@ -449,7 +449,7 @@ TEST_F(value_events, getvalues_hands_its_cell_command_to_the_activating_driver)
     EXPECT_EQ(static_cast<input_event &>(*event).data_cell, &cell);
 
     std::vector<std::string> sent;
-    copydata_set_sink([&sent](std::string const &name, int type) { sent.push_back(name + " " + std::to_string(type)); });
+    test_support::copydata_set_text_sink([&sent](std::string const &name, int type) { sent.push_back(name + " " + std::to_string(type)); });
     test_support::log_capture log;
     run(*event, &train.loco);
     std::vector<std::string> const expected{
@@ -464,7 +464,8 @@ TEST_F(value_events, getvalues_hands_its_cell_command_to_the_activating_driver)
     global_settings().multiplayer = 1;
     log.clear();
     run(*event, &train.wagon);
-    EXPECT_EQ(log.lines().size(), 2u);
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(log.lines().back().ends_with(" 2 g sent")); // the window-message link's own line
     EXPECT_EQ(sent, std::vector<std::string>{"g%wagon 2"});
 }
 

@@ -15,7 +15,7 @@
 #include "events/basic_event.h"
 #include "events/event_registry.h"
 #include "events/memcell.h"
-#include "input/copydata.h"
+#include "tests/support/copydata_recorder.h"
 #include "physics/vehicle_physics.h"
 #include "scene/isolated.h"
 #include "scene/track.h"
@@ -61,11 +61,11 @@ public:
         scene_test::reset_world_state();
         scene_test::mark_queue_trace();
         simulation::region = &region;
-        copydata_set_sink([this](std::string const &name, int type) { reports.push_back({name, type}); });
+        test_support::copydata_set_text_sink([this](std::string const &name, int type) { reports.push_back({name, type}); });
     }
     ~world()
     {
-        copydata_set_sink({});
+        test_support::copydata_set_text_sink({});
         simulation::region = nullptr;
         scene_test::reset_world_state();
         global_settings().multiplayer = multiplayer_;

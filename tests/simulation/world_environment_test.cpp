@@ -127,6 +127,7 @@ TEST_F(world_environment_test, a_non_finite_overcast_or_temperature_counts_as_th
 {
     auto &settings = global_settings();
     settings.overcast = 0.1f;
+    settings.scenario_weather_temperature = 15.f; // the defaults, whatever an earlier load set
     scene_environment reference;
     reference.update();
     auto const expected = settings.daylight;
@@ -172,6 +173,14 @@ TEST_F(world_environment_test, fixed_daylight_holds_the_sun_at_half_past_ten_but
     sun_at_clock.update();
     EXPECT_EQ(environment.sun.hour_angle, sun_at_clock.hour_angle);
     EXPECT_EQ(settings.period, "night:");
+
+    // a new start takes the setting as it is: the last scenario's fixed daylight does not stay
+    settings.force_daylight = true;
+    environment.apply_daylight_override();
+    settings.force_daylight = false;
+    environment.init();
+    environment.update();
+    EXPECT_EQ(environment.sun.hour_angle, sun_at_clock.hour_angle);
 }
 
 TEST_F(world_environment_test, the_wind_blows_where_its_azimuth_points)

@@ -83,6 +83,8 @@ e2e_workdir() {
     local content="$SOURCE_DIR/content" entry name
     for entry in "$content"/*; do
         name=$(basename "$entry")
+        # only the data folders: a log a test left in content/ must not become this run's log
+        [ -d "$entry" ] || continue
         case "$name" in
             zq41.ini | ci | fonts | screenshots) ;;
             # the run writes its region cache next to the scenario: a copy, never the source tree
