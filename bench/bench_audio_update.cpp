@@ -24,6 +24,13 @@
 namespace {
 
 std::map<std::int64_t, double> bare_seconds; // per iteration, by N
+std::filesystem::path scratch_directory;
+
+void remove_scratch()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_directory, ignored);
+}
 
 // A scratch working directory with one generated 1 s sound, and the device opened on the null back-end.
 bool prepare_device()
@@ -31,6 +38,8 @@ bool prepare_device()
     static bool const ready = [] {
         auto const directory = std::filesystem::temp_directory_path() / ("zq41-bench-audio-" + std::to_string(::getpid()));
         std::filesystem::create_directories(directory / "sounds");
+        scratch_directory = directory;
+        std::atexit(remove_scratch);
         std::filesystem::current_path(directory);
         clear_file_resolver_cache();
         std::ofstream("alsoft.conf") << "[general]\nsources = 512\n";
