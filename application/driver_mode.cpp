@@ -301,7 +301,9 @@ void driver_mode::finish_frame()
     auto const &settings = global_settings();
     double const real_delta = timer_real_delta();
     update_camera(real_delta);
-    global_environment().set_mirror_view(side_view_requested());
+    bool const side_view = side_view_requested();
+    global_environment().set_mirror_view(side_view);
+    global_audio().lean_out_view = side_view;
     global_environment().advance_precipitation();
     float elapsed_ms = 0.f;
     stopwatch_table()[stopwatch::sim_total].finish(elapsed_ms);

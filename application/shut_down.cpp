@@ -8,6 +8,7 @@
 #include "application/application_mode.h"
 #include "application/screenshot.h"
 #include "application/ui_layer.h"
+#include "audio/openal_renderer.h"
 #include "core/settings.h"
 #include "gfx/gfx_renderer.h"
 #include "network/coordinator.h"
@@ -30,6 +31,8 @@ void sim_application::shut_down() {
     simulation::region = nullptr;
     // in one fixed order, never by static destruction across files
     simulation::destroy_world_state();
+    // after every sound of the world is gone, so none reaches a closed device
+    global_audio().shut_down();
     ui_layer::close_gui();
     for (auto *window : windows_) {
         glfwDestroyWindow(window);

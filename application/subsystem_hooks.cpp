@@ -5,10 +5,12 @@
 #include "gl/core_hooks.h"
 #include "input/core_hooks.h"
 #include "simulation/core_hooks.h"
+#include "ui/audio_hooks.h"
 
 void register_subsystem_hooks() {
     simulation::register_core_hooks();
     register_cab_core_hooks();
     register_input_core_hooks();
     gl::register_core_hooks();
+    register_ui_audio_hooks();
 }

@@ -7,7 +7,20 @@
 // An index into the buffer bank; 0 is the null buffer, which plays nothing.
 using buffer_handle = std::uintptr_t;
 
-// Stand-in until the audio issue: only the path; no OpenAL buffer, rate or transcript yet.
+// One decoded file: 16-bit mono samples in one OpenAL buffer, and its transcript.
 struct audio_buffer {
-    std::string path; // as it was asked for, extension included
+    static constexpr std::uint32_t no_buffer = ~std::uint32_t{0};
+
+    audio_buffer() = default;
+    // Decodes the file and uploads it; throws std::runtime_error ("sound: sf_open failed",
+    // "sound: incomplete file", "sound: file too long") when it cannot be decoded.
+    explicit audio_buffer(std::string file_path);
+
+    std::uint32_t id = no_buffer; // OpenAL buffer name; no_buffer when none could be made
+    int rate = 0;                 // Hz
+    std::string path;             // as opened, extension included
+    std::string transcript;       // the whole transcript file, empty without one
+
+private:
+    void fetch_transcript();
 };

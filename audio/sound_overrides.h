@@ -11,5 +11,5 @@ using sound_override_table = std::unordered_map<std::string, std::string>;
 // Filled at start-up from "data/sound_overrides.txt"; read when the environment is set up.
 sound_override_table &sound_overrides();
 
-// Per line a sound name and the rest of the line as its replacement; the first entry under a name stays.
+// Per line a key (one token, case kept) and the rest of the line as its value; the first line with a key stays.
 void load_sound_overrides(sound_override_table &table, cParser &parser);

@@ -1,4 +1,4 @@
-// sound_source: setters, queries, the queued copy and the scenery export; playback is a logged stand-in.
+// sound_source: setters, queries, the queued copy and the scenery export.
 #include "audio/sound_source.h"
 
 #include <algorithm>
@@ -7,23 +7,10 @@
 #include <string_view>
 
 #include "audio/openal_renderer.h"
-#include "core/logs.h"
 #include "core/number_text.h"
 #include "core/word_text.h"
 
 namespace {
-std::string hex_flags(int flags)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    auto value = static_cast<unsigned>(flags);
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    return "0x" + text;
-}
-
 constexpr std::string_view sounds_folder = "sounds/";
 } // namespace
 
@@ -60,27 +47,6 @@ bool sound_source::is_playing() const
     // the end part is not asked: it only plays out a stop
     return begin_.play_count > 0 || main_.play_count > 0 ||
            std::any_of(samples_.begin(), samples_.end(), [](auto const &sample) { return sample.play_count > 0; });
-}
-
-void sound_source::play(int flags)
-{
-    play_flags_ = flags;
-    write_log_str("sound play: " + name + " " + hex_flags(flags), log_types::generic);
-}
-
-void sound_source::stop(bool skip_end)
-{
-    play_flags_ = 0;
-    write_log_str("sound stop: " + name + (skip_end ? " skip end" : ""), log_types::generic);
-}
-
-void sound_source::replay_if_looping()
-{
-    // called every frame for every scenery sound near the camera: only an event's loop is replayed
-    constexpr int replayed = sound_flags::event | sound_flags::looping;
-    if ((play_flags_ & replayed) == replayed) {
-        write_log_str("sound replay: " + name, log_types::generic);
-    }
 }
 
 void sound_source::export_as_text(std::ostream &stream) const

@@ -46,13 +46,24 @@ struct sound_sample {
     float base_pitch = 1.f;
 };
 
-// Playback is a stand-in until the audio issue: `play`, `stop` and `replay_if_looping` keep the
-// play flags and write one log line each ("sound play: name 0x82" with the flags in hex, "sound
-// stop: name" with " skip end" when told so, "sound replay: name" for a looping event sound).
+struct audio_source;
+
+// Part identifiers of chains and play counts; sample i is i with the sign bit set.
+namespace sound_id {
+inline constexpr int begin = 0;
+inline constexpr int main = 1;
+inline constexpr int end = 2;
+inline constexpr int sample_bit = static_cast<int>(0x80000000u);
+} // namespace sound_id
+
 class sound_source {
 public:
     sound_source() = default;
     sound_source(int placement_kind, float audible_range) : placement(placement_kind), range_(audible_range) {}
+    sound_source(sound_source const &) = default;
+    sound_source &operator=(sound_source const &) = default;
+    // Drops every playback of this sound from the audio device.
+    ~sound_source();
 
     // Reads one definition. Kind 0: a bare file name is the main part; kind 1: three bare names are
     // the begin, main and end parts; another kind reads no bare name. Flags of the bare form: 1 a
@@ -85,12 +96,19 @@ public:
     float pitch_variation() const { return pitch_variation_; } // 0: not drawn yet
     int crossfade() const { return crossfade_; }              // percent of the gap between two keys
 
-    // The offset as a world position; an owner vehicle's placement is not applied yet (playback's part).
-    glm::dvec3 location() const { return offset_; }
+    // With an owner: its position plus the offset along its left, up and forward axes; else the offset.
+    glm::dvec3 location() const;
+    // Starts the sound (flags: sound_flags); nothing while sound is off, for an empty sound or out of reach.
     void play(int flags);
+    // Ends the playing parts at their next update, and plays the end part unless skipped.
     void stop(bool skip_end = false);
-    // Starts a looping event sound again after it was out of range.
+    // Plays again with the stored flags when they hold event and looping.
     void replay_if_looping();
+    // Called by each of this sound's audio sources once per frame.
+    void update(audio_source &source);
+    int play_flags() const { return play_flags_; }
+    // The buffer of a part identifier (begin, main, end or a sample).
+    buffer_handle part_buffer(int identifier) const { return buffer_of(identifier); }
     // One "node range 0 name sound x y z file endsound" line; nothing without a main part.
     void export_as_text(std::ostream &stream) const;
 
@@ -118,6 +136,23 @@ private:
     void read_pitch_entry(cParser &input, std::string const &keyword);
     void read_soundproofing(cParser &input);
     void prepare_sample_set(int upper);
+
+    void insert_parts(std::vector<int> const &identifiers);
+    void play_part(int identifier) { insert_parts({identifier}); }
+    void play_samples();
+    void update_basic(audio_source &source);
+    void update_set(audio_source &source);
+    // Synchronises the source with the location, soundproofing and (for sets) the cross-fade; the result.
+    int synchronise(audio_source &source, bool crossfaded);
+    void update_counter(int identifier, int delta);
+    void update_crossfade(int identifier);
+    bool update_soundproofing();
+    float pitch_percent() const;
+    int &play_count(int identifier);
+    buffer_handle buffer_of(int identifier) const;
+    bool anything_playing() const { return is_playing(); }
+    // Counts the end of a chain whose every queued part has played.
+    void count_finished_chain(audio_source const &source);
 
     // With an owner: on the vehicle (x sideways, y up, z forward); without one: the world position.
     glm::vec3 offset_{0.f};

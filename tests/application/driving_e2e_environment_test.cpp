@@ -32,7 +32,7 @@ TEST_F(driving_e2e_environment, the_demo_noon_in_summer)
     // what the loader's exit prepared
     EXPECT_NE(environment.stars.stars, nullptr);
     EXPECT_NE(environment.clouds, nullptr);
-    EXPECT_EQ(global_audio().buffer(environment.rain_sound.main_part().buffer).path, "rain-sound-loop");
+    EXPECT_EQ(global_audio().buffer(environment.rain_sound.main_part().buffer).path, "sounds/rain-sound-loop.wav");
     EXPECT_FLOAT_EQ(environment.precipitation.fall_speed, 0.3f);
 
     // day 172 at 12:00 in summer time, any year

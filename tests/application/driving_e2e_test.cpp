@@ -18,6 +18,8 @@
 #include "simulation/registries.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/state_controller.h"
+#include "tests/support/tiny_wav.h"
+#include "tests/support/tiny_wav.h"
 #include "tests/application/driving_e2e_support.h"
 #include "tests/core/test_support.h"
 
@@ -140,6 +142,8 @@ TEST_F(driving_e2e, the_errors_fixture_loads_to_the_end_with_its_expected_report
 {
     fs::path const fixtures = fs::path(ZQ_SOURCE_DIR) / "tests" / "simulation" / "scenery";
     fs::copy_file(fixtures / "errors.scn", scratch.path() / "scenery" / "errors.scn");
+    test_support::write_tiny_wav(scratch.path() / "sounds" / "none.wav");
+    test_support::write_tiny_wav(scratch.path() / "sounds" / "none.wav");
     start({"-s", "errors.scn", "-v", "ghostview"});
     EXPECT_EQ(errors(), lines_of(test_support::read_file(fixtures / "errors.expected")));
 }

@@ -41,7 +41,7 @@ constexpr std::size_t demo_power_sources = 1;
 // (p1)_info twice, the three "__simulation." cells, and one per track circuit and area: sta_switches,
 // stb_tracks, sta2c, sta1c (named in a track's name) and sta_area.
 constexpr std::size_t demo_memcells = 2 + 3 + 5;
-constexpr std::size_t demo_events = 5;
+constexpr std::size_t demo_events = 6;
 constexpr std::size_t demo_launchers = 2;
 constexpr std::size_t demo_global_launchers = 1; // launch_1201; clock_ticker stands in the region
 constexpr std::size_t demo_models = 3; // (p1)_signal twice and the clock tower; the shelters are baked

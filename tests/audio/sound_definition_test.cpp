@@ -13,6 +13,7 @@
 #include "scene/scene_node.h"
 #include "simulation/scratch_data.h"
 #include "simulation/state_serializer.h"
+#include "tests/audio/audio_test_support.h"
 #include "tests/support/log_capture.h"
 
 struct sound_source_access {
@@ -79,6 +80,21 @@ std::unique_ptr<sound_source> read_back(sound_source const &sound)
     return read;
 }
 
+// Every file the definitions name exists, in a scratch working directory.
+class sound_definition : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (char const *name : {"s/a.wav", "s/b.wav", "s/c.wav", "s/same.wav", "s/horn.wav", "sounds/station/bell.wav",
+                                 "data/bell.wav", "sounds/a.wav", "sounds/b.wav", "sounds/c.wav", "sounds/d.wav", "sounds/e.wav",
+                                 "sounds/m.wav", "sounds/s.wav", "sounds/x.wav"}) {
+            audio_test::write_sound(scratch.path() / name, 64);
+        }
+    }
+    test_support::scratch_directory scratch;
+    test_support::working_directory working{scratch.path()};
+};
+
 struct definition_case {
     char const *what;
     std::string text; // a trailing word "next" must still be there afterwards
@@ -87,7 +103,7 @@ struct definition_case {
     std::function<void(sound_source &)> check;
 };
 
-TEST(sound_definition, reads_each_form_as_written)
+TEST_F(sound_definition, reads_each_form_as_written)
 {
     definition_case const cases[] = {
         {"three samples, no cross-fade: the last window is empty",
@@ -165,14 +181,14 @@ TEST(sound_definition, reads_each_form_as_written)
     }
 }
 
-TEST(sound_definition, bare_form_reads_three_parts_and_the_numbers_its_flags_ask_for)
+TEST_F(sound_definition, bare_form_reads_three_parts_and_the_numbers_its_flags_ask_for)
 {
     sound_source sound(sound_placement::general, 50.f);
     cParser input("B.wav,m.wav;e.wav 30 2 0.5 3 0.25 next", cParser::source_kind::text);
     sound.deserialize(input, 1, 1 | 2 | 4);
-    EXPECT_EQ(path_of(sound.begin_part().buffer), "b.wav");
-    EXPECT_EQ(path_of(sound.main_part().buffer), "m.wav");
-    EXPECT_EQ(path_of(sound.end_part().buffer), "e.wav");
+    EXPECT_EQ(path_of(sound.begin_part().buffer), "sounds/b.wav");
+    EXPECT_EQ(path_of(sound.main_part().buffer), "sounds/m.wav");
+    EXPECT_EQ(path_of(sound.end_part().buffer), "sounds/e.wav");
     EXPECT_TRUE(sound.has_begin_and_end());
     EXPECT_EQ(sound.get_range(), 30.f);
     EXPECT_EQ(sound.amplitude_factor, 2.f);
@@ -191,7 +207,7 @@ TEST(sound_definition, bare_form_reads_three_parts_and_the_numbers_its_flags_ask
     EXPECT_EQ(tuned.frequency_offset, 0.5f);
 }
 
-TEST(sound_definition, block_entries_set_their_fields_and_skip_unknown_keywords)
+TEST_F(sound_definition, block_entries_set_their_fields_and_skip_unknown_keywords)
 {
     sound_source sound(sound_placement::general, 50.f);
     sound.deserialize_text("{ soundset: a.wav|M.wav|c.wav soundproofing: [1, -1, 0.25, 2, 0, 1] "
@@ -199,9 +215,9 @@ TEST(sound_definition, block_entries_set_their_fields_and_skip_unknown_keywords)
                            "amplitudefactor: 2 amplitudeoffset: 0.5 frequencyfactor: 3 frequencyoffset: 0.25 "
                            "volume: 7 sound: x.wav }",
                            0);
-    EXPECT_EQ(path_of(sound.begin_part().buffer), "a.wav");
-    EXPECT_EQ(path_of(sound.main_part().buffer), "m.wav");
-    EXPECT_EQ(path_of(sound.end_part().buffer), "c.wav");
+    EXPECT_EQ(path_of(sound.begin_part().buffer), "sounds/a.wav");
+    EXPECT_EQ(path_of(sound.main_part().buffer), "sounds/m.wav");
+    EXPECT_EQ(path_of(sound.end_part().buffer), "sounds/c.wav");
     EXPECT_TRUE(sound.soundproofing_set);
     EXPECT_EQ(sound.soundproofing, (std::array<float, 6>{1.f, -1.f, 0.5f, 1.f, 0.f, 1.f}));
     EXPECT_EQ(sound.get_offset(), glm::vec3(1.f, 2.f, 3.f));
@@ -218,12 +234,12 @@ TEST(sound_definition, block_entries_set_their_fields_and_skip_unknown_keywords)
     test_support::log_capture log;
     sound_source partial(sound_placement::general, 50.f);
     partial.deserialize_text("{ soundset: a.wav|b.wav }", 0);
-    EXPECT_EQ(path_of(partial.main_part().buffer), "b.wav");
+    EXPECT_EQ(path_of(partial.main_part().buffer), "sounds/b.wav");
     EXPECT_EQ(partial.end_part().buffer, 0u);
     EXPECT_EQ(log.count("Bad file: failed to locate audio file \"\""), 1u);
 }
 
-TEST(sound_definition, a_key_that_is_no_int_skips_its_entry)
+TEST_F(sound_definition, a_key_that_is_no_int_skips_its_entry)
 {
     test_support::log_capture log;
     sound_source sound(sound_placement::general, 50.f);
@@ -234,14 +250,14 @@ TEST(sound_definition, a_key_that_is_no_int_skips_its_entry)
     EXPECT_EQ(sound.samples()[0].key, -5);
     EXPECT_EQ(sound.samples()[0].base_pitch, 1.f); // a pitch of 0 gives 1
     EXPECT_EQ(sound.samples()[0].lower_bound, 0.f);
-    EXPECT_EQ(path_of(sound.samples()[1].buffer), "c.wav");
+    EXPECT_EQ(path_of(sound.samples()[1].buffer), "sounds/c.wav");
     EXPECT_EQ(sound.samples()[1].base_pitch, 1.5f);
     EXPECT_EQ(log.count_starting("sound: bad key in \"sound-:\""), 1u);
     EXPECT_EQ(log.count_starting("sound: bad key in \"sound99999999999:\""), 1u);
     EXPECT_EQ(log.count_starting("sound: bad key in \"pitch-:\""), 1u);
 }
 
-TEST(sound_definition, a_queued_copy_plays_nothing_yet_while_an_assigned_copy_keeps_the_counts)
+TEST_F(sound_definition, a_queued_copy_plays_nothing_yet_while_an_assigned_copy_keeps_the_counts)
 {
     sound_source original(sound_placement::internal, 20.f);
     original.deserialize_text("{ soundbegin: b.wav soundmain: m.wav soundend: e.wav sound0: s.wav }", 0);
@@ -272,50 +288,12 @@ TEST(sound_definition, a_queued_copy_plays_nothing_yet_while_an_assigned_copy_ke
     EXPECT_EQ(queued.placement, sound_placement::general);
 }
 
-TEST(sound_definition, gain_is_kept_within_0_to_2_and_pitch_is_not_clamped)
+TEST(sound_setters, gain_is_kept_within_0_to_2_and_pitch_is_not_clamped)
 {
     sound_source sound;
     EXPECT_EQ(sound.gain(2.5f).get_gain(), 2.f);
     EXPECT_EQ(sound.gain(-1.f).get_gain(), 0.f);
     EXPECT_EQ(sound.gain(0.75f).get_gain(), 0.75f);
-}
-
-TEST(sound_definition, only_a_loop_that_an_event_started_is_replayed)
-{
-    // 3 is how vehicles play their continuous sounds (looping, exclusive); 0x83 the loop of a sound event
-    struct row {
-        int flags;
-        bool replayed;
-    };
-    for (auto const &r : {row{0x83, true}, row{0x81, true}, row{0x82, false}, row{3, false}, row{1, false}}) {
-        sound_source sound;
-        sound.name = "s";
-        sound.play(r.flags);
-        test_support::log_capture log;
-        sound.replay_if_looping();
-        EXPECT_EQ(log.count("sound replay: s"), r.replayed ? 1u : 0u) << std::hex << r.flags;
-        sound.stop();
-        log.clear();
-        sound.replay_if_looping();
-        EXPECT_TRUE(log.lines().empty()) << "after stop, " << std::hex << r.flags;
-    }
-}
-
-TEST(buffer_bank, one_handle_per_name_whatever_its_case_and_none_for_a_name_that_cannot_be_a_file)
-{
-    auto &audio = global_audio();
-    auto const horn = audio.fetch_buffer("Dynamic/Loco/Horn.wav");
-    EXPECT_NE(horn, 0u);
-    EXPECT_EQ(audio.fetch_buffer("dynamic\\loco\\HORN.WAV"), horn);
-    EXPECT_EQ(audio.buffer(horn).path, "Dynamic/Loco/Horn.wav");
-    EXPECT_NE(audio.fetch_buffer("dynamic/loco/horn.ogg"), horn);
-
-    test_support::log_capture log;
-    EXPECT_EQ(audio.fetch_buffer(""), 0u);
-    EXPECT_EQ(audio.fetch_buffer("../horn.wav"), 0u);
-    EXPECT_EQ(audio.fetch_buffer("/tmp/horn.wav"), 0u);
-    EXPECT_EQ(log.count_starting("Bad file: "), 3u);
-    EXPECT_EQ(audio.buffer(0).path, "");
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include "events/sound_events.h"
 #include "multi_event_support.h"
 #include "vehicle/dynamic_object.h"
+#include "core/settings.h"
+#include "tests/core/test_support.h"
+#include "tests/support/tiny_wav.h"
 
 namespace {
 
@@ -103,32 +106,41 @@ TEST_F(sound_event_test, every_missing_sound_is_reported_and_makes_the_event_ign
 struct sound_run_case {
     int mode;
     int channel;
-    std::vector<std::string> lines; // after the launch line
+    std::string line;  // after the launch line
+    int flags;         // of both sounds afterwards; they were playing a loop before
 };
 
 TEST_F(sound_event_test, runs_play_loop_stop_or_radio_on_each_sound_in_order)
 {
+    test_support::scratch_directory scratch;
+    test_support::working_directory working{scratch.path()};
+    test_support::write_tiny_wav(scratch.path() / "sounds/t.wav");
+    global_settings().soundenabled = true;
     std::vector<sound_run_case> const cases{
-        {1, 0, {"Type: Sound - [play]", "sound play: a 0x82", "sound play: b 0x82"}},
-        {-1, 0, {"Type: Sound - [loop]", "sound play: a 0x83", "sound play: b 0x83"}},
-        {0, 0, {"Type: Sound - [stop]", "sound stop: a", "sound stop: b"}},
-        {0, 3, {"Type: Sound - [stop] [channel 3]", "sound stop: a", "sound stop: b"}},
-        {1, 2, {"Type: Sound - [play] [channel 2]"}},
-        {2, 0, {"Type: Sound - [stop]"}},
+        {1, 0, "Type: Sound - [play]", 0x82},
+        {-1, 0, "Type: Sound - [loop]", 0x83},
+        {0, 0, "Type: Sound - [stop]", 0},
+        {0, 3, "Type: Sound - [stop] [channel 3]", 0},
+        {1, 2, "Type: Sound - [play] [channel 2]", 0x81},
+        {2, 0, "Type: Sound - [stop]", 0x81},
     };
     for (auto const &c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.channel));
         reset_tables();
-        add_sound("a");
-        add_sound("b");
+        auto &a = add_sound("a");
+        auto &b = add_sound("b");
+        for (auto *sound : {&a, &b}) {
+            sound->deserialize_text("sounds/t.wav", 0);
+            sound->play(0x81);
+        }
         read_events("event s sound 0 a|b " + std::to_string(c.mode) + " " + std::to_string(c.channel) + " endevent");
         simulation::event_registry.init_events();
         simulation::event_registry.add_to_queue(find<sound_event>("s"), nullptr);
         step_frame(0.3);
 
-        auto expected = c.lines;
-        expected.insert(expected.begin(), "EVENT LAUNCHED: s");
-        EXPECT_EQ(lines_from("EVENT LAUNCHED: s"), expected);
+        EXPECT_EQ(lines_from("EVENT LAUNCHED: s"), (std::vector<std::string>{"EVENT LAUNCHED: s", c.line}));
+        EXPECT_EQ(a.play_flags(), c.flags);
+        EXPECT_EQ(b.play_flags(), c.flags);
     }
 }
 
@@ -154,6 +166,9 @@ TEST_F(sound_event_test, radio_play_goes_to_the_player_cab)
 
 TEST(sound_source_text, writes_a_sound_node_without_the_sounds_folder_and_nothing_without_a_file)
 {
+    test_support::scratch_directory scratch;
+    test_support::working_directory working{scratch.path()};
+    test_support::write_tiny_wav(scratch.path() / "sounds/station/bell.wav");
     sound_source sound(sound_placement::external, 500.f);
     sound.name = "bell";
     sound.offset(1.5f, 2.f, -3.25f);

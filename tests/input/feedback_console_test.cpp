@@ -266,7 +266,7 @@ TEST(parallel_port_lookup, finds_the_port_by_its_base_address)
 TEST(keyboard_led_x11, caps_and_scroll_lock_set_and_read_back)
 {
     if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no display";
+        GTEST_FAIL() << "no display set: the keyboard lamps need an X server (scripts/test starts one)";
     }
     auto leds = platform::open_x11_keyboard_leds();
     ASSERT_NE(leds, nullptr);

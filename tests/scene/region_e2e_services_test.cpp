@@ -13,6 +13,14 @@
 #include "tests/scene/mesh_support.h"
 #include "tests/support/log_capture.h"
 #include "vehicle/dynamic_object.h"
+#include "core/settings.h"
+#include "tests/core/test_support.h"
+#include "tests/support/tiny_wav.h"
+
+// A sound that was started is made silent again, its loop flags kept.
+struct sound_source_access {
+    static void silence(sound_source &sound) { sound.main_.play_count = 0; }
+};
 
 namespace {
 
@@ -24,11 +32,14 @@ protected:
 
     sound_source &sound(std::string const &name, glm::dvec3 const &at)
     {
-        auto &made = *sounds.emplace_back(std::make_unique<sound_source>(sound_placement::external, 100.f));
+        // heard at any distance: a replayed sound starts wherever it is
+        auto &made = *sounds.emplace_back(std::make_unique<sound_source>(sound_placement::external, -1.f));
         made.name = name;
+        test_support::write_tiny_wav(scratch.path() / "sounds" / (name + ".wav"));
         made.deserialize_text("sounds/" + name + ".wav", 0);
         made.offset(glm::vec3(at));
         made.play(sound_flags::event | sound_flags::looping);
+        sound_source_access::silence(made);
         region().add_sound(&made);
         return made;
     }
@@ -44,6 +55,8 @@ protected:
         world.loader.tracks.back()->VehicleList.push_back(&vehicle);
     }
 
+    test_support::scratch_directory scratch;
+    test_support::working_directory working{scratch.path()};
     track_test::world world;
     std::vector<std::unique_ptr<sound_source>> sounds;
     std::vector<std::unique_ptr<TDynamicObject>> vehicles;
@@ -71,11 +84,13 @@ TEST_F(region_e2e_services, sounds_and_vehicles_of_the_cells_within_reach_of_the
                           row{{5800.0, 0.0, 125.0}, {"edge", "beyond", "car_far"}}}) {
         global_settings().camera.position = r.camera;
         test_support::log_capture log;
+        for (auto &each : sounds) {
+            sound_source_access::silence(*each);
+        }
         region().refresh_sounds_near_camera();
-        for (auto const *name : {"near", "edge", "beyond", "behind"}) {
-            bool const expected = std::find(r.reached.begin(), r.reached.end(), name) != r.reached.end();
-            EXPECT_EQ(log.count_starting(std::string("sound replay: ") + name), expected ? 1u : 0u)
-                << name << " from x " << r.camera.x << " y " << r.camera.y;
+        for (auto const &each : sounds) {
+            bool const expected = std::find(r.reached.begin(), r.reached.end(), each->name) != r.reached.end();
+            EXPECT_EQ(each->is_playing(), expected) << each->name << " from x " << r.camera.x << " y " << r.camera.y;
         }
         for (auto const *name : {"car_near", "car_edge", "car_far"}) {
             bool const expected = std::find(r.reached.begin(), r.reached.end(), name) != r.reached.end();

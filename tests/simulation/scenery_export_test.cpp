@@ -21,6 +21,7 @@ protected:
     {
         copy_fixture("models/box.t3d", "models/test/box.t3d");
         copy_fixture("td.scn", "scenery/td.scn");
+        test_support::write_tiny_wav(scratch.path() / "sounds/bell.wav"); // a sound without a file exports nothing
         load("td.scn");
     }
 

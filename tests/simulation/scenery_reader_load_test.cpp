@@ -200,6 +200,7 @@ namespace {
 TEST_F(reader_test, errors_fixture_gives_its_expected_lines_in_order)
 {
     copy_fixture("errors.scn", "scenery/errors.scn");
+    test_support::write_tiny_wav(scratch.path() / "sounds/none.wav");
     load("errors.scn");
     std::vector<std::string> expected;
     std::istringstream lines(test_support::read_file(std::filesystem::path(ZQ_TEST_DIR) / "scenery/errors.expected"));

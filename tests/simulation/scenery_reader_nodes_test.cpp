@@ -193,6 +193,7 @@ TEST_F(reader_test, wires_and_power_sources_are_skipped_without_loadtraction)
 TEST_F(reader_test, sound_node_is_external_with_the_node_range_at_its_transformed_place)
 {
     write("sound.scn", "origin 0 0 100\nrotate 0 90 0\nnode 300 0 hum sound 10 2 0 sounds/hum.wav endsound\n");
+    test_support::write_tiny_wav(scratch.path() / "sounds/hum.wav");
     load("sound.scn");
     auto const *sound = simulation::sound_registry.find("hum");
     ASSERT_NE(sound, nullptr);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_source.h"
+#include "tests/support/tiny_wav.h"
 #include "core/settings.h"
 #include "gfx/null_renderer.h"
 #include "scene/world_region.h"

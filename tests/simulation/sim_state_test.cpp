@@ -27,6 +27,7 @@
 #include "simulation/state_controller.h"
 #include "simulation/vehicle_registry.h"
 #include "simulation/world_teardown.h"
+#include "tests/support/tiny_wav.h"
 #include "tests/core/test_support.h"
 #include "tests/support/log_capture.h"
 
@@ -347,6 +348,7 @@ TEST_F(sim_state_test, load_teardown_and_load_again_give_the_same_world)
     test_support::scratch_directory scratch;
     test_support::working_directory working{scratch.path()};
     scratch.write("scenery/small.scn", small_scenario);
+    test_support::write_tiny_wav(scratch.path() / "sounds/bell.wav");
     load_scope const scope;
     // a clock that stands still never ends a slice
     simulation::global_state().serializer.slice_clock = [] { return std::chrono::steady_clock::time_point{}; };
@@ -398,7 +400,7 @@ struct demo_counts {
     static constexpr std::size_t cells = 2 + 3 + 5;
     static constexpr std::size_t models = 3; // the signals and the clock tower; the shelters are baked
     static constexpr std::size_t sounds = 2;
-    static constexpr std::size_t events = 5;
+    static constexpr std::size_t events = 6;
 };
 
 TEST_F(sim_state_test, the_demo_scenario_loads_without_a_report)

@@ -178,13 +178,13 @@ TEST_F(appearance_test, after_the_file_defaults_and_offsets_are_filled_in)
          "internaldata: relay: r.wav\n");
     EXPECT_TRUE(was_logged("Animations tag is missing from the .mmd file \"dynamic/mmd/t.mmd\""));
     auto const file = [](sound_source const &sound) { return global_audio().buffer(sound.main_part().buffer).path; };
-    EXPECT_EQ(file(vehicle->SoundNoResistorPosition), "wejscie_na_bezoporow");
-    EXPECT_EQ(file(vehicle->SoundSecondArrangement), "wescie_na_drugi_uklad");
-    EXPECT_EQ(file(vehicle->SoundUnbrake), "[1007]estluz");
-    EXPECT_EQ(file(vehicle->SoundRelay), "r.wav"); // a sound the file gave stays
-    EXPECT_EQ(file(vehicle->CouplerSounds[1].BufferClamp), "bufferclamp_default");
-    EXPECT_EQ(file(vehicle->CouplerSounds[0].CouplerStretch), "couplerstretch_default");
-    EXPECT_EQ(file(vehicle->SoundCurve), "curve");
+    EXPECT_EQ(file(vehicle->SoundNoResistorPosition), "sounds/wejscie_na_bezoporow.wav");
+    EXPECT_EQ(file(vehicle->SoundSecondArrangement), "sounds/wescie_na_drugi_uklad.wav");
+    EXPECT_EQ(file(vehicle->SoundUnbrake), "sounds/[1007]estluz.wav");
+    EXPECT_EQ(file(vehicle->SoundRelay), "sounds/r.wav"); // a sound the file gave stays
+    EXPECT_EQ(file(vehicle->CouplerSounds[1].BufferClamp), "sounds/bufferclamp_default.wav");
+    EXPECT_EQ(file(vehicle->CouplerSounds[0].CouplerStretch), "sounds/couplerstretch_default.wav");
+    EXPECT_EQ(file(vehicle->SoundCurve), "sounds/curve.wav");
     EXPECT_TRUE(vehicle->CouplerSounds[1].BufferClampLoud.empty());
     EXPECT_FLOAT_EQ(vehicle->SoundWheelFlat.frequency_factor, 0.23f);
     EXPECT_EQ(vehicle->SoundWheelFlat.owner, vehicle.get());

@@ -10,6 +10,7 @@
 
 #include "../core/test_support.h"
 #include "../support/logged_test.h"
+#include "../support/tiny_wav.h"
 #include "core/file_resolver.h"
 #include "core/settings.h"
 #include "gfx/gfx_renderer.h"
@@ -62,6 +63,15 @@ protected:
         std::filesystem::copy(std::filesystem::path(ZQ_TEST_DIR) / "data", scratch.path(),
                               std::filesystem::copy_options::recursive);
         directory = std::make_unique<working_directory>(scratch.path());
+        // the default sounds of a vehicle and the files the definitions of these tests name
+        for (auto const &entry : std::filesystem::directory_iterator(std::filesystem::path(ZQ_SOURCE_DIR) / "content/sounds")) {
+            if (entry.is_regular_file()) {
+                test_support::write_tiny_wav(scratch.path() / "sounds" / entry.path().filename());
+            }
+        }
+        for (char const *name : {"t", "b", "e", "u", "l", "a", "c", "k", "h1", "h2", "h3", "r", "s", "v", "m", "x", "p", "o", "ca", "bl"}) {
+            test_support::write_tiny_wav(scratch.path() / "sounds" / (std::string(name) + ".wav"));
+        }
         previous_renderer = std::move(global_renderer());
         global_renderer() = std::make_unique<skin_renderer>();
         vehicle = make_vehicle();

@@ -71,6 +71,7 @@ protected:
         std::filesystem::copy(std::filesystem::path(ZQ_TEST_DIR) / "data", scratch.path(), options);
         directory = std::make_unique<test_support::working_directory>(scratch.path());
         global_settings() = sim_settings{};
+        global_settings().soundenabled = false; // no device is opened here
         global_settings().file_binary_terrain = false;
         global_settings().debuglog = 1; // the log files only
         global_log_sink().set_working_directory(scratch.path().string());
