@@ -93,7 +93,7 @@ public:
     // The mirror view beside the cab: ctrl with the left or right arrow, seated in the player's cab.
     bool side_view_requested() const;
     view_slot const &external_view_slot(int index) const { return view_slots_[index & 3]; }
-    // The last vehicle the free camera looked at; not owned (the vehicles issue clears it on removal).
+    // The last vehicle the free camera looked at; not owned, dropped once it is off the track.
     TDynamicObject *watched_vehicle = nullptr;
 
 private:

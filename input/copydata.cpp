@@ -420,7 +420,8 @@ void copydata_send_vehicle_params(TDynamicObject const &vehicle)
                       (physics.MotorOverloadTripped ? 64 : 0) | (physics.DepartureSignalOn ? 128 : 0);
     record.i32(flags);
     for (std::size_t k = 0; k < 4; ++k) {
-        record.f32(k < vehicle.Pantographs.size() ? vehicle.Pantographs[k].WireHeight : -2.0);
+        auto const *pantograph = vehicle.PantographRecord(static_cast<int>(k));
+        record.f32(pantograph != nullptr ? pantograph->WireHeight : -2.0);
     }
     for (int meter = 1; meter <= 3; ++meter) {
         record.f32(physics.MeterCurrent(meter));

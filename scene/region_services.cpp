@@ -314,10 +314,11 @@ void world_region::update_map_markers()
 
 void world_region::test_pantograph(TDynamicObject &vehicle, int index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= vehicle.Pantographs.size()) {
+    auto *const record = vehicle.PantographRecord(index);
+    if (record == nullptr) {
         return;
     }
-    auto &pantograph = vehicle.Pantographs[static_cast<std::size_t>(index)];
+    auto &pantograph = *record;
     auto const point = vehicle.Position + vehicle.AxisFront * pantograph.Location.x +
                        vehicle.AxisUp * pantograph.Location.y + vehicle.AxisLeft * pantograph.Location.z;
     pantograph.WireHeight = std::numeric_limits<double>::max();

@@ -2,6 +2,7 @@
 #include "vehicle/dynamic_object.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/logs.h"
 #include "driver/auto_driver.h"
@@ -140,6 +141,19 @@ double TDynamicObject::Radius() const
 bool TDynamicObject::HasCurrentCollectors() const
 {
     return Physics != nullptr && Physics->EnginePowerSource.SourceType == power_source_kind::current_collector;
+}
+
+TAnimPantograph *TDynamicObject::PantographRecord(int index)
+{
+    return const_cast<TAnimPantograph *>(std::as_const(*this).PantographRecord(index));
+}
+
+TAnimPantograph const *TDynamicObject::PantographRecord(int index) const
+{
+    if (PantographAnimations == nullptr || index < 0 || index >= AnimationCounts[anim_kind::pantograph]) {
+        return nullptr;
+    }
+    return PantographAnimations[index].Pantograph.get();
 }
 
 void TDynamicObject::ClearPartVisuals()

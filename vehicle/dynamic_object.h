@@ -165,7 +165,7 @@ public:
     bool ReadDestinationSignEntry(TDestinationSign &sign, cParser &parser);
     // Gives the offset to each engine-group and auxiliary sound whose offset is still zero.
     void SetDefaultSoundOffsets(glm::vec3 const &offset);
-    // The board texture for a sign name; 0 when none.
+    // The board texture for a sign name; 0 when none. Least form so far: no board is made, always 0.
     texture_ref DestinationSignRequest(std::string const &name);
     void UpdateAxle(TAnim &animation);
     void UpdateDoorSlide(TAnim &animation);
@@ -193,6 +193,9 @@ public:
     // Half the length of the physics (W, L, H), single precision: the bounding radius.
     double Radius() const;
     bool HasCurrentCollectors() const;
+    // Pantograph k of the AnimationCounts[5] records from PantographAnimations on; null outside them.
+    TAnimPantograph *PantographRecord(int index);
+    TAnimPantograph const *PantographRecord(int index) const;
 
     // ---------------------------------------------------------------- the track network's calls
     // Records the overhead value in the controlling driver's two vehicle masks for this vehicle's bit.
@@ -386,8 +389,6 @@ public:
 
     // ---------------------------------------------------------------- kept for their current users
     bool HeadlightsDimmed = false; // the head-light list dims the lamps
-    // The pantographs as the overhead-wire search reads and fills them.
-    std::vector<TAnimPantograph> Pantographs;
     glm::dvec3 ViewShake{};     // the viewer's shake displacement, metres
     bool CabViewActive = false; // the viewer sits in this vehicle's cab
 
@@ -396,7 +397,7 @@ private:
     // The animations before drawing: the records under the distance, in their order, then the
     // keyframe entries; the vehicle is the animation owner from here on.
     void UpdateAnimations(double squared_distance);
-    void set_start_controls(std::string const &kind, double velocity);
+    void set_start_controls(std::string const &kind, int cab, double velocity);
     void apply_brake_code(std::string const &code);
     void apply_wheel_code(std::string const &code);
     void set_max_load(double load);

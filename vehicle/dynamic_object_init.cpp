@@ -103,7 +103,7 @@ double TDynamicObject::Init(std::string const &name, std::string const &director
                      log_types::generic);
         return 0.0;
     }
-    set_start_controls(kind, velocity);
+    set_start_controls(kind, cab_of(kind), velocity);
     ApplyVehicleSettings(vehicle_settings);
     if (track != nullptr && (Physics->Category & 2) != 0) {
         set_road_offset(*track, velocity != 0.0);
@@ -125,7 +125,10 @@ double TDynamicObject::Init(std::string const &name, std::string const &director
     track->AddVehicle(this);
     AxleCount = 2;
     double const length = Physics->L;
-    AxleDistance = static_cast<float>(std::clamp(std::max(Physics->Ad, Physics->Bd), 0.2, std::max(0.2, length - 0.2)));
+    // With L below 0.4 the bounds would cross: the upper one never falls below the lower.
+    double const wanted = std::max(Physics->Ad, Physics->Bd);
+    AxleDistance =
+        static_cast<float>(std::clamp(std::isfinite(wanted) ? wanted : 0.2, 0.2, std::max(0.2, length - 0.2)));
     place_axles(track, offset);
     Move(0.0001);
     UpdateTrackRegistration();
@@ -134,11 +137,11 @@ double TDynamicObject::Init(std::string const &name, std::string const &director
     return length;
 }
 
-void TDynamicObject::set_start_controls(std::string const &kind, double velocity)
+void TDynamicObject::set_start_controls(std::string const &kind, int cab, double velocity)
 {
     Physics->MainCtrlPos = Physics->MainCtrlNeutralPosition();
     bool const moving = velocity != 0.0;
-    int const index = moving && Physics->ActiveCab != 0 ? handle_position::running : handle_position::neutral;
+    int const index = moving && cab != 0 ? handle_position::running : handle_position::neutral;
     double const position = Physics->TrainHandle != nullptr ? Physics->TrainHandle->PositionTable(index) : 0.0;
     if (!kind.empty() && std::fabs(velocity) < 1.0 && Physics->BrakeSystem != 1) {
         Physics->IncreaseIndependentBrake(10);
@@ -216,8 +219,10 @@ void TDynamicObject::apply_wheel_code(std::string const &code)
         return;
     }
     double const added = extra > 0.0 ? random_uniform_sim(0.0, extra) : 0.0;
-    if (std::isfinite(size + added)) {
-        Physics->WheelFlat += size + added;
+    // Huge sizes saturate on reading; their sum may not leave the flat undefined.
+    double const grown = Physics->WheelFlat + size + added;
+    if (std::isfinite(grown)) {
+        Physics->WheelFlat = grown;
     }
 }
 

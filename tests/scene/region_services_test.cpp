@@ -12,6 +12,7 @@
 #include "tests/scene/wire_support.h"
 #include "tests/support/log_capture.h"
 #include "vehicle/dynamic_object.h"
+#include "vehicle/vehicle_animation.h"
 
 namespace {
 
@@ -246,9 +247,13 @@ protected:
         vehicle.Position = {0.0, 0.0, 25.0};
         vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "car", 1);
         vehicle.Physics->EnginePowerSource.CollectorParameters.CollectorsNo = 1;
-        vehicle.Pantographs.resize(1);
-        vehicle.Pantographs[0].Location = {0.0, 4.0, 0.0};
-        vehicle.Pantographs[0].side_zone = 0.4;
+        // one pantograph record, as the appearance file's counts make it
+        vehicle.AnimationCounts[5] = 1;
+        vehicle.Animations.resize(1);
+        vehicle.Animations[0].Init(5);
+        vehicle.PantographAnimations = &vehicle.Animations[0];
+        pantograph().Location = {0.0, 4.0, 0.0};
+        pantograph().side_zone = 0.4;
     }
     // A span along z at sideways offset x and height y.
     TTraction *span(std::string const &name, double x, double y)
@@ -259,10 +264,11 @@ protected:
     // The vehicle asks once it has lost its contact wire.
     TAnimPantograph &test()
     {
-        vehicle.Pantographs[0].Wire = nullptr;
+        pantograph().Wire = nullptr;
         world.region->test_pantograph(vehicle, 0);
-        return vehicle.Pantographs[0];
+        return pantograph();
     }
+    TAnimPantograph &pantograph() { return *vehicle.PantographRecord(0); }
 
     wire_test::world world;
     TDynamicObject vehicle;
@@ -306,7 +312,7 @@ TEST_F(region_pantograph, a_wire_far_too_low_breaks_the_pantograph_and_ends_the_
 {
     span("low", 0.0, 6.0);
     span("high", 0.3, 6.4); // would be taken after the break with a working height of -1
-    vehicle.Pantographs[0].working_height = 2.2;
+    pantograph().working_height = 2.2;
     test_support::log_capture log;
     auto const &broken = test();
     EXPECT_EQ(broken.Wire, nullptr);
@@ -317,13 +323,13 @@ TEST_F(region_pantograph, a_wire_far_too_low_breaks_the_pantograph_and_ends_the_
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Bad traction: car broke pantograph at 0.00, 4.00, 25.00"});
 
     // A second break loses no collector below zero.
-    vehicle.Pantographs[0].working_height = 2.2;
+    pantograph().working_height = 2.2;
     test();
     EXPECT_EQ(vehicle.Physics->EnginePowerSource.CollectorParameters.CollectorsNo, 0);
 
     // With "enabletraction" off a low wire is simply the contact wire.
     global_settings().enabletraction = false;
-    vehicle.Pantographs[0].working_height = 2.2;
+    pantograph().working_height = 2.2;
     EXPECT_NEAR(test().WireHeight, 2.0, 1e-9);
 }
 

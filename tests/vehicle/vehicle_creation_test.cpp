@@ -105,6 +105,12 @@ TEST_F(creation_test, vehicle_settings_codes)
         EXPECT_EQ(vehicle->Physics->WheelFlat, r.wheel_flat) << r.settings;
         vehicle->Track->RemoveVehicle(vehicle.get());
     }
+    // sizes beyond the double range saturate; their sum stays a number
+    auto huge = created("huge");
+    init(*huge, "fx", "b", 100.0, "nobody", 0.0, "", false, "WF1e400.WF1e400.L1e400");
+    EXPECT_TRUE(std::isfinite(huge->Physics->WheelFlat));
+    EXPECT_TRUE(std::isfinite(huge->Physics->MaxLoad));
+    huge->Track->RemoveVehicle(huge.get());
 }
 
 TEST_F(creation_test, brake_load_setting_codes)
@@ -236,6 +242,33 @@ TEST_F(creation_test, interior_sections_are_numbered_from_zero_or_one)
     EXPECT_EQ(vehicle->InteriorSections[1].Section->name, "compartment02");
     EXPECT_EQ(vehicle->InteriorSections[0].Section->light_threshold, 2.f);
     EXPECT_EQ(vehicle->InteriorSections[2].Section->light_threshold, -1.f);
+}
+
+TEST_F(creation_test, the_interior_gives_cab_and_passenger_sections_whose_places_the_load_fills)
+{
+    auto vehicle = created("coach");
+    ASSERT_EQ(vehicle->Init("coach", "fx", "none", "fx", track("b"), 100.0, "nobody", 0.0, "", 20.f, "passengers",
+                            false, ""),
+              16.0);
+    ASSERT_NE(vehicle->InteriorModel, nullptr);
+    ASSERT_NE(vehicle->CargoModel, nullptr);
+    std::vector<std::string> names;
+    for (auto const &section : vehicle->InteriorSections) {
+        names.push_back(section.Section->name);
+    }
+    // cabs first, then the corridors and compartments; "xcompartment1" is no compartment section
+    EXPECT_EQ(names, (std::vector<std::string>{"cab0", "cab1", "corridor1", "compartment1", "compartment02"}));
+    EXPECT_EQ(vehicle->CabSubmodels[0], vehicle->InteriorSections[0].Section);
+    EXPECT_EQ(vehicle->CabSubmodels[1], vehicle->InteriorSections[1].Section);
+    EXPECT_EQ(vehicle->CabSubmodels[2], nullptr);
+    EXPECT_EQ(vehicle->InteriorSections[3].Section->light_threshold, 2.f); // lights on from the start
+
+    // 2 places in compartment1, 3 in corridor1; half the load fills ceil(2.5 - 0.001) = 3, compartments first
+    ASSERT_EQ(vehicle->LoadPlaces.size(), 5u);
+    EXPECT_EQ(vehicle->InteriorSections[3].LoadCount, 2);
+    EXPECT_EQ(vehicle->InteriorSections[2].LoadCount, 1);
+    EXPECT_EQ(vehicle->InteriorSections[4].LoadCount, 0);
+    vehicle->Track->RemoveVehicle(vehicle.get());
 }
 
 TEST_F(creation_test, failures_return_zero_with_their_message)

@@ -65,7 +65,8 @@ class vehicles_e2e : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto const options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+        auto const options =
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
         std::filesystem::copy(std::filesystem::path(ZQ_SOURCE_DIR) / "content", scratch.path(), options);
         std::filesystem::copy(std::filesystem::path(ZQ_TEST_DIR) / "data", scratch.path(), options);
         directory = std::make_unique<test_support::working_directory>(scratch.path());

@@ -50,6 +50,21 @@ TEST_F(motion_test, axes_heading_and_matrix_follow_the_track)
     track("x")->RemoveVehicle(vehicle.get());
 }
 
+TEST_F(motion_test, coincident_axle_points_keep_the_last_axes)
+{
+    world.load(straight("x", {0.0, 0.0, 0.0}, {100.0, 0.0, 0.0}));
+    world.bind();
+    auto vehicle = bare_vehicle("v", 16.0, 0.f);
+    vehicle->PlaceOnTrack(track("x"), 50.0, false);
+    EXPECT_EQ(vehicle->AxisFront, (glm::dvec3{0.0, 0.0, 1.0}));
+    EXPECT_EQ(vehicle->Heading, 0.0);
+    for (double value : vehicle->ModelMatrix) {
+        EXPECT_EQ(value, 0.0);
+    }
+    EXPECT_NEAR(vehicle->Position.x, 50.0 - 8.0 + 0.0001, 1e-9);
+    track("x")->RemoveVehicle(vehicle.get());
+}
+
 TEST_F(motion_test, body_offsets_move_the_centre_and_a_zero_move_changes_nothing)
 {
     lay_line({"z:200"});

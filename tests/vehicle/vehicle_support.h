@@ -30,7 +30,10 @@ inline std::filesystem::path data_directory() { return std::filesystem::path(ZQ_
 // The null renderer as the global one for the object's lifetime.
 class null_renderer_scope {
 public:
-    null_renderer_scope() : previous_(std::move(global_renderer())) { global_renderer() = std::make_unique<null_renderer>(); }
+    null_renderer_scope() : previous_(std::move(global_renderer()))
+    {
+        global_renderer() = std::make_unique<null_renderer>();
+    }
     ~null_renderer_scope() { global_renderer() = std::move(previous_); }
     null_renderer_scope(null_renderer_scope const &) = delete;
     null_renderer_scope &operator=(null_renderer_scope const &) = delete;
