@@ -7,7 +7,9 @@
 #include "scenery_reader_support.h"
 #include "scenery_reader_vehicle_double.h"
 #include "physics/vehicle_physics.h"
+#include "resources/model3d.h"
 #include "scene/track.h"
+#include "simulation/particle_registry.h"
 #include "simulation/registries.h"
 #include "vehicle/dynamic_object.h"
 
@@ -185,6 +187,26 @@ TEST_F(trainset_test, the_coupler_facing_the_next_vehicle_adds_its_flag_bit)
     };
     load("flags.scn");
     EXPECT_EQ(last_state->scratch.trainset.couplings, (std::vector<int>{3 | 0x80, 3 | 0x80, 0}));
+}
+
+TEST_F(trainset_test, each_smoke_point_of_the_vehicle_model_becomes_a_source_it_carries)
+{
+    scratch.write("data/exhaust.txt", "spawn_rate: 5\n");
+    write("smoke.scn", "include tracks.inc end\nnode -1 0 v1 dynamic d s t t1 0 nobody 0 0 enddynamic\n");
+    TModel3d model; // shared by the model cache in the program; the vehicle does not own it
+    model.smoke_sources = {{"exhaust", glm::vec3(0.f, 4.f, 2.f)}, {"missing", glm::vec3(0.f)}};
+    vehicle_creation_double creation({{"v1", 10}});
+    creation.prepare = [&model](TDynamicObject &vehicle, simulation::vehicle_entry const &) {
+        vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "t", "v1", 0);
+        vehicle.Model = &model;
+    };
+    load("smoke.scn");
+    auto const &sources = simulation::particle_registry.sources();
+    ASSERT_EQ(sources.size(), 1u); // the point without a definition file attaches nothing
+    EXPECT_EQ(sources[0].owner_kind, smoke_source::vehicle);
+    EXPECT_EQ(sources[0].owner_vehicle, simulation::vehicles().find("v1"));
+    EXPECT_EQ(sources[0].offset, glm::dvec3(0.0, 4.0, 2.0));
+    EXPECT_TRUE(has_error("Bad file: failed to locate particle source configuration file \"data/missing.txt\""));
 }
 
 } // namespace
