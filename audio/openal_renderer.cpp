@@ -73,7 +73,9 @@ bool openal_renderer::init()
     if (initialised_) {
         return true;
     }
-    if (torn_down_ || !open_device()) {
+    // a start after a shut-down opens the device afresh; until then the torn-down state holds
+    torn_down_ = false;
+    if (!open_device()) {
         return false;
     }
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);

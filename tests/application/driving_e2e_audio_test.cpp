@@ -20,6 +20,17 @@ namespace {
 
 class driving_e2e_audio : public test_support::driving_e2e_fixture {
 protected:
+    // OpenAL Soft takes its back-end once per process. Under ctest each case is its own process;
+    // a run of the whole executable hears only through its first case.
+    void SetUp() override
+    {
+        driving_e2e_fixture::SetUp();
+        static bool device_opened = false;
+        if (device_opened) {
+            GTEST_SKIP() << "an OpenAL back-end is already open in this process";
+        }
+        device_opened = true;
+    }
     // Sound on, OpenAL Soft on the back-end; set before the run's first AL call.
     void hear_through(std::string const &backend, std::string const &extra_lines = "")
     {

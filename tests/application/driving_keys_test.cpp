@@ -17,6 +17,7 @@
 #include "core/timer.h"
 #include "driver/auto_driver.h"
 #include "events/event_registry.h"
+#include "input/keyboard_input.h"
 #include "physics/vehicle_physics.h"
 #include "tests/application/app_test_support.h"
 #include "tests/core/test_support.h"
@@ -55,6 +56,12 @@ protected:
         debug_mode = false;
         debug_camera_active = false;
         global_frame_clock().restart(false, 1.0);
+        // the key table is shared by every keyboard: keys an earlier test left held are let go
+        keyboard_input::key_states.fill(0);
+        for (int modifier : {GLFW_KEY_LEFT_CONTROL, GLFW_KEY_LEFT_SHIFT}) {
+            mode.on_key(modifier, 0, GLFW_RELEASE, 0);
+        }
+        global_command_bus().take_pending();
     }
     void TearDown() override
     {

@@ -234,6 +234,11 @@ TEST_F(audio_device, the_tear_down_closes_the_device_once_and_later_calls_do_not
     sound.play(sound_flags::looping);
     EXPECT_TRUE(global_audio().sources().empty());
     global_audio().shut_down();
+
+    // a new start (the next scenario run in the same process) opens the device afresh
+    EXPECT_TRUE(global_audio().init());
+    EXPECT_NE(alcGetCurrentContext(), nullptr);
+    global_audio().shut_down();
 }
 
 } // namespace

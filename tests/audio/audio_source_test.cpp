@@ -20,6 +20,9 @@ protected:
     void SetUp() override
     {
         device_fixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         ASSERT_NO_FATAL_FAILURE(open_device("null"));
         sound_file("sounds/tone.wav");
         sound_file("sounds/short.wav", 4410);

@@ -22,6 +22,9 @@ protected:
     void SetUp() override
     {
         device_fixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         ASSERT_NO_FATAL_FAILURE(open_device("null"));
         for (char const *name : {"sounds/a.wav", "sounds/b.wav", "sounds/c.wav", "sounds/main.wav"}) {
             sound_file(name);

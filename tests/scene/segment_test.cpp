@@ -26,6 +26,10 @@ scene::node_header named(std::string name)
 
 class segment_test : public test_support::logged_test {
 protected:
+    // rows switch the roll fix; later tests in the same process read the default
+    ~segment_test() override { global_settings().rollfix = rollfix_before; }
+
+    bool const rollfix_before = global_settings().rollfix;
     TTrack owner{named("s1")};
     TSegment straight{&owner};
 
