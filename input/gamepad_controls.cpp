@@ -10,11 +10,11 @@
 
 #include "core/command_bus.h"
 #include "core/command_catalog.h"
-#include "core/file_resolver.h"
 #include "core/logs.h"
 #include "core/parser.h"
 #include "core/timer.h"
 #include "core/utilities.h"
+#include "input/binding_file.h"
 #include "input/joystick_source.h"
 
 namespace {
@@ -235,20 +235,7 @@ void gamepad_controls::step_three_state(axis_binding const &binding, float v, fl
 }
 
 bool gamepad_controls::load_bindings() {
-    // a missing file is no error: the defaults stay
-    if (resolve_file_path(bindings_file).empty()) {
-        return false;
-    }
-    cParser file(bindings_file, cParser::source_kind::file);
-    if (file.stream_failed()) {
-        return false;
-    }
-    while (file.fetch_tokens(1, true, "\n\r")) {
-        std::string line;
-        file.pop_string(line);
-        read_binding_line(line);
-    }
-    return true;
+    return input::read_binding_lines(bindings_file, [this](std::string const &line) { read_binding_line(line); });
 }
 
 void gamepad_controls::read_binding_line(std::string const &line) {

@@ -8,11 +8,11 @@
 
 #include "core/command_bus.h"
 #include "core/command_catalog.h"
-#include "core/file_resolver.h"
 #include "core/key_names.h"
 #include "core/logs.h"
 #include "core/parser.h"
 #include "core/settings.h"
+#include "input/binding_file.h"
 
 namespace {
 
@@ -59,21 +59,7 @@ keyboard_input::keyboard_input() : lookup_(8) { lookup_.max_load_factor(1.f); }
 keyboard_input::~keyboard_input() = default;
 
 bool keyboard_input::load_bindings() {
-    // a missing file is no error: the defaults stay
-    if (resolve_file_path(bindings_file).empty()) {
-        return false;
-    }
-    cParser file(bindings_file, cParser::source_kind::file);
-    if (file.stream_failed()) {
-        return false;
-    }
-    // one token per line, lower-cased: the whole file is case-insensitive
-    while (file.fetch_tokens(1, true, "\n\r")) {
-        std::string line;
-        file.pop_string(line);
-        read_binding_line(line);
-    }
-    return true;
+    return input::read_binding_lines(bindings_file, [this](std::string const &line) { read_binding_line(line); });
 }
 
 void keyboard_input::read_binding_line(std::string const &line) {
