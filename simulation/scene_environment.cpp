@@ -103,21 +103,22 @@ void scene_environment::update()
     input.sky_horizon = dome.horizon_colour();
     light_source_factor = update_world_lighting(input, settings);
 
-    update_rain_sound();
+    update_rain_sound(overcast);
     wind.advance(timer_delta());
 }
 
 // Heard only where the cab does not shield it: from the free camera or the mirror view.
-void scene_environment::update_rain_sound()
+void scene_environment::update_rain_sound(float overcast)
 {
-    auto const &settings = global_settings();
     bool const outside = free_fly || mirror_view;
-    if (outside && settings.weather == "rain:") {
-        if (!rain_started) {
-            rain_sound.play(rain_play_flags);
-            rain_started = true;
+    if (outside && global_settings().weather == "rain:") {
+        if (rain_sound.uses_sample_set()) {
+            rain_sound.pitch(overcast - 1.f);
         }
-    } else if (rain_started) {
+        rain_sound.gain(rain_sound.amplitude_factor + rain_sound.amplitude_offset);
+        rain_sound.play(rain_play_flags); // looping and exclusive: a playing loop goes on
+        rain_started = true;
+    } else {
         rain_sound.stop();
         rain_started = false;
     }

@@ -42,11 +42,11 @@ public:
     precipitation_field precipitation;
     sound_source rain_sound{3, -1.0};
     environment_wind wind;
-    // Whether the rain loop was started and not stopped since: play and stop are sent on a change only.
+    // Whether the last update asked for the rain loop (heard only where a device is open).
     bool rain_heard() const { return rain_started; }
 
 private:
-    void update_rain_sound();
+    void update_rain_sound(float overcast);
 
     bool mirror_view = false;
     bool rain_started = false;

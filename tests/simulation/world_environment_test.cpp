@@ -371,3 +371,30 @@ TEST_F(world_environment_test, commands_with_numbers_that_are_not_finite_change_
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(world_environment_test, rain_is_asked_for_outside_the_cab_with_the_sound_own_loudness)
+{
+    auto &settings = global_settings();
+    bool const free_fly_before = free_fly;
+    settings.weather = "rain:";
+    scene_environment environment;
+    environment.rain_sound.amplitude_factor = 0.5f;
+    environment.rain_sound.amplitude_offset = 0.25f;
+    free_fly = true;
+    environment.update();
+    EXPECT_TRUE(environment.rain_heard());
+    EXPECT_EQ(environment.rain_sound.get_gain(), 0.75f);
+
+    free_fly = false; // in the cab, with no mirror view: shielded
+    environment.update();
+    EXPECT_FALSE(environment.rain_heard());
+    free_fly = true;
+    settings.weather = "overcast:";
+    environment.update();
+    EXPECT_FALSE(environment.rain_heard());
+    free_fly = free_fly_before;
+}
+
+} // namespace
