@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include "audio/openal_renderer.h"
 #include "audio/sound_source.h"
@@ -20,25 +22,28 @@ namespace {
 
 class driving_e2e_audio : public test_support::driving_e2e_fixture {
 protected:
-    // OpenAL Soft takes its back-end once per process. Under ctest each case is its own process;
-    // a run of the whole executable hears only through its first case.
-    void SetUp() override
-    {
-        driving_e2e_fixture::SetUp();
-        static bool device_opened = false;
-        if (device_opened) {
-            GTEST_SKIP() << "an OpenAL back-end is already open in this process";
-        }
-        device_opened = true;
-    }
-    // Sound on, OpenAL Soft on the back-end; set before the run's first AL call.
+    // Sound on, OpenAL Soft on the back-end; set before the run's first AL call. OpenAL Soft reads
+    // its configuration once per process, so the wave file is one per process and a case asking
+    // for another back-end than the process already took fails with the reason.
     void hear_through(std::string const &backend, std::string const &extra_lines = "")
     {
-        std::ofstream(scratch.path() / "alsoft.conf")
-            << "[general]\n[wave]\nfile = " << (scratch.path() / "heard.wav").string() << "\n";
-        setenv("ALSOFT_DRIVERS", backend.c_str(), 1);
-        setenv("ALSOFT_CONF", (scratch.path() / "alsoft.conf").c_str(), 1);
+        static std::string chosen;
+        if (!chosen.empty() && chosen != backend) {
+            GTEST_FAIL() << "OpenAL Soft already took another back-end in this process: run this case alone";
+        }
+        if (chosen.empty()) {
+            chosen = backend;
+            auto const conf = std::filesystem::temp_directory_path() / ("zq41-heard-" + std::to_string(::getpid()) + ".conf");
+            std::ofstream(conf) << "[general]\n[wave]\nfile = " << heard_file().string() << "\n";
+            setenv("ALSOFT_DRIVERS", backend.c_str(), 1);
+            setenv("ALSOFT_CONF", conf.c_str(), 1);
+        }
+        std::filesystem::remove(heard_file());
         std::ofstream(scratch.path() / "zq41.ini", std::ios::app) << "\nsoundenabled yes\n" << extra_lines;
+    }
+    static std::filesystem::path heard_file()
+    {
+        return std::filesystem::temp_directory_path() / ("zq41-heard-" + std::to_string(::getpid()) + ".wav");
     }
     static void post_named(char const *name)
     {
@@ -62,7 +67,7 @@ protected:
     heard read_heard() const
     {
         SF_INFO info{};
-        SNDFILE *file = sf_open((scratch.path() / "heard.wav").c_str(), SFM_READ, &info);
+        SNDFILE *file = sf_open(heard_file().c_str(), SFM_READ, &info);
         EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
         if (file == nullptr || info.samplerate <= 0 || info.frames <= 0) {
             return {};
@@ -96,7 +101,7 @@ protected:
 
 TEST_F(driving_e2e_audio, the_demo_is_heard)
 {
-    hear_through("wave");
+    ASSERT_NO_FATAL_FAILURE(hear_through("wave"));
     ASSERT_NO_FATAL_FAILURE(run_the_demo());
     std::vector<std::string> const wanted = {"available audio devices:", "OpenAL Soft",
                                              "Audio Renderer: OpenAL Soft OpenAL Version: 1.1",
@@ -121,7 +126,7 @@ TEST_F(driving_e2e_audio, the_demo_is_heard)
 
 TEST_F(driving_e2e_audio, nothing_is_heard_at_volume_0)
 {
-    hear_through("wave", "sound.volume 0\n");
+    ASSERT_NO_FATAL_FAILURE(hear_through("wave", "sound.volume 0\n"));
     ASSERT_NO_FATAL_FAILURE(run_the_demo());
     auto const sound = read_heard();
     EXPECT_GE(sound.seconds, 1.5);
@@ -130,7 +135,7 @@ TEST_F(driving_e2e_audio, nothing_is_heard_at_volume_0)
 
 TEST_F(driving_e2e_audio, pausing_the_simulation_pauses_the_device)
 {
-    hear_through("null");
+    ASSERT_NO_FATAL_FAILURE(hear_through("null"));
     start({"-s", "demo.scn", "-v", "ghostview"});
     auto const *ambience = simulation::sound_registry.find("sta_ambience");
     ASSERT_NE(ambience, nullptr);

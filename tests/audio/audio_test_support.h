@@ -50,8 +50,9 @@ inline std::string &chosen_backend()
 }
 
 // A scratch working directory with sound on; the device opened on OpenAL Soft's back-end of the
-// given configuration text. Skips when another configuration is already in force in this process
-// (only in a run of the whole executable; under ctest each case is its own process).
+// given configuration text. OpenAL Soft reads its configuration once per process: a case asking
+// for another one than the process already took fails with the reason (ctest runs each case in a
+// process of its own; a whole-executable run fails those cases, it does not skip them).
 class device_fixture : public ::testing::Test {
 protected:
     // backend: "null" or "wave"; config: extra lines of the configuration file.
@@ -59,7 +60,7 @@ protected:
     {
         std::string const key = backend + "\n" + config;
         if (!chosen_backend().empty() && chosen_backend() != key) {
-            GTEST_SKIP() << "another OpenAL back-end is open in this process";
+            GTEST_FAIL() << "OpenAL Soft already took another back-end in this process: run this case alone";
         }
         if (chosen_backend().empty()) {
             chosen_backend() = key;
@@ -77,19 +78,14 @@ protected:
 
     void SetUp() override
     {
-        // OpenAL Soft takes its back-end once per process, and the device stays as the first case
-        // left it: a run of the whole executable runs only its first device case
-        static bool first_case = true;
-        if (!first_case) {
-            GTEST_SKIP() << "an OpenAL back-end is already open in this process";
-        }
-        first_case = false;
         global_settings().soundenabled = true;
         global_settings().camera = camera_state{};
         free_fly = false;
     }
     void TearDown() override
     {
+        // the next case in this process starts the device afresh, as a new scenario run does
+        global_audio().shut_down();
         global_settings() = settings_before;
         free_fly = free_fly_before;
     }
