@@ -32,6 +32,10 @@ public:
     glm::dvec3 position(std::size_t index) const;
     // One simulation step of n sub-steps of dt seconds; the stand-in's vehicles do not move.
     void update(double dt, int n);
+    // (wire tracking)
+
+    // (train names)
+
     // With vehicles_left_track set: takes every vehicle off the track that is, or is coupled to,
     // one whose OnTrack is false; away from the player, its cab and the head-lights. The
     // vehicles stay here. False when the flag was clear.

@@ -165,8 +165,6 @@ public:
     bool ReadDestinationSignEntry(TDestinationSign &sign, cParser &parser);
     // Gives the offset to each engine-group and auxiliary sound whose offset is still zero.
     void SetDefaultSoundOffsets(glm::vec3 const &offset);
-    // The board texture for a sign name; 0 when none. Least form so far: no board is made, always 0.
-    texture_ref DestinationSignRequest(std::string const &name);
     void UpdateAxle(TAnim &animation);
     void UpdateDoorSlide(TAnim &animation);
     void UpdateDoorRotate(TAnim &animation);
@@ -202,20 +200,47 @@ public:
     void SetOverheadState(float overhead);
     // The own driver's route through a cross track; 0 without a driver.
     int DriverRouteChoice(TTrack const *track) const;
-    // No radio and no sounds yet: each call only logs "Radio stop: " or "Vehicle sounds: " and the name.
-    void RadioStop();
-    void UpdateSounds();
-    // The external program's failure bits. Stand-in: they are only stored in the physics
-    // (DamageFlags); what each bit does to the vehicle comes with the vehicle's failures.
-    void SetDamageFlags(int flags);
 
-    // ---------------------------------------------------------------- viewer
-    // A point in the vehicle's frame to world: the model matrix's first three rows, then the position.
-    glm::dvec3 local_to_world(glm::dvec3 const &point) const;
+    // ---------------------------------------------------------------- per-step update
+    // (none yet)
+
+    // ---------------------------------------------------------------- run-time sounds
+    // No sounds yet: each call only logs "Vehicle sounds: " and the name.
+    void UpdateSounds();
+
+    // ---------------------------------------------------------------- view shake
     // No cab shake yet: no step, both tilt angles 0, the offset is not kept.
     void UpdateViewShake(double dt) {}
     void ViewShakeAngles(double &roll_angle, double &pitch_angle) const;
     void SetViewerOffset(glm::dvec3 const &offset) {}
+
+    // ---------------------------------------------------------------- consist and coupling
+    // (none yet)
+
+    // ---------------------------------------------------------------- searches along the track
+    // (none yet)
+
+    // ---------------------------------------------------------------- lights
+    // (none yet)
+
+    // ---------------------------------------------------------------- braking blend
+    // (none yet)
+
+    // ---------------------------------------------------------------- load exchange, boards, radio
+    // The board texture for a sign name; 0 when none. Least form so far: no board is made, always 0.
+    texture_ref DestinationSignRequest(std::string const &name);
+    // No radio yet: the call only logs "Radio stop: " and the name.
+    void RadioStop();
+    // The external program's failure bits. Stand-in: they are only stored in the physics
+    // (DamageFlags); what each bit does to the vehicle comes with the vehicle's failures.
+    void SetDamageFlags(int flags);
+
+    // ---------------------------------------------------------------- render preparation
+    // (none yet)
+
+    // ---------------------------------------------------------------- viewer
+    // A point in the vehicle's frame to world: the model matrix's first three rows, then the position.
+    glm::dvec3 local_to_world(glm::dvec3 const &point) const;
 
     // ================================================================ fields, in their order
     glm::dvec3 Position{0.0};
@@ -386,6 +411,25 @@ public:
     std::array<float, 5> EngineSpringParams{2.f, 1.5f, 0.3f, 10.f, 0.5f};
     std::array<float, 4> HuntingSpringParams{1.f, 1.f, 0.f, 0.f};
     spring_damper MechSpring;
+
+    // ================================================================ fields of the per-step systems
+    // ---- per-step update
+
+    // ---- run-time sounds
+
+    // ---- view shake
+
+    // ---- consist and coupling
+
+    // ---- searches along the track
+
+    // ---- lights
+
+    // ---- braking blend
+
+    // ---- load exchange, boards, radio
+
+    // ---- render preparation
 
     // ---------------------------------------------------------------- kept for their current users
     bool HeadlightsDimmed = false; // the head-light list dims the lamps
