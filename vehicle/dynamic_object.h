@@ -278,15 +278,29 @@ public:
     void UpdatePassengerLights();
 
     // ---------------------------------------------------------------- braking blend
-    // (none yet)
+    // The unit's electrodynamic brake blending for one step of dt seconds: run by the vehicle
+    // whose own driver holds the consist (flag 0x20) when its engine is an induction motor.
+    void BlendElectrodynamicBrake(double dt);
 
     // ---------------------------------------------------------------- load exchange, boards, radio
-    // The board texture for a sign name; 0 when none. Least form so far: no board is made, always 0.
+    // Adds to the pending exchange; sides (bits 1, 2 in the travel frame) 0 queues nothing.
+    void QueueLoadExchange(int unload, int load, int sides);
+    // The exchange's door sides whose door is open, 0 to 2.
+    float ExchangeDoorCount() const;
+    // Seconds the pending exchange still needs; 0 when nothing is pending.
+    float LoadExchangeTime() const;
+    // Advances the pending exchange by dt seconds; the amount still to move (unload, else load).
+    float LoadExchangeStep(double dt);
+    // Sets the destination and the board texture made for it.
+    void UpdateDestinationSigns(std::string const &destination, std::string const &sign);
+    // The board texture for a sign name; 0 when none is found.
     texture_ref DestinationSignRequest(std::string const &name);
-    // No radio yet: the call only logs "Radio stop: " and the name.
+    // Queues an announcement: kind 1 near stop, 2 stop, 3 next stop, 4 destination; the chime first.
+    void PlayAnnouncement(int kind, bool chime);
+    // The emergency call to the own driver, when the vehicle's radio can take it.
     void RadioStop();
-    // The external program's failure bits. Stand-in: they are only stored in the physics
-    // (DamageFlags); what each bit does to the vehicle comes with the vehicle's failures.
+    // The external program's failure bits (a byte): each bit changes the physics, clearing it
+    // restores what it changed.
     void SetDamageFlags(int flags);
 
     // ---------------------------------------------------------------- render preparation
@@ -480,8 +494,28 @@ public:
     // ---- lights
 
     // ---- braking blend
+    // For display: unit mass (t), deceleration target, braking force demand (kN), maximum
+    // pneumatic and ED force (kN), actual ED force (kN), pneumatic demand (kN), capped vehicles.
+    std::array<double, 8> BlendSummary{};
+    double PrevEDDemand = 0.0; // N
+    double MedLogTime = 0.0;     // s since the brake log was opened
+    double MedLogIdleTime = 0.0; // s standing or under traction since the last braking
+    int MedLogCount = 0;         // brake logs opened so far
 
     // ---- load exchange, boards, radio
+    float ExchangeUnload = 0.f; // amount still to unload
+    float ExchangeLoad = 0.f;   // amount still to load
+    int ExchangeSides = 0;      // door sides, bits 1 and 2 in the travel frame
+    float ExchangeTimer = 0.f;  // s towards the next batch
+    float LoadSag = 0.f;        // m, the body's offset from the load
+    // The values the failure bits replaced, put back when a bit clears.
+    struct TDamageRestore {
+        double IniCDelay = 0.0;
+        double SCDelay = 0.0;
+        double SCDDelay = 0.0;
+        double MinCP = 0.0;
+        double MinCP_B = 0.0;
+    } DamageRestore;
 
     // ---- render preparation
 
