@@ -318,6 +318,8 @@ int TDynamicObject::SetDirection(int value)
     int const wanted = value > 0 ? 1 : 0;
     if (wanted != Direction) {
         Direction = wanted;
+        // the exchange's door sides are counted in the travel frame
+        ExchangeSides = ((ExchangeSides & 1) << 1) | ((ExchangeSides & 2) >> 1);
     }
     if (Track != nullptr) {
         RefreshCouplers();

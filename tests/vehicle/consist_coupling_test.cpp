@@ -345,6 +345,25 @@ TEST_F(consist_test, refresh_couplers_keeps_near_neighbours_by_their_category)
     EXPECT_EQ(gap(coach_a, 1), 10000.f);
 }
 
+TEST_F(consist_test, set_direction_swaps_the_exchange_sides_only_on_a_change)
+{
+    auto *head = coach("head", "fx", "b", 200.0);
+    auto *next = coach("next", "fx", "b", 184.0);
+    head->RefreshCouplers();
+    next->RefreshCouplers();
+    head->ExchangeSides = 1;
+    EXPECT_EQ(head->SetDirection(1), 1); // the rear neighbour faces with its end 0
+    EXPECT_EQ(head->ExchangeSides, 1);
+    head->SetDirection(0);
+    EXPECT_EQ(head->Direction, 0);
+    EXPECT_EQ(head->ExchangeSides, 2);
+    head->ExchangeSides = 3 | 4;
+    head->SetDirection(-5);
+    EXPECT_EQ(head->ExchangeSides, 7); // no change of direction: the bits stay
+    head->SetDirection(1);
+    EXPECT_EQ(head->ExchangeSides, 3);
+}
+
 TEST_F(consist_test, walks_find_the_ends_neighbours_and_members_of_the_consist)
 {
     auto *a = coach("a", "fx", "b", 200.0);
