@@ -100,7 +100,6 @@ public:
     bool is_driving = false;
     bool AIControlled = false;
     double BrakeLevel = 0.0; // consist brake level
-    double BrakingDeceleration = 0.0; // m/s^2, the unit's target that the brake blending sets
     std::array<std::uint32_t, 2> VehicleMasks{}; // kept by TDynamicObject::SetOverheadState
     std::vector<speed_record> SpeedTable;
     bool stops_at_next_station = false;

@@ -282,7 +282,7 @@ void TDynamicObject::BlendElectrodynamicBrake(double dt)
     auto const &sums = r.sums;
     double const rapid = (p.BrakeDelays & 2) != 0 && (p.BrakeDelays & 4) != 0 && (p.BrakeDelayMode & 2) != 0 ? p.RM : 1.0;
     double const target = sums.brake_mass > 0.0 ? std::min(sums.max_pneumatic / sums.brake_mass, p.MED_amax) * rapid : 0.0;
-    Driver->BrakingDeceleration = target;
+    Driver->BrakeDeceleration = target;
 
     bool const open = doors_open(p);
     update_holding_brake(p, w, demand, open);

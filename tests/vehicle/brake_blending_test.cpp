@@ -153,7 +153,7 @@ TEST_F(brake_blending, the_unit_shares_the_pneumatic_demand_and_reports_its_blen
     EXPECT_NEAR(summary[0], mass / 1000.0, 1e-9);
     EXPECT_GT(summary[1], 0.0);
     EXPECT_LE(summary[1], head->Physics->MED_amax);
-    EXPECT_EQ(head->Driver->BrakingDeceleration, summary[1]);
+    EXPECT_EQ(head->Driver->BrakeDeceleration, summary[1]);
     EXPECT_NEAR(summary[2], summary[1] * 0.5 * mass / 1000.0, 1e-9) << "a x D x the unit's mass";
     EXPECT_DOUBLE_EQ(summary[4], 200.0) << "two motor cars of 100 kN";
     EXPECT_EQ(summary[5], 0.0);
