@@ -238,7 +238,8 @@ public:
     int SetDirection(int value);
     TDynamicObject *CoupledFront(int mask) const;
     TDynamicObject *CoupledRear(int mask) const;
-    // The coupled neighbour at the end (null when uncoupled); the end becomes the neighbour's far end.
+    // The coupled neighbour at the end (null when uncoupled); the end becomes the neighbour's far end,
+    // and stays without a neighbour record.
     TDynamicObject *Neighbour(int &end) const;
     // The last vehicle reached through couplings holding every bit of the mask; null on a ring.
     TDynamicObject *ConsistEnd(int end, int mask);
@@ -253,11 +254,11 @@ public:
     // ---------------------------------------------------------------- searches along the track
     // The nearest vehicle beyond the end within the range (vehicle/obstacle_info.h).
     struct TObstacleInfo FindObstacle(int end, double range) const;
-    // The nearest other vehicle on the track in the track's sense (+1 or -1), measured from the own
-    // leading cursor when from_own_position, else from the track's far end; the distance grows by
-    // the distance found, or by the track's length when none.
-    TDynamicObject *FindNeighbourAlongTracks(TTrack const *track, int direction, bool from_own_position,
-                                             double &distance, int &facing_end) const;
+    // The nearest other vehicle on the track in the track's sense (+1 or -1) for a search beyond the
+    // end, measured from the own leading cursor on its own track, else from the end the search enters
+    // by; the distance grows by the distance found, or by the track's length when none.
+    TDynamicObject *FindNeighbourAlongTracks(TTrack const *track, int direction, int end, double &distance,
+                                             int &facing_end) const;
     // End -2: a vehicle centre within 10 m; else an end point within 5 m, whose index goes to end.
     static TDynamicObject *FindVehicleNearTrack(glm::dvec3 const &point, TTrack const *track, int &end);
     // The vehicle at the point on the tracks from start (+1 forward, -1 backward in this vehicle's
