@@ -362,6 +362,7 @@ public:
     double Odometer = 0.0;     // km
     double TractionForce = 0.0;
     double RotationAngle = 0.0;   // rad, of the motor shaft, within [0, 2 pi]
+    bool HuntingEnabled = false;  // the bogies hunt: the cab view sways with speed
     double VentilatorSpeed = 0.0; // rev/s, the starting-resistor ventilator
     double MotorTorque = 0.0;     // N m, one motor
     double AxleTorque = 0.0;      // N m
