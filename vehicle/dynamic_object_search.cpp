@@ -49,6 +49,9 @@ bool beside(TDynamicObject const &searcher, TDynamicObject const &other, bool sa
     return apart > 0.5 * (searcher.Physics->W + other.Physics->W);
 }
 
+// The search sense along the leading cursor's own track beyond the end.
+int own_track_sense(TTrackCursor const &cursor, int end) { return (cursor.Direction < 0.0) == (end == 1) ? 1 : -1; }
+
 // The next piece in the sense (+1 next, -1 previous), turning the sense at a reversed joint.
 TTrack *step_track(TTrack *track, int &sense)
 {
@@ -68,10 +71,10 @@ TObstacleInfo TDynamicObject::FindObstacle(int end, double range) const
     if (track == nullptr) {
         return result;
     }
-    int sense = (cursor.Direction < 0.0) == (end == 1) ? 1 : -1;
+    int sense = own_track_sense(cursor, end);
     double covered = 0.0;
     int facing = -1;
-    auto *found = FindNeighbourAlongTracks(track, sense, true, covered, facing);
+    auto *found = FindNeighbourAlongTracks(track, sense, end, covered, facing);
     if (found == nullptr) {
         double const length = track_length(track);
         covered = sense > 0 ? length - cursor.Distance : cursor.Distance;
@@ -80,7 +83,7 @@ TObstacleInfo TDynamicObject::FindObstacle(int end, double range) const
             if (track == nullptr) {
                 return result;
             }
-            found = FindNeighbourAlongTracks(track, sense, false, covered, facing);
+            found = FindNeighbourAlongTracks(track, sense, end, covered, facing);
         }
     }
     if (found == nullptr) {
@@ -93,17 +96,17 @@ TObstacleInfo TDynamicObject::FindObstacle(int end, double range) const
     return result;
 }
 
-TDynamicObject *TDynamicObject::FindNeighbourAlongTracks(TTrack const *track, int direction, bool from_own_position,
+TDynamicObject *TDynamicObject::FindNeighbourAlongTracks(TTrack const *track, int direction, int end,
                                                          double &distance, int &facing_end) const
 {
     double const length = track_length(track);
+    auto const &own = leading_cursor(*this);
     double reference = direction > 0 ? 0.0 : length;
-    double own_direction = leading_cursor(*this).Direction;
-    if (from_own_position) {
-        if (auto const *own = cursor_on(*this, track)) {
-            reference = own->Distance;
-            own_direction = own->Direction;
-        }
+    // this vehicle's sense on the track: the search sense turns with it at reversed joints
+    double own_direction = own.Direction * direction * own_track_sense(own, end);
+    if (own.Track == track) {
+        reference = own.Distance;
+        own_direction = own.Direction;
     }
     bool const side_by_side = track->Kind > track_kind::normal;
     TDynamicObject *best = nullptr;
