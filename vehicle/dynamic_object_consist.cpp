@@ -76,7 +76,7 @@ constexpr int further_kinds[] = {coupling::pneumatic, coupling::main_hose, coupl
 
 int hose_class(TDynamicObject const &vehicle, int end, int hose)
 {
-    // HoseVisuals: "cpneumatic1", "cpneumatic2", "cpneumatic1r", "cpneumatic2r", then "pneumatic…"
+    // HoseVisuals: "cpneumatic1", "cpneumatic2", "cpneumatic1r", "cpneumatic2r", then the same "pneumatic" parts
     auto const &regular = vehicle.HoseVisuals[4 * hose + end];
     auto const &alternative = vehicle.HoseVisuals[4 * hose + 2 + end];
     return (regular.HasParts() ? 1 : 0) + (alternative.HasParts() ? 2 : 0);
@@ -150,7 +150,9 @@ void TDynamicObject::CoupleAll(int end)
     auto const allowed = [&](int kind) {
         return (own.CouplingBits & kind) == 0 && (own.AllowedFlag & kind) != 0 && (theirs.AllowedFlag & kind) != 0;
     };
-    auto const join = [&](int kind) { return Physics->CoupleTo(end, facing, partner, own.CouplingBits | kind, false, true); };
+    auto const join = [&](int kind) {
+        return Physics->CoupleTo(end, facing, partner, own.CouplingBits | kind, false, true);
+    };
     if (own.CouplingBits == 0 && allowed(coupling::mechanical)) {
         if (join(coupling::mechanical)) {
             return;
