@@ -117,6 +117,26 @@ TEST_F(search_test, oncoming_road_vehicles_on_a_cross_pass_each_other)
     }
 }
 
+TEST_F(search_test, beyond_a_start_to_start_joint_the_lanes_are_compared_in_the_searchers_sense)
+{
+    load_search_track();
+    // the searcher runs -z on a and looks back over the joint onto the switch
+    struct row {
+        bool reversed; // the other runs -z as well
+        bool found;
+    };
+    int n = 0;
+    for (auto const &r : std::vector<row>{{false, false}, {true, true}}) {
+        auto const suffix = std::to_string(n++);
+        auto *searcher = coach("s" + suffix, "fx", "a", 50.0);
+        auto *other = coach("o" + suffix, "fx", "sw", 50.0, r.reversed);
+        searcher->Physics->BodyOffsetLateral = other->Physics->BodyOffsetLateral = -2.0;
+        EXPECT_EQ(searcher->FindObstacle(1, 200.0).Found, r.found) << r.reversed;
+        searcher->Track->RemoveVehicle(searcher);
+        other->Track->RemoveVehicle(other);
+    }
+}
+
 TEST_F(search_test, a_picked_point_selects_a_vehicle_end_or_its_centre)
 {
     lay_line({"p:100"});
