@@ -202,7 +202,16 @@ public:
     int DriverRouteChoice(TTrack const *track) const;
 
     // ---------------------------------------------------------------- per-step update
-    // (none yet)
+    // One simulation step of the vehicle: dt is one physics sub-step, step the whole time covered.
+    // False without a track, off the track, or once it left the track in this update.
+    bool Update(double dt, double step);
+    // Length-weighted mean brake-pipe pressure of the vehicles behind end 0 through brake hoses;
+    // the own pressure when there are none.
+    float AverageBrakePipePressure() const;
+    // Raises every pantograph of the unit when any of them is raised.
+    void SyncPantographs();
+    // Reloads the cargo model after a load change.
+    void UpdateCargoModel();
 
     // ---------------------------------------------------------------- run-time sounds
     // Once per frame with the real frame time: starts, stops and tunes the vehicle's sounds from
