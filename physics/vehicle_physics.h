@@ -84,6 +84,7 @@ struct TCouplerState {
     float OverloadTime = 0.f; // s above FmaxC
     double CouplerLength = 0.0;
     int TypeOverride = 0; // used instead of CType when set; no buffer travel then
+    double AdapterHeight = 0.0; // m above the rail, of the fitted adapter's model
     std::array<TPowerLine, 3> PowerLines{};
     int SoundBits = 0;
     bool InitiatedCoupling = false;

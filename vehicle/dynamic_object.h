@@ -58,6 +58,7 @@ struct TInteriorSection {
     TSubModel *Section = nullptr;  // in the interior model
     TSubModel *LoadPart = nullptr; // of the same name in the cargo model
     int LoadCount = 0;             // load units shown here
+    float LightLevel = 0.f;        // 0 dark; the renderer lights the section by it
 };
 
 // One wheel set that sounds at rail joints.
@@ -215,13 +216,66 @@ public:
     void SetViewerOffset(glm::dvec3 const &offset) {}
 
     // ---------------------------------------------------------------- consist and coupling
-    // (none yet)
+    // Walks along a consist stop after this many vehicles: a ring of vehicles has no end.
+    static constexpr int max_consist_walk = 300;
+    // Joins this vehicle's leading end to the other's trailing end with the kinds, forced, fitting
+    // an adapter between different coupler types and pushing an overlapping vehicle back.
+    void Couple(TDynamicObject *other, int kinds);
+    // Adds the next coupling kind at the end, at most one per call.
+    void CoupleAll(int end);
+    // Breaks the end's coupling; clears the controlling driver along the consist. The kinds left.
+    int Uncouple(int end);
+    // Uncouple unless the coupling is permanent or the screw coupling is taut. The kinds left.
+    int TryUncouple(int end);
+    bool AttachCouplerAdapter(int end, bool forced);
+    bool RemoveCouplerAdapter(int end);
+    // Keeps both neighbour records current: the coupled partner, else the nearest vehicle found.
+    void RefreshCouplers();
+    // The display state of one hose (0 brake hose "cpneumatic", 1 main hose "pneumatic") at the
+    // end, stored in HoseStates[2 * end + hose] and returned.
+    int RefreshHoseState(int end, int hose);
+    // 1 for a positive value, else 0; the result is 1 - the facing end of the new leading neighbour.
+    int SetDirection(int value);
+    TDynamicObject *CoupledFront(int mask) const;
+    TDynamicObject *CoupledRear(int mask) const;
+    // The coupled neighbour at the end (null when uncoupled); the end becomes the neighbour's far end.
+    TDynamicObject *Neighbour(int &end) const;
+    // The last vehicle reached through couplings holding every bit of the mask; null on a ring.
+    TDynamicObject *ConsistEnd(int end, int mask);
+    // ConsistEnd that leaves in the end the returned vehicle's end at which the walk stopped.
+    TDynamicObject *ConsistEndFrom(int &end, int mask);
+    bool IsCoupledWith(TDynamicObject const *other, int mask) const;
+    // The nearest vehicle with power of the unit, else this one.
+    TDynamicObject *FindPoweredVehicle();
+    // The vehicle carrying the unit's pantographs; null when none has any.
+    TDynamicObject *FindControlledUnit();
 
     // ---------------------------------------------------------------- searches along the track
-    // (none yet)
+    // The nearest vehicle beyond the end within the range (vehicle/obstacle_info.h).
+    struct TObstacleInfo FindObstacle(int end, double range) const;
+    // The nearest other vehicle on the track in the track's sense (+1 or -1), measured from the own
+    // leading cursor when from_own_position, else from the track's far end; the distance grows by
+    // the distance found, or by the track's length when none.
+    TDynamicObject *FindNeighbourAlongTracks(TTrack const *track, int direction, bool from_own_position,
+                                             double &distance, int &facing_end) const;
+    // End -2: a vehicle centre within 10 m; else an end point within 5 m, whose index goes to end.
+    static TDynamicObject *FindVehicleNearTrack(glm::dvec3 const &point, TTrack const *track, int &end);
+    // The vehicle at the point on the tracks from start (+1 forward, -1 backward in this vehicle's
+    // sense) up to the distance, one piece more than the distance reaches.
+    TDynamicObject *FindVehicleAtPoint(glm::dvec3 const &point, TTrack *start, int direction, double distance,
+                                       int &end) const;
 
     // ---------------------------------------------------------------- lights
-    // (none yet)
+    // Writes the two ends' light bits, masked by LightsAvailable: first to end 1 - Direction,
+    // second to end Direction; a negative pattern keeps the end, 98 picks the tail pattern.
+    void SetLights(int first, int second);
+    // Lights the control-coupled consist from the light selector: its outer ends lit, coupled ends dark.
+    void UpdateConsistLights();
+    bool TestLights(int end, int mask) const;
+    // The level of the sections named "cab" + the digit.
+    void SetCabLightLevel(int cab, float level);
+    // Toggles the passenger-section lights.
+    void UpdatePassengerLights();
 
     // ---------------------------------------------------------------- braking blend
     // (none yet)
