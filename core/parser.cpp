@@ -21,14 +21,25 @@ namespace {
 constexpr int substitution_limit = 1000;
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 
-// Delimiter sets are a few characters long: a plain loop beats the library calls.
-bool same_text(std::string const &text, char const *other) {
-    auto const *own = text.c_str(); // zero-terminated: the loop stops at the first difference or at both ends
-    while (*own == *other && *own != '\0') {
-        ++own;
-        ++other;
+// Delimiter sets are a few characters long: a plain loop beats the library calls. Four bytes a step,
+// each compared only after the ones before it matched: a shorter text differs at its own terminator,
+// so no byte past it is read.
+[[gnu::always_inline]] inline bool same_text(std::string const &text, char const *other) {
+    auto const *own = text.c_str();
+    auto const end = text.size() + 1; // with the terminator
+    std::size_t i = 0;
+    for (; i + 4 <= end; i += 4) {
+        if (own[i] != other[i] || own[i + 1] != other[i + 1] || own[i + 2] != other[i + 2] ||
+            own[i + 3] != other[i + 3]) {
+            return false;
+        }
     }
-    return *own == *other;
+    for (; i < end; ++i) {
+        if (own[i] != other[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Lines are tokens exactly when the set is "\n\r".
@@ -201,8 +212,10 @@ std::string cParser::next_token(bool to_lower, char const *delimiters) {
     return token;
 }
 
-// Fills the caller's string in place: tokens are not moved between the steps.
-void cParser::read_token(std::string &token, bool to_lower, char const *delimiters) {
+// Fills the caller's string in place: tokens are not moved between the steps. Inlined into the
+// queue's fill, where nearly every token is read; an include child is read through the call above.
+[[gnu::always_inline]] inline void cParser::read_token_here(std::string &token, bool to_lower,
+                                                            char const *delimiters) {
     for (;;) {
         token.clear();
         if (include_child) {
@@ -328,14 +341,18 @@ __m128i lowered(__m128i bytes) {
             // looked up in the table; the other stop bytes each have a lane
             auto const blank = _mm_set1_epi8(' ');
             auto hits = _mm_cmpeq_epi8(_mm_min_epu8(bytes, blank), bytes);
-            // the lanes come in groups of four, the last one padded with repeats
-            for (std::size_t i = 0; i < stop_count; i += 4) {
+            // the lanes come in groups of four, the last one padded with repeats; most sets fill one
+            for (std::size_t i = 0;;) {
                 auto const *lanes = reinterpret_cast<__m128i const *>(stop_lanes[i].data());
                 auto const first = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_load_si128(lanes)),
                                                 _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 1)));
                 auto const second = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 2)),
                                                  _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 3)));
                 hits = _mm_or_si128(hits, _mm_or_si128(first, second));
+                i += 4;
+                if (i >= stop_count) [[likely]] {
+                    break;
+                }
             }
             // a candidate may be a control byte that is ordinary: the caller takes it into the token
             auto const mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
@@ -503,28 +520,71 @@ void cParser::substitute_parameters(std::string &token, bool to_lower) {
     }
 }
 
+// The common token: it starts at the next byte, is shorter than 16 bytes and ends at a delimiter,
+// read in the same pass as its parent's step would read it. False, with nothing consumed, for
+// everything else: a token that is read otherwise, or one that may start a directive.
+[[gnu::always_inline]] inline bool cParser::read_plain_token(std::string &token, bool to_lower,
+                                                             char const *delimiters) {
+#if defined(__SSE2__)
+    if (include_child || first_token || !include_parameters.empty() || stop_count != 4 || input_end - input_next < 16 ||
+        delimiters == nullptr || !classes_built || !same_text(classified_delimiters, delimiters)) {
+        return false;
+    }
+    auto const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(input_next));
+    auto const blank = _mm_set1_epi8(' ');
+    auto const *lanes = reinterpret_cast<__m128i const *>(stop_lanes[0].data());
+    auto const hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, blank), bytes),
+                                                _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes))),
+                                   _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 1)),
+                                                             _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 2))),
+                                                _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 3))));
+    auto const mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask == 0 || (mask & 1u) != 0 || *input_next == 'i' || *input_next == 'I') {
+        return false;
+    }
+    auto const count = static_cast<std::size_t>(std::countr_zero(mask));
+    auto const stop = static_cast<unsigned char>(input_next[count]);
+    if (character_classes[stop] != delimiter) {
+        return false;
+    }
+    alignas(16) char out[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(out), to_lower ? lowered(bytes) : bytes);
+    token.append(out, 15);
+    token.resize(count);
+    line += stop == '\n' ? 1 : 0;
+    input_next += count + 1;
+    return true;
+#else
+    return false;
+#endif
+}
+
+void cParser::read_token(std::string &token, bool to_lower, char const *delimiters) {
+    if (!read_plain_token(token, to_lower, delimiters)) {
+        read_token_here(token, to_lower, delimiters);
+    }
+}
+
+void cParser::read_other_token(std::string &token, bool to_lower, char const *delimiters) {
+    read_token_here(token, to_lower, delimiters);
+}
+
 bool cParser::fetch_tokens(std::size_t count, bool to_lower, char const *delimiters) {
-    if (auto_clear && !tokens.empty()) {
+    if (auto_clear) {
         tokens.clear();
     }
     for (auto waiting = tokens.size(); waiting < count; ++waiting) {
         // read_token never touches this queue, so the slot stays where it is while it fills
         auto &token = tokens.emplace_back();
-        read_token(token, to_lower, delimiters);
+        if (!read_plain_token(token, to_lower, delimiters)) {
+            read_other_token(token, to_lower, delimiters);
+        }
         if (token.empty()) {
             tokens.pop_back();
             return false;
         }
     }
     return true;
-}
-
-cParser &cParser::pop_string(std::string &value) {
-    if (!tokens.empty()) {
-        value = std::move(tokens.front());
-        tokens.pop_front();
-    }
-    return *this;
 }
 
 cParser &cParser::pop_bool(bool &value) {

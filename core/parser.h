@@ -82,6 +82,9 @@ private:
             std::vector<std::string> parameters, child_options const &options);
 
     void read_token(std::string &token, bool to_lower, char const *delimiters);
+    void read_token_here(std::string &token, bool to_lower, char const *delimiters);
+    void read_other_token(std::string &token, bool to_lower, char const *delimiters);
+    bool read_plain_token(std::string &token, bool to_lower, char const *delimiters);
     void read_own_token(std::string &token, bool to_lower, char const *delimiters);
     void scan_token(std::string &token, bool to_lower);
     char const *append_plain_run(std::string &token, char const *at, bool to_lower) const;
@@ -146,6 +149,15 @@ private:
     bool reading_directive = false; // an include directive is reading its name and parameters
     bool substitution_reported = false;
 };
+
+// Inline: it is called once for nearly every token read.
+inline cParser &cParser::pop_string(std::string &value) {
+    if (!tokens.empty()) {
+        value = std::move(tokens.front());
+        tokens.pop_front();
+    }
+    return *this;
+}
 
 // One token; a bracketed list "[ a b ... ]" yields one alternative drawn with the simulation engine.
 std::string read_random_choice(cParser &parser, char const *delimiters);
