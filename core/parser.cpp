@@ -21,27 +21,6 @@ namespace {
 constexpr int substitution_limit = 1000;
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 
-// Delimiter sets are a few characters long: a plain loop beats the library calls. Four bytes a step,
-// each compared only after the ones before it matched: a shorter text differs at its own terminator,
-// so no byte past it is read.
-[[gnu::always_inline]] inline bool same_text(std::string const &text, char const *other) {
-    auto const *own = text.c_str();
-    auto const end = text.size() + 1; // with the terminator
-    std::size_t i = 0;
-    for (; i + 4 <= end; i += 4) {
-        if (own[i] != other[i] || own[i + 1] != other[i + 1] || own[i + 2] != other[i + 2] ||
-            own[i + 3] != other[i + 3]) {
-            return false;
-        }
-    }
-    for (; i < end; ++i) {
-        if (own[i] != other[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Lines are tokens exactly when the set is "\n\r".
 bool is_line_delimiter_set(char const *delimiters) {
     return delimiters != nullptr && delimiters[0] == '\n' && delimiters[1] == '\r' && delimiters[2] == '\0';
@@ -259,8 +238,6 @@ std::string cParser::next_token(bool to_lower, char const *delimiters) {
     }
 }
 
-// The class of every byte under one delimiter set.
-enum character_class : unsigned char { ordinary, delimiter, quote, opener_end };
 
 void cParser::classify_characters(char const *delimiters) {
     character_classes.fill(ordinary);
@@ -296,6 +273,7 @@ void cParser::classify_characters(char const *delimiters) {
     }
 }
 
+
 // The per-token steps are inlined into read_token: tokens are short and the calls would cost as much.
 [[gnu::always_inline]] inline void cParser::read_own_token(std::string &token, bool to_lower, char const *delimiters) {
     if (input_next == input_end) {
@@ -304,7 +282,7 @@ void cParser::classify_characters(char const *delimiters) {
     if (delimiters == nullptr) {
         delimiters = "";
     }
-    if (!classes_built || !same_text(classified_delimiters, delimiters)) {
+    if (!classes_built || !parser_scan::same_text(classified_delimiters, delimiters)) {
         classify_characters(delimiters);
     }
     scan_token(token, to_lower);
@@ -319,13 +297,6 @@ int cParser::next_byte() {
 
 namespace {
 
-#if defined(__SSE2__)
-__m128i lowered(__m128i bytes) {
-    auto const offset = _mm_sub_epi8(bytes, _mm_set1_epi8('A'));
-    auto const letter = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(25)), offset);
-    return _mm_add_epi8(bytes, _mm_and_si128(letter, _mm_set1_epi8('a' - 'A')));
-}
-#endif
 
 } // namespace
 
@@ -359,7 +330,7 @@ __m128i lowered(__m128i bytes) {
             auto const count = mask == 0 ? 16 : std::countr_zero(mask);
             if (count != 0) {
                 alignas(16) char out[16];
-                _mm_store_si128(reinterpret_cast<__m128i *>(out), to_lower ? lowered(bytes) : bytes);
+                _mm_store_si128(reinterpret_cast<__m128i *>(out), to_lower ? parser_scan::lowered(bytes) : bytes);
                 auto const old_size = token.size();
                 if (count < 16 && token.capacity() - old_size >= 15) {
                     // a fixed length is copied without a library call; the surplus is cut again
@@ -520,65 +491,24 @@ void cParser::substitute_parameters(std::string &token, bool to_lower) {
     }
 }
 
-// The common token: it starts at the next byte, is shorter than 16 bytes and ends at a delimiter,
-// read in the same pass as its parent's step would read it. False, with nothing consumed, for
-// everything else: a token that is read otherwise, or one that may start a directive.
-[[gnu::always_inline]] inline bool cParser::read_plain_token(std::string &token, bool to_lower,
-                                                             char const *delimiters) {
-#if defined(__SSE2__)
-    if (include_child || first_token || !include_parameters.empty() || stop_count != 4 || input_end - input_next < 16 ||
-        delimiters == nullptr || !classes_built || !same_text(classified_delimiters, delimiters)) {
-        return false;
-    }
-    auto const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(input_next));
-    auto const blank = _mm_set1_epi8(' ');
-    auto const *lanes = reinterpret_cast<__m128i const *>(stop_lanes[0].data());
-    auto const hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, blank), bytes),
-                                                _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes))),
-                                   _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 1)),
-                                                             _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 2))),
-                                                _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 3))));
-    auto const mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask == 0 || (mask & 1u) != 0 || *input_next == 'i' || *input_next == 'I') {
-        return false;
-    }
-    auto const count = static_cast<std::size_t>(std::countr_zero(mask));
-    auto const stop = static_cast<unsigned char>(input_next[count]);
-    if (character_classes[stop] != delimiter) {
-        return false;
-    }
-    alignas(16) char out[16];
-    _mm_store_si128(reinterpret_cast<__m128i *>(out), to_lower ? lowered(bytes) : bytes);
-    token.append(out, 15);
-    token.resize(count);
-    line += stop == '\n' ? 1 : 0;
-    input_next += count + 1;
-    return true;
-#else
-    return false;
-#endif
-}
-
 void cParser::read_token(std::string &token, bool to_lower, char const *delimiters) {
-    if (!read_plain_token(token, to_lower, delimiters)) {
-        read_token_here(token, to_lower, delimiters);
+    alignas(16) char out[16];
+    if (auto const length = scan_plain_token(out, to_lower, delimiters); length != 0) {
+        token.clear();
+        take_plain_token(token, out, length);
+        return;
     }
-}
-
-void cParser::read_other_token(std::string &token, bool to_lower, char const *delimiters) {
     read_token_here(token, to_lower, delimiters);
 }
 
-bool cParser::fetch_tokens(std::size_t count, bool to_lower, char const *delimiters) {
+bool cParser::fetch_any_tokens(std::size_t count, bool to_lower, char const *delimiters) {
     if (auto_clear) {
         tokens.clear();
     }
     for (auto waiting = tokens.size(); waiting < count; ++waiting) {
         // read_token never touches this queue, so the slot stays where it is while it fills
         auto &token = tokens.emplace_back();
-        if (!read_plain_token(token, to_lower, delimiters)) {
-            read_other_token(token, to_lower, delimiters);
-        }
+        read_token(token, to_lower, delimiters);
         if (token.empty()) {
             tokens.pop_back();
             return false;

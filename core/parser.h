@@ -83,8 +83,9 @@ private:
 
     void read_token(std::string &token, bool to_lower, char const *delimiters);
     void read_token_here(std::string &token, bool to_lower, char const *delimiters);
-    void read_other_token(std::string &token, bool to_lower, char const *delimiters);
-    bool read_plain_token(std::string &token, bool to_lower, char const *delimiters);
+    std::size_t scan_plain_token(char *out, bool to_lower, char const *delimiters) const;
+    void take_plain_token(std::string &token, char const *out, std::size_t length);
+    bool fetch_any_tokens(std::size_t count, bool to_lower, char const *delimiters);
     void read_own_token(std::string &token, bool to_lower, char const *delimiters);
     void scan_token(std::string &token, bool to_lower);
     char const *append_plain_run(std::string &token, char const *at, bool to_lower) const;
@@ -134,6 +135,8 @@ private:
     char const *input_end = nullptr;
     bool open_failed = false;
 
+    // The class of every byte under one delimiter set.
+    enum character_class : unsigned char { ordinary, delimiter, quote, opener_end };
     // Byte classes of the last delimiter set used, rebuilt when the set changes.
     std::array<unsigned char, 256> character_classes{};
     std::string classified_delimiters;
@@ -164,3 +167,5 @@ std::string read_random_choice(cParser &parser, char const *delimiters);
 // The same with the given engine: choices that change only the picture draw from the cosmetic one.
 std::string read_random_choice(cParser &parser, char const *delimiters, std::mt19937 &engine);
 glm::dvec3 read_dvec3(cParser &parser);
+
+#include "core/parser_scan.h"
