@@ -491,13 +491,18 @@ void cParser::substitute_parameters(std::string &token, bool to_lower) {
     }
 }
 
-void cParser::read_token(std::string &token, bool to_lower, char const *delimiters) {
+// The plain case alone stays small enough for its string steps to be inlined.
+[[gnu::flatten]] void cParser::read_token(std::string &token, bool to_lower, char const *delimiters) {
     alignas(16) char out[16];
     if (auto const length = scan_plain_token(out, to_lower, delimiters); length != 0) {
         token.clear();
         take_plain_token(token, out, length);
         return;
     }
+    read_other_token(token, to_lower, delimiters);
+}
+
+[[gnu::noinline]] void cParser::read_other_token(std::string &token, bool to_lower, char const *delimiters) {
     read_token_here(token, to_lower, delimiters);
 }
 

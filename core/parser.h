@@ -83,6 +83,7 @@ private:
 
     void read_token(std::string &token, bool to_lower, char const *delimiters);
     void read_token_here(std::string &token, bool to_lower, char const *delimiters);
+    void read_other_token(std::string &token, bool to_lower, char const *delimiters);
     std::size_t scan_plain_token(char *out, bool to_lower, char const *delimiters) const;
     void take_plain_token(std::string &token, char const *out, std::size_t length);
     bool fetch_any_tokens(std::size_t count, bool to_lower, char const *delimiters);
