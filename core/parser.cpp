@@ -173,6 +173,7 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
         line = 1;
     }
     include_parameters = std::move(parameters);
+    update_plain_scan();
 }
 
 cParser::~cParser() {
@@ -211,6 +212,7 @@ std::string cParser::next_token(bool to_lower, char const *delimiters) {
         }
         if (first_token) {
             first_token = false;
+            update_plain_scan();
             if (token.starts_with(byte_order_mark)) {
                 token.erase(0, 3);
                 if (token.empty()) {
@@ -239,6 +241,10 @@ std::string cParser::next_token(bool to_lower, char const *delimiters) {
 }
 
 
+void cParser::update_plain_scan() {
+    plain_scan_ready = !first_token && include_parameters.empty() && classes_built && stop_count == 4;
+}
+
 void cParser::classify_characters(char const *delimiters) {
     character_classes.fill(ordinary);
     character_classes['"'] = quote;
@@ -260,6 +266,7 @@ void cParser::classify_characters(char const *delimiters) {
         }
         if (stop_count == stop_byte_limit) {
             stop_count = 0;
+            update_plain_scan();
             return;
         }
         stop_lanes[stop_count++].fill(static_cast<unsigned char>(c));
@@ -271,6 +278,7 @@ void cParser::classify_characters(char const *delimiters) {
         stop_lanes[stop_count] = stop_lanes[0];
         ++stop_count;
     }
+    update_plain_scan();
 }
 
 

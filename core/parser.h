@@ -92,6 +92,7 @@ private:
     char const *append_plain_run(std::string &token, char const *at, bool to_lower) const;
     int next_byte();
     void classify_characters(char const *delimiters);
+    void update_plain_scan();
     void read_quoted(std::string &token);
     bool strip_comment(std::string &token);
     void skip_until(std::string_view closer);
@@ -147,6 +148,8 @@ private:
     static constexpr std::size_t stop_byte_limit = 16;
     alignas(16) std::array<std::array<unsigned char, 16>, stop_byte_limit> stop_lanes{};
     std::size_t stop_count = 0;
+    // No first token to check for a byte-order mark, no parameters, and the classes one lane group fits.
+    bool plain_scan_ready = false;
 
     int nesting = 0;
     cParser const *parent = nullptr; // the including reader; null for the outermost one

@@ -48,8 +48,7 @@ namespace parser_scan {
 [[gnu::always_inline]] inline std::size_t cParser::scan_plain_token(char *out, bool to_lower,
                                                                     char const *delimiters) const {
 #if defined(__SSE2__)
-    if (include_child || first_token || !include_parameters.empty() || stop_count != 4 ||
-        input_end - input_next < 16 || delimiters == nullptr || !classes_built ||
+    if (!plain_scan_ready || include_child || input_end - input_next < 16 || delimiters == nullptr ||
         !parser_scan::same_text(classified_delimiters, delimiters)) {
         return 0;
     }
