@@ -382,21 +382,31 @@ void opengl33_renderer::Post_Process(viewport_config &viewport, glm::ivec2 outpu
                                      GL_COLOR_ATTACHMENT0);
     }
     gl::framebuffer *final_target = viewport.backbuffer_fb ? viewport.backbuffer_fb.get() : nullptr;
-    if (settings.gfx_bloom_layers != 0 && viewport.bloom) {
-        viewport.bloom->apply(*viewport.main2_tex, viewport.main2_fb.get());
+    // the picture moves between the two full-size targets, never read and written at once
+    opengl_texture *picture = viewport.main2_tex.get();
+    gl::framebuffer *spare = viewport.main_fb.get();
+    opengl_texture *spare_texture = viewport.main_tex.get();
+    if (settings.gfx_bloom_layers != 0 && viewport.bloom && viewport.main_fb) {
+        viewport.main_fb->bind();
+        viewport.main_fb->set_draw_buffers(1);
+        viewport.bloom->apply(*viewport.main2_tex, viewport.main_fb.get());
+        picture = viewport.main_tex.get();
+        spare = viewport.main2_fb.get();
+        spare_texture = viewport.main2_tex.get();
     }
     if (!settings.gfx_usegles && !settings.gfx_shadergamma) {
         glEnable(GL_FRAMEBUFFER_SRGB);
     }
-    if (settings.gfx_postfx_chromaticaberration_enabled && viewport.main_fb) {
+    if (settings.gfx_postfx_chromaticaberration_enabled && spare != nullptr) {
         glViewport(0, 0, viewport.width, viewport.height);
-        viewport.main_fb->set_draw_buffers(1);
-        post_passes.tonemapping->apply(*viewport.main2_tex, viewport.main_fb.get());
+        spare->bind();
+        spare->set_draw_buffers(1);
+        post_passes.tonemapping->apply(*picture, spare);
         glViewport(0, 0, output.x, output.y);
-        post_passes.chromaticaberration->apply(*viewport.main_tex, final_target);
+        post_passes.chromaticaberration->apply(*spare_texture, final_target);
     } else {
         glViewport(0, 0, output.x, output.y);
-        post_passes.tonemapping->apply(*viewport.main2_tex, final_target);
+        post_passes.tonemapping->apply(*picture, final_target);
     }
     if (vr && viewport.backbuffer_tex) {
         if (viewport.projection == projection_kind::vr_left) {

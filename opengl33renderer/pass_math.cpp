@@ -46,7 +46,11 @@ float cascade_end(std::array<float, 4> const &splits, int cascade, float shadow_
 }
 
 glm::vec3 quantised_sun_direction(glm::vec3 const &direction, glm::vec3 const &previous) {
-    auto const rounded = glm::roundEven(direction * 249.99998f) * 0.004f;
+    // nearbyint rounds halves to even in the default mode; glm::roundEven goes through int and fails on NaN
+    glm::vec3 rounded;
+    for (int axis = 0; axis < 3; ++axis) {
+        rounded[axis] = std::nearbyint(direction[axis] * 249.99998f) * 0.004f;
+    }
     auto const length = glm::length(rounded);
     if (!(length > 0.f) || !std::isfinite(length)) {
         return previous;

@@ -680,6 +680,12 @@ TEST_F(modern_renderer_gl, the_main_viewport_context_and_targets_follow_the_sett
     global_settings().gfx_postfx_motionblur_enabled = false;
     global_settings().gfx_postfx_chromaticaberration_enabled = false;
     ASSERT_TRUE(start());
+    EXPECT_TRUE(renderer->viewports.front()->main_fb) << "bloom writes into a target of its own";
+    EXPECT_FALSE(renderer->viewports.front()->msaa_rbv);
+    renderer.reset();
+
+    global_settings().gfx_bloom_layers = 0;
+    ASSERT_TRUE(start());
     EXPECT_FALSE(renderer->viewports.front()->main_fb);
     EXPECT_FALSE(renderer->viewports.front()->msaa_rbv);
     EXPECT_FALSE(renderer->viewports.front()->main_texv);
