@@ -25,7 +25,11 @@
 #include "scene/world_region.h"
 #include "simulation/scene_environment.h"
 #include "simulation/state_controller.h"
+#include "physics/vehicle_physics.h"
+#include "resources/model3d.h"
+#include "resources/submodel.h"
 #include "tests/support/gl_window.h"
+#include "vehicle/dynamic_object.h"
 
 namespace {
 
@@ -373,6 +377,120 @@ TEST_F(render_passes, without_dynamic_lights_only_the_sun_is_written) {
     list.entries = {headlight(10.0, 1.f)};
     renderer->Update_Lights(list);
     EXPECT_EQ(uploaded_lights(*renderer->light_ubo).lights_count, 1U);
+}
+
+// A vehicle whose body is one flat quad of 2 x 2 m facing +z; its radius is 1 m.
+class vehicle_drawing : public render_passes {
+protected:
+    void SetUp() override {
+        render_passes::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        start();
+        model = std::make_unique<TModel3d>();
+        model->flags = 0x10101010;
+        auto *body = new TSubModel();
+        body->type = submodel_kind::mesh;
+        body->flags = 0x10101010;
+        body->material = flat;
+        body->diffuse = {0.f, 1.f, 0.f, 1.f};
+        gfx::vertex_list quad(4);
+        glm::vec2 const corners[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            quad[static_cast<std::size_t>(i)].position = glm::vec3(corners[i], 0.f);
+        }
+        body->geometry = renderer->Add_Geometry(quad, renderer->Make_Geometry_Bank(), GL_TRIANGLE_STRIP);
+        model->root = body;
+        vehicle.Model = model.get();
+        vehicle.ReplaceableSkins.RenderFlags = 0x30300030; // no translucent skins
+        vehicle.ModelMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "car", 1);
+        auto const edge = 2.0 / std::sqrt(3.0);
+        vehicle.Physics->W = vehicle.Physics->L = vehicle.Physics->H = edge;
+    }
+    void TearDown() override {
+        vehicle.Model = nullptr;
+        model.reset();
+        render_passes::TearDown();
+    }
+    // A colour (or other) pass from the origin looking down -z, without drawing the frame.
+    void prepare(rendermode mode) {
+        renderer->current_mode = mode;
+        renderer->Prepare_Pass(*renderer->viewports.front(), renderer->current_pass, mode);
+        renderer->Setup_Matrices();
+        renderer->statistics = {};
+    }
+    bool drawn_at(double distance, rendermode mode = rendermode::color) {
+        vehicle.Position = {0.0, 0.0, -distance};
+        prepare(mode);
+        auto const drawn = renderer->Render_Vehicle(&vehicle);
+        EXPECT_EQ(renderer->statistics.vehicles, drawn ? 1U : 0U);
+        return drawn;
+    }
+
+    std::unique_ptr<TModel3d> model;
+    TDynamicObject vehicle;
+};
+
+TEST_F(vehicle_drawing, range_and_size_cull_and_a_culled_vehicle_shows_no_windows) {
+    EXPECT_TRUE(drawn_at(10.0));
+    EXPECT_TRUE(renderer->Render_Alpha_Vehicle(&vehicle));
+    // 1 m at 400 m: 1 / 160000 is below the size limit
+    EXPECT_FALSE(drawn_at(400.0));
+    EXPECT_FALSE(renderer->Render_Alpha_Vehicle(&vehicle)) << "no windows without the body";
+    global_settings().view_scale = 2.f; // zoomed, it is big enough again
+    EXPECT_TRUE(drawn_at(400.0));
+    global_settings().view_scale = 1.f;
+    auto const range = renderer->current_pass.draw_range;
+    vehicle.Physics->W = vehicle.Physics->L = vehicle.Physics->H = 4000.0;
+    EXPECT_FALSE(drawn_at(range + 300.0));
+    EXPECT_FALSE(renderer->Render_Alpha_Vehicle(&vehicle));
+}
+
+TEST_F(vehicle_drawing, a_reflection_face_reaches_250_metres) {
+    vehicle.Physics->W = vehicle.Physics->L = vehicle.Physics->H = 100.0;
+    renderer->environment_face = 5; // looking down -z
+    EXPECT_TRUE(drawn_at(240.0, rendermode::reflections));
+    EXPECT_FALSE(drawn_at(260.0, rendermode::reflections));
+}
+
+TEST_F(vehicle_drawing, the_camera_vehicle_is_drawn_only_with_the_cab_and_then_without_culling) {
+    global_settings().camera.owner = &vehicle;
+    global_settings().camera.target = {0.0, 0.0, -1.0}; // a seated camera looks at its target
+    global_settings().rendercab = false;
+    EXPECT_FALSE(drawn_at(10.0));
+    EXPECT_FALSE(renderer->Render_Alpha_Vehicle(&vehicle));
+    global_settings().rendercab = true;
+    EXPECT_TRUE(drawn_at(-10.0)) << "its centre behind the camera";
+    free_fly = true;
+    EXPECT_FALSE(drawn_at(-10.0)) << "in free fly it is culled like any other";
+    global_settings().camera.owner = nullptr;
+}
+
+TEST_F(vehicle_drawing, the_body_is_drawn_in_its_place) {
+    auto &viewport = *renderer->viewports.front();
+    viewport.msaa_fb->bind();
+    glViewport(0, 0, side, side);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    vehicle.Position = {0.0, 0.0, -5.0};
+    prepare(rendermode::color);
+    renderer->scene_ubs.projection = renderer->current_pass.projection;
+    renderer->scene_ubo->upload_range(&renderer->scene_ubs, 0, sizeof(renderer->scene_ubs));
+    renderer->Setup_Drawing(false);
+    // the vehicle block's motion is its own frame displacement; a vehicle riding with the camera nets none
+    vehicle.FrameDisplacement = {1.0, 0.0, 0.0};
+    renderer->model_ubs.future = glm::mat4(1.f);
+    ASSERT_TRUE(renderer->Render_Vehicle(&vehicle));
+    EXPECT_EQ(renderer->model_ubs.future, glm::mat4(1.f)) << "restored after the vehicle";
+    glm::vec4 pixel(-1.f);
+    viewport.msaa_fb->bind();
+    glReadPixels(side / 2, side / 2, 1, 1, GL_RGBA, GL_FLOAT, &pixel[0]);
+    EXPECT_EQ(pixel, glm::vec4(0.f, 1.f, 0.f, 1.f));
+    glReadPixels(2, 2, 1, 1, GL_RGBA, GL_FLOAT, &pixel[0]);
+    EXPECT_EQ(pixel, glm::vec4(0.f, 0.f, 0.f, 1.f));
+    gl::framebuffer::unbind();
 }
 
 } // namespace
