@@ -12,6 +12,7 @@
 #include "cab/driver_cab.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "gfx/geometry_bank.h"
 #include "gfx/transform_stacks.h"
 #include "gl/bind_record.h"
 #include "gl/bloom.h"
@@ -75,6 +76,7 @@ bool opengl33_renderer::Render_Frame() {
         sun_direction = opengl33::quantised_sun_direction(daylight.direction, sun_direction);
         sun_light.direction = sun_direction;
     }
+    banks->primitive_count = 0;
     opengl_texture::forget_unit_bindings();
     current_mode = rendermode::none;
     statistics = {};
