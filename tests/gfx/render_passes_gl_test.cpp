@@ -29,6 +29,7 @@
 #include "resources/model3d.h"
 #include "resources/submodel.h"
 #include "tests/support/gl_window.h"
+#include "vehicle/anim_model.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -491,6 +492,40 @@ TEST_F(vehicle_drawing, the_body_is_drawn_in_its_place) {
     glReadPixels(2, 2, 1, 1, GL_RGBA, GL_FLOAT, &pixel[0]);
     EXPECT_EQ(pixel, glm::vec4(0.f, 0.f, 0.f, 1.f));
     gl::framebuffer::unbind();
+}
+
+TEST_F(vehicle_drawing, a_scenery_pick_lists_the_instance_under_its_colour) {
+    scene::node_header header;
+    header.name = "picked";
+    TAnimModel culled(header);
+    TAnimModel instance(header);
+    for (auto *model : {&culled, &instance}) {
+        model->Model = this->model.get();
+        model->render_flags = 0x10101010;
+        model->bounding_radius = 1.5f;
+    }
+    culled.location = {0.0, 0.0, 30.0}; // behind the camera
+    instance.location = {0.0, 0.0, -5.0};
+    region->add_model(&culled);
+    region->add_model(&instance);
+    glClearColor(0.f, 0.f, 0.f, 0.f); // as a colour pass leaves it for the picks of the tick
+    renderer->Draw_Viewport_Pass(*renderer->viewports.front(), rendermode::pickscenery);
+    // the culled instance leaves its index to the next one
+    ASSERT_EQ(renderer->picked_nodes.size(), 1U);
+    EXPECT_EQ(renderer->picked_nodes[0], &instance);
+    std::array<std::uint8_t, 3> centre{};
+    std::array<std::uint8_t, 3> corner{};
+    renderer->targets.pick_fb->bind();
+    glReadPixels(512, 512, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, centre.data());
+    glReadPixels(4, 4, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, corner.data());
+    gl::framebuffer::unbind();
+    EXPECT_EQ(centre, (std::array<std::uint8_t, 3>{0, 0, 1}));
+    EXPECT_EQ(corner, (std::array<std::uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(opengl33::decode_node_pick({centre[0], centre[1], centre[2], 255}, renderer->picked_nodes.size()), 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    delete simulation::region;
+    region.release();
+    simulation::region = nullptr;
 }
 
 } // namespace
