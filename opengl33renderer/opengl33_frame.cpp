@@ -27,6 +27,8 @@
 #include "gl/ubo.h"
 #include "gl/vao.h"
 #include "opengl33renderer/pass_math.h"
+#include "opengl33renderer/smoke_drawer.h"
+#include "simulation/particle_registry.h"
 #include "resources/texture.h"
 #include "scene/world_region.h"
 #include "simulation/scene_environment.h"
@@ -239,7 +241,7 @@ void opengl33_renderer::Draw_Colour_Pass(viewport_config &viewport) {
     std::sort(visible_cells.begin(), visible_cells.end(),
               [](auto const &a, auto const &b) { return a.first < b.first; });
     Render_Alpha_Cells();
-    Upload_Model_Block();
+    Draw_Smoke();
     Render_Precipitation();
     Draw_Cab_Phases(true);
     float colour_ms = 0.f;
@@ -269,6 +271,20 @@ void opengl33_renderer::Draw_Colour_Pass(viewport_config &viewport) {
     gui_timer.finish(gui_ms);
     scene_ubo->bind_to_index();
     gl::debug_marker("rendermode::color end");
+}
+
+void opengl33_renderer::Draw_Smoke() {
+    Upload_Model_Block();
+    Use_Texture_On_Unit(0, smoke_texture);
+    if (!smoke) {
+        smoke = std::make_unique<smoke_drawer>();
+    }
+    auto const &daylight = global_settings().daylight;
+    auto const light = global_environment().light_source_factor *
+                       (0.35f * glm::vec3(daylight.diffuse) + glm::vec3(daylight.ambient));
+    smoke->update(simulation::particle_registry.sources(), current_pass.volume, current_pass.camera,
+                  glm::transpose(glm::mat3(current_pass.view)), light);
+    statistics.particles = static_cast<std::uint32_t>(smoke->draw());
 }
 
 void opengl33_renderer::Draw_Cab_Phases(bool after_world) {

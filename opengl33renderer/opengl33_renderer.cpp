@@ -30,6 +30,7 @@
 #include "opengl33renderer/opengl33_vaogeometrybank.h"
 #include "opengl33renderer/precipitation_drawer.h"
 #include "opengl33renderer/skydome_drawer.h"
+#include "opengl33renderer/smoke_drawer.h"
 #include "resources/material.h"
 #include "resources/texture.h"
 #include "vr/vr_backend_registry.h"

@@ -32,6 +32,7 @@ class scene_environment;
 class vr_interface;
 class skydome_drawer;
 class precipitation_drawer;
+class smoke_drawer;
 
 namespace scene {
 class lines_node;
@@ -70,7 +71,7 @@ struct submodel_context {
     std::uint32_t flags = 0x30300030;
 };
 
-// Leaves out: the cab's own model and lights (the cab has none yet), smoke, and the VR controller models' poses.
+// Leaves out: the cab's own model and lights (the cab has none yet).
 class opengl33_renderer : public gfx_renderer {
 public:
     opengl33_renderer();
@@ -198,6 +199,7 @@ public:
     std::vector<simulation::headlight_entry const *> sorted_headlights;
     std::unique_ptr<skydome_drawer> skydome;
     std::unique_ptr<precipitation_drawer> precipitation;
+    std::unique_ptr<smoke_drawer> smoke;
 
     // Picking lists the pick passes fill.
     std::vector<TSubModel const *> picked_controls;
@@ -331,6 +333,7 @@ private:
     void Refresh_Environment_Map(viewport_config &viewport);
     void Draw_Hidden_Area(viewport_config &viewport);
     void Draw_Cab_Phases(bool after_world);
+    void Draw_Smoke();
     void Post_Process(viewport_config &viewport, glm::ivec2 output);
     void Upload_Scene_Projection();
     void Unbind_Pass_Textures();
