@@ -142,7 +142,9 @@ void opengl33_renderer::Prepare_Shadows(pass_config &config, float znear, float 
     auto const centre = points.empty() ? glm::dvec3(0.0) : 0.5 * (low + high);
     auto const direction = glm::dvec3(opengl33::shadow_light_direction(sun_direction, settings.gfx_shadow_angle_min));
     auto const eye = average + centre;
-    auto const light_view = glm::lookAt(glm::dvec3(0.0), direction, glm::dvec3(0.0, 1.0, 0.0));
+    // a sun straight overhead is parallel to the usual up vector, which leaves the look-at undefined
+    auto const up = std::abs(direction.y) > 0.999 ? glm::dvec3(0.0, 0.0, -1.0) : glm::dvec3(0.0, 1.0, 0.0);
+    auto const light_view = glm::lookAt(glm::dvec3(0.0), direction, up);
     config.camera = eye;
     config.view = glm::mat4(light_view);
     glm::vec3 box_low(std::numeric_limits<float>::max());

@@ -181,6 +181,21 @@ TEST_F(render_passes, the_cab_goes_before_the_world_in_dry_weather_and_after_it_
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// One API at a time: this case loads the GLES entry points of its own window.
+TEST_F(render_passes, a_gles_frame_draws_the_scenery_without_errors) {
+    open_window({.gles = true, .major = 3, .minor = 0, .width = side, .height = side});
+    ASSERT_FALSE(HasFatalFailure());
+    global_settings().gfx_usegles = true;
+    global_settings().gfx_shadowmap_enabled = true;
+    start();
+    add_shape(quad({0.0, 0.0, -10.0}, 2.f, {0.5f, 0.25f, 0.125f, 1.f}, flat, false));
+    renderer->Render_Frame();
+    renderer->Render_Frame();
+    EXPECT_EQ(renderer->frame_statistics[0].shapes, 1U);
+    EXPECT_EQ(count("rendermode::shadows"), 2U);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(render_passes, nothing_is_drawn_before_the_simulation_is_ready_or_with_rendering_skipped) {
     global_settings().gfx_shadowmap_enabled = true;
     start();
