@@ -32,6 +32,8 @@ public:
     glm::dvec3 MirrorViewPosition(bool right) const;
     // Keeps a copy of the sound for the cab's radio, with its channel.
     void QueueRadioMessage(sound_source const &sound, int channel);
+    // Adds the metres to the cab's distance counter; the counter's display comes with the cab.
+    void AdvanceDistanceCounter(double distance) { distance_counter += distance; }
 
     TDynamicObject *Vehicle() const { return occupied_vehicle; }
     // The name of the cab control the sub-model belongs to; empty when it belongs to none.
@@ -48,6 +50,7 @@ public:
     int active_cab = 0;               // driving end: -1, 0 none, +1
     bool started = false;             // the player may drive
     std::vector<radio_message> radio_messages;
+    double distance_counter = 0.0; // m, signed
     std::unordered_map<TSubModel const *, std::string> control_names; // sub-model to control keyword
 
 private:

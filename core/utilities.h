@@ -88,3 +88,5 @@ double clock_difference_minutes(double hour1, double minute1, double hour2, doub
 bool change_flags(int &flags, int mask);
 // Clears the mask's bits when all are set and returns true; a zero mask changes nothing (false).
 bool test_and_clear_flags(int &flags, int mask);
+// Every bit of the mask is set in the value.
+inline bool test_flags(int value, int mask) { return (value & mask) == mask; }

@@ -8,6 +8,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "audio/sound_source.h"
+
 class TDynamicObject;
 class TTrack;
 
@@ -27,10 +29,18 @@ public:
     double SecondsToDeparture(double hour, double minute) const;
     // "[End of route]" past the last stop.
     std::string NextStationName() const;
+    // The stop names' announcement sounds; empty when none. Stand-in until the timetable reader:
+    // the sounds below, which nothing fills yet.
+    sound_source NextStopAnnouncement() const { return next_stop_sound; }
+    sound_source CurrentStopAnnouncement() const { return current_stop_sound; }
+    sound_source LastStopAnnouncement() const { return last_stop_sound; }
 
     std::string TrainName = "none";
     std::vector<timetable_row> rows;
     int current_row = 0; // the departure stop row
+    sound_source next_stop_sound;
+    sound_source current_stop_sound;
+    sound_source last_stop_sound;
 };
 
 // Bits of TAutoDriver::Flags.
@@ -49,6 +59,12 @@ public:
 
     // Takes charge of the consist at the start. The stand-in logs "TakeOverAtStart: " and the vehicle's name.
     void TakeOverAtStart();
+    // The driver's work in one step. Stand-in: logs "Driver update: " and the vehicle's name on
+    // the first call only, so the per-step calls leave one line.
+    void Update(double step);
+    // Re-examines the consist for the reason given. Stand-in: logs "CheckConsist: ", the
+    // vehicle's name and the reason; the consist flag stays as it is.
+    void CheckConsist(int reason);
     bool Primary() const { return (Flags & driver_flag::primary) != 0; }
     TTimetable &Timetable() { return timetable; }
     TTimetable const &Timetable() const { return timetable; }
@@ -90,6 +106,9 @@ public:
     bool is_driving = false;
     bool AIControlled = false;
     double BrakeLevel = 0.0; // consist brake level
+    double TravelledDistance = 0.0;   // m, along the driver's direction
+    int DirectionFactor = 1;          // +1 or -1: the vehicle's sense against the driver's
+    double BrakeDeceleration = 0.0;   // m/s^2, written by the unit's brake blending
     std::array<std::uint32_t, 2> VehicleMasks{}; // kept by TDynamicObject::SetOverheadState
     std::vector<speed_record> SpeedTable;
     bool stops_at_next_station = false;
@@ -99,4 +118,5 @@ public:
 
 private:
     TTimetable timetable;
+    bool update_logged = false;
 };

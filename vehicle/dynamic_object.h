@@ -58,6 +58,7 @@ struct TInteriorSection {
     TSubModel *Section = nullptr;  // in the interior model
     TSubModel *LoadPart = nullptr; // of the same name in the cargo model
     int LoadCount = 0;             // load units shown here
+    float LightLevel = 0.f;        // 0 dark; the renderer lights the section by it
 };
 
 // One wheel set that sounds at rail joints.
@@ -202,41 +203,127 @@ public:
     int DriverRouteChoice(TTrack const *track) const;
 
     // ---------------------------------------------------------------- per-step update
-    // (none yet)
+    // One simulation step of the vehicle: dt is one physics sub-step, step the whole time covered.
+    // False without a track, off the track, or once it left the track in this update.
+    bool Update(double dt, double step);
+    // Length-weighted mean brake-pipe pressure of the vehicles behind end 0 through brake hoses;
+    // the own pressure when there are none.
+    float AverageBrakePipePressure() const;
+    // Raises every pantograph of the unit when any of them is raised.
+    void SyncPantographs();
+    // Reloads the cargo model after a load change.
+    void UpdateCargoModel();
 
     // ---------------------------------------------------------------- run-time sounds
-    // No sounds yet: each call only logs "Vehicle sounds: " and the name.
+    // Once per frame with the real frame time: starts, stops and tunes the vehicle's sounds from
+    // its physics; nothing while the scenario loads or the simulation is paused.
     void UpdateSounds();
+    // The engine-room group (pumps, engine, motors, blowers, fans, relays); nothing for PWR 0.
+    void UpdatePowertrainSounds(TVehiclePhysics const &mover, double dt);
 
     // ---------------------------------------------------------------- view shake
-    // No cab shake yet: no step, both tilt angles 0, the offset is not kept.
-    void UpdateViewShake(double dt) {}
+    // One step of the viewer's head on its spring (the driving mode's 0.02 s loop).
+    void UpdateViewShake(double dt);
+    // Roll and pitch of the viewer from the shake's rate, radians.
     void ViewShakeAngles(double &roll_angle, double &pitch_angle) const;
-    void SetViewerOffset(glm::dvec3 const &offset) {}
+    void SetViewerOffset(glm::dvec3 const &offset);
 
     // ---------------------------------------------------------------- consist and coupling
-    // (none yet)
+    // Walks along a consist stop after this many vehicles: a ring of vehicles has no end.
+    static constexpr int max_consist_walk = 300;
+    // Joins this vehicle's leading end to the other's trailing end with the kinds, forced, fitting
+    // an adapter between different coupler types and pushing an overlapping vehicle back.
+    void Couple(TDynamicObject *other, int kinds);
+    // Adds the next coupling kind at the end, at most one per call.
+    void CoupleAll(int end);
+    // Breaks the end's coupling; clears the controlling driver along the consist. The kinds left.
+    int Uncouple(int end);
+    // Uncouple unless the coupling is permanent or the screw coupling is taut. The kinds left.
+    int TryUncouple(int end);
+    bool AttachCouplerAdapter(int end, bool forced);
+    bool RemoveCouplerAdapter(int end);
+    // Keeps both neighbour records current: the coupled partner, else the nearest vehicle found.
+    void RefreshCouplers();
+    // The display state of one hose (0 brake hose "cpneumatic", 1 main hose "pneumatic") at the
+    // end, stored in HoseStates[2 * end + hose] and returned.
+    int RefreshHoseState(int end, int hose);
+    // 1 for a positive value, else 0; the result is 1 - the facing end of the new leading neighbour.
+    int SetDirection(int value);
+    TDynamicObject *CoupledFront(int mask) const;
+    TDynamicObject *CoupledRear(int mask) const;
+    // The coupled neighbour at the end (null when uncoupled); the end becomes the neighbour's far end,
+    // and stays without a neighbour record.
+    TDynamicObject *Neighbour(int &end) const;
+    // The last vehicle reached through couplings holding every bit of the mask; null on a ring.
+    TDynamicObject *ConsistEnd(int end, int mask);
+    // ConsistEnd that leaves in the end the returned vehicle's end at which the walk stopped.
+    TDynamicObject *ConsistEndFrom(int &end, int mask);
+    bool IsCoupledWith(TDynamicObject const *other, int mask) const;
+    // The nearest vehicle with power of the unit, else this one.
+    TDynamicObject *FindPoweredVehicle();
+    // The vehicle carrying the unit's pantographs; null when none has any.
+    TDynamicObject *FindControlledUnit();
 
     // ---------------------------------------------------------------- searches along the track
-    // (none yet)
+    // The nearest vehicle beyond the end within the range (vehicle/obstacle_info.h).
+    struct TObstacleInfo FindObstacle(int end, double range) const;
+    // The nearest other vehicle on the track in the track's sense (+1 or -1) for a search beyond the
+    // end, measured from the own leading cursor on its own track, else from the end the search enters
+    // by; the distance grows by the distance found, or by the track's length when none.
+    TDynamicObject *FindNeighbourAlongTracks(TTrack const *track, int direction, int end, double &distance,
+                                             int &facing_end) const;
+    // End -2: a vehicle centre within 10 m; else an end point within 5 m, whose index goes to end.
+    static TDynamicObject *FindVehicleNearTrack(glm::dvec3 const &point, TTrack const *track, int &end);
+    // The vehicle at the point on the tracks from start (+1 forward, -1 backward in this vehicle's
+    // sense) up to the distance, one piece more than the distance reaches.
+    TDynamicObject *FindVehicleAtPoint(glm::dvec3 const &point, TTrack *start, int direction, double distance,
+                                       int &end) const;
 
     // ---------------------------------------------------------------- lights
-    // (none yet)
+    // Writes the two ends' light bits, masked by LightsAvailable: first to end 1 - Direction,
+    // second to end Direction; a negative pattern keeps the end, 98 picks the tail pattern.
+    void SetLights(int first, int second);
+    // Lights the control-coupled consist from the light selector: its outer ends lit, coupled ends dark.
+    void UpdateConsistLights();
+    bool TestLights(int end, int mask) const;
+    // The level of the sections named "cab" + the digit.
+    void SetCabLightLevel(int cab, float level);
+    // Toggles the passenger-section lights.
+    void UpdatePassengerLights();
 
     // ---------------------------------------------------------------- braking blend
-    // (none yet)
+    // The unit's electrodynamic brake blending for one step of dt seconds: run by the vehicle
+    // whose own driver holds the consist (flag 0x20) when its engine is an induction motor.
+    void BlendElectrodynamicBrake(double dt);
 
     // ---------------------------------------------------------------- load exchange, boards, radio
-    // The board texture for a sign name; 0 when none. Least form so far: no board is made, always 0.
+    // Adds to the pending exchange; sides (bits 1, 2 in the travel frame) 0 queues nothing.
+    void QueueLoadExchange(int unload, int load, int sides);
+    // The exchange's door sides whose door is open, 0 to 2.
+    float ExchangeDoorCount() const;
+    // Seconds the pending exchange still needs; 0 when nothing is pending.
+    float LoadExchangeTime() const;
+    // Advances the pending exchange by dt seconds; the amount still to move (unload, else load).
+    float LoadExchangeStep(double dt);
+    // Sets the destination and the board texture made for it.
+    void UpdateDestinationSigns(std::string const &destination, std::string const &sign);
+    // The board texture for a sign name; 0 when none is found.
     texture_ref DestinationSignRequest(std::string const &name);
-    // No radio yet: the call only logs "Radio stop: " and the name.
+    // Queues an announcement: kind 1 near stop, 2 stop, 3 next stop, 4 destination; the chime first.
+    void PlayAnnouncement(int kind, bool chime);
+    // The emergency call to the own driver, when the vehicle's radio can take it.
     void RadioStop();
-    // The external program's failure bits. Stand-in: they are only stored in the physics
-    // (DamageFlags); what each bit does to the vehicle comes with the vehicle's failures.
+    // The external program's failure bits (a byte): each bit changes the physics, clearing it
+    // restores what it changed.
     void SetDamageFlags(int flags);
 
     // ---------------------------------------------------------------- render preparation
-    // (none yet)
+    // Sets the shared model's parts for this vehicle, cut by the squared camera distance (m²);
+    // PartsChanged tells whether any part was set.
+    void PrepareForRender(double squared_distance);
+    // Which hose parts the end has (hose 0 brake "cpneumatic", 1 main "pneumatic"): 0 none,
+    // 1 the coupled part alone, 2 the "r" part alone, 3 both.
+    static int HoseClass(TDynamicObject const *vehicle, int end, int hose);
 
     // ---------------------------------------------------------------- viewer
     // A point in the vehicle's frame to world: the model matrix's first three rows, then the position.
@@ -416,8 +503,27 @@ public:
     // ---- per-step update
 
     // ---- run-time sounds
+    float BrakeCylinderPrevious = -1.f; // pressure at the last frame; -1: none yet
+    float BrakeReleaseRate = 0.f;       // smoothed fall rate of the cylinder pressure
+    float EpPressurePrevious = -1.f;
+    float EpIncTimer = 0.f; // s since the last EP increase sound
+    float EpDecTimer = 0.f;
+    double EmergencyFlow = 0.0; // smoothed emergency venting flow
+    bool SpringBrakeState = false;
+    bool DoorLockState = false;
+    double EngineGain = 0.0;
+    bool MainSwitchState = false;
+    float EngineRpmPrevious = -1.f;
+    float DieselIncGain = 0.f;
+    double TurboPitch = 0.0;
+    float MotorFactor = 0.f;
+    float MotorGain = 0.f;
 
-    // ---- view shake
+    // ---- view shake (the head's offset is ViewShake)
+    glm::dvec3 ShakeVelocity{0.0};
+    float HuntingPhase = 0.f; // degrees, [0, 360)
+    bool HuntingActive = false;
+    glm::dvec3 ViewerOffset{0.0}; // the viewer's place in the vehicle
 
     // ---- consist and coupling
 
@@ -426,8 +532,28 @@ public:
     // ---- lights
 
     // ---- braking blend
+    // For display: unit mass (t), deceleration target, braking force demand (kN), maximum
+    // pneumatic and ED force (kN), actual ED force (kN), pneumatic demand (kN), capped vehicles.
+    std::array<double, 8> BlendSummary{};
+    double PrevEDDemand = 0.0; // N
+    double MedLogTime = 0.0;     // s since the brake log was opened
+    double MedLogIdleTime = 0.0; // s standing or under traction since the last braking
+    int MedLogCount = 0;         // brake logs opened so far
 
     // ---- load exchange, boards, radio
+    float ExchangeUnload = 0.f; // amount still to unload
+    float ExchangeLoad = 0.f;   // amount still to load
+    int ExchangeSides = 0;      // door sides, bits 1 and 2 in the travel frame
+    float ExchangeTimer = 0.f;  // s towards the next batch
+    float LoadSag = 0.f;        // m, the body's offset from the load
+    // The values the failure bits replaced, put back when a bit clears.
+    struct TDamageRestore {
+        double IniCDelay = 0.0;
+        double SCDelay = 0.0;
+        double SCDDelay = 0.0;
+        double MinCP = 0.0;
+        double MinCP_B = 0.0;
+    } DamageRestore;
 
     // ---- render preparation
 
