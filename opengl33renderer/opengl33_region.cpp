@@ -341,6 +341,8 @@ void opengl33_renderer::Render_Instance(TAnimModel &instance) {
     if (current_mode == rendermode::pickscenery && picked_nodes.size() < pick_index_limit) {
         picked_nodes.push_back(&instance);
     }
+    instance.Animate(frame_counter);
+    instance.ApplyToModel();
     if (instance.Model != nullptr) {
         auto const flags = instance.TextureFlags();
         std::array<material_ref, 4> skins{};
@@ -406,6 +408,7 @@ void opengl33_renderer::Render_Alpha_Instance(TAnimModel &instance) {
         distance > far_limit * far_limit || !big_enough(instance.radius(), distance)) {
         return;
     }
+    instance.ApplyToModel();
     auto const flags = instance.TextureFlags();
     std::array<material_ref, 4> skins{};
     for (int slot = 1; slot <= 4; ++slot) {

@@ -58,6 +58,14 @@ float coupler_offset(TDynamicObject const &vehicle, int end) {
                            : 0.f;
 }
 
+float adapter_height(TDynamicObject const &vehicle, int end) {
+    return vehicle.Physics ? static_cast<float>(vehicle.Physics->Couplers[static_cast<std::size_t>(end)].AdapterHeight)
+                           : 0.f;
+}
+
+constexpr int interior_coupling = 128;
+constexpr int consist_walk_limit = 300; // as ConsistEnd bounds its walk
+
 } // namespace
 
 bool opengl33_renderer::Render_Vehicle(TDynamicObject *vehicle) {
@@ -110,6 +118,7 @@ bool opengl33_renderer::Render_Vehicle(TDynamicObject *vehicle) {
         return false;
     }
     ++statistics.vehicles;
+    vehicle->PrepareForRender(distance);
     auto const saved_future = model_ubs.future;
     model_ubs.future = model_ubs.future * vehicle_motion(*vehicle);
     push_vehicle(*vehicle, current_pass.camera);
@@ -118,9 +127,9 @@ bool opengl33_renderer::Render_Vehicle(TDynamicObject *vehicle) {
     auto const length = half_length(*vehicle);
     auto const draw_adapters = [&] {
         Render_Model(vehicle->CouplerAdapters[0], flags, skins, distance,
-                     {0.0, 0.0, length + coupler_offset(*vehicle, 0)}, {});
+                     {0.0, adapter_height(*vehicle, 0), length + coupler_offset(*vehicle, 0)}, {});
         Render_Model(vehicle->CouplerAdapters[1], flags, skins, distance,
-                     {0.0, 0.0, -(length + coupler_offset(*vehicle, 1))}, {0.f, 180.f, 0.f});
+                     {0.0, adapter_height(*vehicle, 1), -(length + coupler_offset(*vehicle, 1))}, {0.f, 180.f, 0.f});
     };
     switch (current_mode) {
     case rendermode::color:
@@ -175,6 +184,7 @@ bool opengl33_renderer::Render_Alpha_Vehicle(TDynamicObject *vehicle) {
     }
     context.vehicle = vehicle;
     auto const distance = scaled_distance(vehicle->Position, current_pass.camera);
+    vehicle->PrepareForRender(distance);
     auto const saved_future = model_ubs.future;
     model_ubs.future = model_ubs.future * vehicle_motion(*vehicle);
     push_vehicle(*vehicle, current_pass.camera);
@@ -191,9 +201,9 @@ bool opengl33_renderer::Render_Alpha_Vehicle(TDynamicObject *vehicle) {
     }
     auto const length = half_length(*vehicle);
     Render_Alpha_Model(vehicle->CouplerAdapters[0], flags, skins, distance,
-                       {0.0, 0.0, length + coupler_offset(*vehicle, 0)}, {});
+                       {0.0, adapter_height(*vehicle, 0), length + coupler_offset(*vehicle, 0)}, {});
     Render_Alpha_Model(vehicle->CouplerAdapters[1], flags, skins, distance,
-                       {0.0, 0.0, -(length + coupler_offset(*vehicle, 1))}, {0.f, 180.f, 0.f});
+                       {0.0, adapter_height(*vehicle, 1), -(length + coupler_offset(*vehicle, 1))}, {0.f, 180.f, 0.f});
     Render_Alpha_Model(vehicle->CargoModel, flags, skins, distance, {}, {});
     if (vehicle->AmbientFactor > 0.f) {
         Set_Light_Level(1.f);
@@ -219,12 +229,41 @@ bool opengl33_renderer::Render_Cab(TDynamicObject *vehicle, float, bool) {
 }
 
 void opengl33_renderer::Render_Consist_Interiors(bool translucent) {
-    auto *vehicle = simulation::player_vehicle();
-    if (vehicle == nullptr) {
+    auto *player = simulation::player_vehicle();
+    if (player == nullptr) {
         return;
     }
-    // the coupled neighbours are not reachable yet: only the player's own vehicle
-    Render_Interior(vehicle, scaled_distance(vehicle->Position, current_pass.camera), true, translucent);
+    std::vector<std::pair<double, TDynamicObject *>> interiors;
+    auto const listed = [&interiors](TDynamicObject const *vehicle) {
+        return std::any_of(interiors.begin(), interiors.end(), [vehicle](auto const &entry) { return entry.second == vehicle; });
+    };
+    auto const add = [&](TDynamicObject *vehicle) {
+        interiors.emplace_back(scaled_distance(vehicle->Position, current_pass.camera), vehicle);
+    };
+    add(player);
+    // bounded and never twice: a ring of vehicles or a neighbour pointing back ends the walk
+    auto *vehicle = player;
+    for (int step = 0; step < consist_walk_limit; ++step) {
+        vehicle = vehicle->CoupledFront(interior_coupling);
+        if (vehicle == nullptr || listed(vehicle)) {
+            break;
+        }
+        add(vehicle);
+    }
+    vehicle = player;
+    for (int step = 0; step < consist_walk_limit; ++step) {
+        vehicle = vehicle->CoupledRear(interior_coupling);
+        if (vehicle == nullptr || listed(vehicle)) {
+            break;
+        }
+        add(vehicle);
+    }
+    if (translucent) {
+        std::stable_sort(interiors.begin(), interiors.end(), [](auto const &a, auto const &b) { return a.first > b.first; });
+    }
+    for (auto const &[distance, interior] : interiors) {
+        Render_Interior(interior, distance, true, translucent);
+    }
 }
 
 bool opengl33_renderer::Render_Interior(TDynamicObject *vehicle, double distance, bool own_transform,
@@ -235,6 +274,7 @@ bool opengl33_renderer::Render_Interior(TDynamicObject *vehicle, double distance
     auto const &settings = global_settings();
     if (own_transform) {
         context.vehicle = vehicle;
+        vehicle->PrepareForRender(distance);
         push_vehicle(*vehicle, current_pass.camera);
     }
     auto const *flags = skin_flags(*vehicle);

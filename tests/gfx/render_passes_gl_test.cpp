@@ -543,4 +543,34 @@ TEST_F(vehicle_drawing, a_scenery_pick_lists_the_instance_under_its_colour) {
     simulation::region = nullptr;
 }
 
+TEST_F(vehicle_drawing, the_consist_interior_walk_ends_in_a_ring) {
+    TDynamicObject other;
+    other.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "car", 0);
+    other.ModelMatrix = vehicle.ModelMatrix;
+    other.ReplaceableSkins.RenderFlags = vehicle.ReplaceableSkins.RenderFlags;
+    for (auto *car : {&vehicle, &other}) {
+        car->InteriorModel = model.get();
+        car->Position = {0.0, 0.0, -5.0};
+    }
+    // each the other's front neighbour, coupled for interiors at both ends
+    for (auto [car, next] : {std::pair{&vehicle, &other}, std::pair{&other, &vehicle}}) {
+        for (int end = 0; end < 2; ++end) {
+            car->Physics->Couplers[static_cast<std::size_t>(end)].CouplingBits = 128;
+            car->Physics->Neighbours[static_cast<std::size_t>(end)].Vehicle = next;
+            car->Physics->Neighbours[static_cast<std::size_t>(end)].VehicleEnd = 1 - end;
+        }
+    }
+    TDriverCab cab;
+    cab.occupied_vehicle = &vehicle;
+    simulation::player_cab = &cab;
+    prepare(rendermode::color);
+    gfx_test::counted<glad_glDrawArrays> draws;
+    renderer->Render_Consist_Interiors(false);
+    EXPECT_EQ(draws.count(), 2) << "each interior once";
+    for (auto *car : {&vehicle, &other}) {
+        car->InteriorModel = nullptr;
+    }
+    simulation::player_cab = nullptr;
+}
+
 } // namespace
