@@ -12,6 +12,7 @@
 #include "gl/shader.h"
 #include "gl/shader_exception.h"
 #include "gl/ubo.h"
+#include "gl/debug_marker.h"
 #include "gl/vao.h"
 #include "resources/texture.h"
 
@@ -19,14 +20,7 @@ namespace gl {
 
 namespace {
 
-// The caller passes __LINE__: clang 14 has no std::source_location.
-void marker(char const *name, int line) {
-    if (!capabilities().string_marker) {
-        return;
-    }
-    auto const text = std::string(__FILE__) + ":" + std::to_string(line) + " " + name;
-    glStringMarkerGREMEDY(static_cast<GLsizei>(text.size()), text.c_str());
-}
+void marker(char const *name, int line) { debug_marker(name, __FILE__, line); }
 
 std::unique_ptr<program> make_pass(std::shared_ptr<shader> const &vertex, std::string const &fragment_name,
                                    std::vector<char const *> const &samplers) {

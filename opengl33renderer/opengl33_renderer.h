@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -16,12 +17,33 @@
 
 #include "gfx/gfx_renderer.h"
 #include "opengl33renderer/render_records.h"
+#include "scene/headlights.h"
+#include "gfx/transform_stacks.h"
 #include "opengl33renderer/viewport_config.h"
 #include "resources/material_cache.h"
 #include "resources/texture_cache.h"
 
 class TAnimModel;
+class TDynamicObject;
+class TModel3d;
+class TTrack;
+class TTraction;
+class scene_environment;
 class vr_interface;
+class skydome_drawer;
+class precipitation_drawer;
+class smoke_drawer;
+
+namespace scene {
+class lines_node;
+class shape_node;
+class world_region;
+class section_cell;
+class region_section;
+} // namespace scene
+namespace simulation {
+class headlight_list;
+}
 
 namespace gfx {
 class bank_registry;
@@ -40,8 +62,16 @@ class ubo;
 class vao;
 } // namespace gl
 
-// The world passes come with the frame driver; until then a frame is cleared with the GUI on top,
-// and the pick passes run their GL steps without drawing anything.
+// What a sub-model walk reads at every node: its owner, skins, distance, model and pass flags.
+struct submodel_context {
+    TDynamicObject *vehicle = nullptr;
+    material_ref const *skins = nullptr; // four, or none
+    double distance = 0.0;               // squared
+    TModel3d *model = nullptr;
+    std::uint32_t flags = 0x30300030;
+};
+
+// Leaves out: the cab's own model and lights (the cab has none yet).
 class opengl33_renderer : public gfx_renderer {
 public:
     opengl33_renderer();
@@ -100,9 +130,52 @@ public:
     void Draw_Geometry(gfx::geometry_ref chunk);
     void Draw_Geometry_List(std::vector<gfx::geometry_ref> const &chunks, std::size_t first, std::size_t last);
     void Draw_Debug_Windows();
-    void Prepare_Pass(viewport_config &viewport, pass_config &config, rendermode mode);
-    void Setup_Matrices() {}
+    // Near and far up to 1.0 are fractions, above it metres.
+    void Prepare_Pass(viewport_config &viewport, pass_config &config, rendermode mode, float znear = 0.f,
+                      float zfar = 1.f, bool ignore_debug_camera = false);
+    // The current pass's projection, and its view's rotation as the model-view.
+    void Setup_Matrices();
+    void Setup_Shadow_Sampling();
     void Draw_Viewport_Pass(viewport_config &viewport, rendermode mode);
+
+    // Lights.
+    void Update_Lights(simulation::headlight_list &lights);
+    void Set_Light_Level(float level);
+
+    // Scenery.
+    void Render_Region(scene::world_region &region);
+    void Render_Sections();
+    void Render_Cells();
+    void Render_Shape(scene::shape_node &shape, bool ignore_range);
+    void Render_Paths(std::vector<TTrack *> const &tracks);
+    void Render_Instance(TAnimModel &instance);
+    void Render_Alpha_Cells();
+    void Render_Alpha_Instance(TAnimModel &instance);
+    void Render_Alpha_Traction(TTraction &traction);
+    void Render_Alpha_Lines(scene::lines_node &lines);
+
+    // Vehicles and the cab.
+    bool Render_Vehicle(TDynamicObject *vehicle);
+    bool Render_Alpha_Vehicle(TDynamicObject *vehicle);
+    bool Render_Cab(TDynamicObject *vehicle, float cab_light, bool translucent);
+    void Render_Consist_Interiors(bool translucent);
+    bool Render_Interior(TDynamicObject *vehicle, double distance, bool own_transform, bool translucent);
+    void Render_vr_models();
+
+    // Models.
+    bool Render_Model(TModel3d *model, std::uint32_t const *owner_flags, material_ref const *skins, double distance,
+                      glm::dvec3 const &offset, glm::vec3 const &angles);
+    bool Render_Alpha_Model(TModel3d *model, std::uint32_t const *owner_flags, material_ref const *skins,
+                            double distance, glm::dvec3 const &offset, glm::vec3 const &angles);
+    void Render_Submodel(TSubModel *submodel);
+    void Render_Alpha_Submodel(TSubModel *submodel);
+
+    // The sky and the weather.
+    bool Render_Environment(scene_environment &environment);
+    void Render_Precipitation();
+
+    // Squared distance of a point as the node tests take it: zoom and factor, from the viewer in shadows.
+    double Node_Distance(glm::dvec3 const &position) const;
 
     // Records the passes fill.
     pass_config current_pass;
@@ -112,6 +185,21 @@ public:
     std::array<draw_statistics, 4> frame_statistics{}; // colour pass, cascades 0..2
     std::size_t collected_sections = 0;
     std::array<material_ref, 4> skin_table{}; // replaceable skins 1..4 of the model being drawn
+    draw_statistics statistics;                // the running counters of the (sub)pass
+    submodel_context context;
+    std::vector<scene::region_section *> visible_sections;
+    std::vector<std::pair<double, scene::section_cell *>> visible_cells;
+    // Vehicles the last opaque phase drew; the translucent phase draws only these. Only compared, never followed.
+    std::unordered_set<TDynamicObject const *> visible_vehicles;
+    int environment_face = 0;
+    bool environment_refreshed = false;
+    double environment_refresh_time = 0.0;
+    glm::dvec3 environment_refresh_camera{0.0};
+    glm::vec3 sun_direction{0.f, -1.f, 0.f}; // quantised
+    std::vector<simulation::headlight_entry const *> sorted_headlights;
+    std::unique_ptr<skydome_drawer> skydome;
+    std::unique_ptr<precipitation_drawer> precipitation;
+    std::unique_ptr<smoke_drawer> smoke;
 
     // Picking lists the pick passes fill.
     std::vector<TSubModel const *> picked_controls;
@@ -236,6 +324,32 @@ private:
     std::optional<float> Read_Pointer_Depth();
     std::optional<float> Read_Pointer_Depth_Gles();
     void Unproject_Pointer(float depth);
+    // The passes of Draw_Viewport_Pass, one per mode.
+    void Draw_Colour_Pass(viewport_config &viewport);
+    void Draw_Shadow_Pass(viewport_config &viewport);
+    void Draw_Reflection_Pass(viewport_config &viewport);
+    void Draw_Pick_Controls_Pass(viewport_config &viewport);
+    void Draw_Pick_Scenery_Pass(viewport_config &viewport);
+    void Refresh_Environment_Map(viewport_config &viewport);
+    void Draw_Hidden_Area(viewport_config &viewport);
+    void Draw_Cab_Phases(bool after_world);
+    void Draw_Smoke();
+    void Post_Process(viewport_config &viewport, glm::ivec2 output);
+    void Upload_Scene_Projection();
+    void Unbind_Pass_Textures();
+    // The screen a colour pass of the viewport looks through.
+    gfx::screen_definition Colour_Screen(viewport_config &viewport);
+    void Prepare_Colour(viewport_config &viewport, pass_config &config, float znear, float zfar,
+                        bool ignore_debug_camera);
+    void Prepare_Shadows(pass_config &config, float znear, float zfar);
+    void Prepare_Reflections(pass_config &config);
+    void Prepare_Pick(viewport_config &viewport, pass_config &config);
+    void Shadow_Bind(material_ref material);
+    material_ref Submodel_Material(TSubModel const &node) const;
+    bool Shadow_Ranked_Out(material_ref material) const;
+    void Draw_Sun_And_Moon(scene_environment &environment);
+    void Draw_Glare_And_Halo(TSubModel &submodel);
+    void Draw_Glyphs(TSubModel &submodel);
 };
 
 // Log lines and checks of start-up that need no GL.

@@ -169,7 +169,8 @@ bool opengl33_renderer::Init_Viewport_Targets(viewport_config &viewport) {
         scene_ubo->bind_to_index();
     }
     bool const motion_blur = settings.gfx_postfx_motionblur_enabled;
-    if (settings.gfx_postfx_chromaticaberration_enabled || motion_blur) {
+    // bloom needs a second full-size target: it cannot write the picture it reads
+    if (settings.gfx_postfx_chromaticaberration_enabled || motion_blur || settings.gfx_bloom_layers != 0) {
         viewport.main_tex = viewport_texture(settings.gfx_format_color, GL_RGB, width, height);
         viewport.main_texd = viewport_texture(settings.gfx_format_depth, GL_DEPTH_COMPONENT, width, height);
         read_depth_as_value(*viewport.main_texd);

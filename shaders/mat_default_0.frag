@@ -1,9 +1,13 @@
-// Default material without textures: the diffuse colour with a simple directional light.
+// Default material without textures: the diffuse colour under the frame's lights.
 #include <common>
 #include <material_common.glsl>
+#include <lighting.glsl>
 #param (color, 0, 0, 4, diffuse)
 
 void main() {
-    float lit = max(dot(normalize(f_normal), vec3(0.0, 0.0, 1.0)), 0.0);
-    write_outputs(vec4(param[0].rgb * (ambient + lit), param[0].a * alpha_mult));
+    float alpha = param[0].a * alpha_mult;
+    if (alpha_rejected(alpha)) {
+        discard;
+    }
+    write_outputs(vec4(lit_colour(param[0].rgb, normalize(f_normal), f_pos.xyz), alpha));
 }

@@ -1,6 +1,7 @@
-// Default material with one texture.
+// Default material with one texture, under the frame's lights.
 #include <common>
 #include <material_common.glsl>
+#include <lighting.glsl>
 #texture (diffuse, 0, sRGB_A)
 uniform sampler2D diffuse;
 #param (color, 0, 0, 4, diffuse)
@@ -10,6 +11,5 @@ void main() {
     if (alpha_rejected(texel.a)) {
         discard;
     }
-    float lit = max(dot(normalize(f_normal), vec3(0.0, 0.0, 1.0)), 0.0);
-    write_outputs(vec4(texel.rgb * param[0].rgb * (ambient + lit), texel.a * alpha_mult));
+    write_outputs(vec4(lit_colour(texel.rgb * param[0].rgb, normalize(f_normal), f_pos.xyz), texel.a * alpha_mult));
 }

@@ -1,6 +1,7 @@
-// Default material with a texture and a normal map.
+// Default material with a texture and a normal map, under the frame's lights.
 #include <common>
 #include <material_common.glsl>
+#include <lighting.glsl>
 #texture (diffuse, 0, sRGB_A)
 #texture (normalmap, 1, RGBA)
 uniform sampler2D diffuse;
@@ -13,6 +14,5 @@ void main() {
         discard;
     }
     vec3 normal = normalize(f_tbn * (texture(normalmap, f_coord).rgb * 2.0 - 1.0));
-    float lit = max(dot(normal, vec3(0.0, 0.0, 1.0)), 0.0);
-    write_outputs(vec4(texel.rgb * param[0].rgb * (ambient + lit), texel.a * alpha_mult));
+    write_outputs(vec4(lit_colour(texel.rgb * param[0].rgb, normal, f_pos.xyz), texel.a * alpha_mult));
 }

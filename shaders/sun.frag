@@ -1,4 +1,4 @@
-// The sun's disc in the parameter colour.
+// The sun's disc in the parameter colour, faded by param[0].a.
 #include <common>
 #texture (diffuse, 0, sRGB_A)
 uniform sampler2D diffuse;
@@ -10,7 +10,7 @@ layout(location = 1) out vec4 out_motion;
 
 void main() {
     vec4 texel = texture(diffuse, f_coord);
-    out_color = FBOUT(vec4(texel.rgb * param[0].rgb, texel.a));
+    out_color = FBOUT(vec4(texel.rgb * param[0].rgb, texel.a * param[0].a));
 #if MOTIONBLUR_ENABLED
     out_motion = vec4(0.0, 0.0, 0.0, 1.0);
 #endif

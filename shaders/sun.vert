@@ -1,12 +1,11 @@
-// The sun: a textured quad placed by the model-view matrix.
+// The sun: a view-space sprite at param[1].xyz of half size param[1].w, from the vertex index.
 #include <common>
-
-layout(location = 0) in vec3 v_vert;
-layout(location = 2) in vec2 v_coord;
 
 out vec2 f_coord;
 
 void main() {
-    f_coord = v_coord;
-    gl_Position = projection * modelview * vec4(v_vert, 1.0);
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+    f_coord = corner;
+    vec3 centre = param[1].xyz;
+    gl_Position = projection * vec4(centre + vec3((corner * 2.0 - 1.0) * param[1].w * length(centre), 0.0), 1.0);
 }

@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "core/timer.h"
 #include "events/event_registry.h"
+#include "gfx/gfx_renderer.h"
 #include "scene/world_region.h"
 #include "simulation/registries.h"
 #include "simulation/state_controller.h"
@@ -65,16 +66,25 @@ struct region_geometry {
 region_geometry geometry_of(scene::world_region const &region)
 {
     region_geometry result;
-    auto const add_vertices = [&result](std::vector<scene::world_vertex> const &vertices, std::size_t &count) {
-        count += vertices.size();
-        for (auto const &vertex : vertices) {
-            result.position_sum += vertex.position;
+    // a piece the renderer has drawn gave its vertices to its geometry bank, relative to its origin
+    auto const add_piece = [&result](auto const &piece, std::size_t &count) {
+        if (!piece.vertices.empty() || piece.geometry.is_null() || !global_renderer()) {
+            count += piece.vertices.size();
+            for (auto const &vertex : piece.vertices) {
+                result.position_sum += vertex.position;
+            }
+            return;
+        }
+        auto const &uploaded = global_renderer()->Geometry_Vertices(piece.geometry);
+        count += uploaded.size();
+        for (auto const &vertex : uploaded) {
+            result.position_sum += piece.geometry_origin + glm::dvec3(vertex.position);
         }
     };
     auto const add_shapes = [&](std::vector<scene::shape_node> const &pieces) {
         for (auto const &piece : pieces) {
             ++result.shapes;
-            add_vertices(piece.vertices, result.shape_vertices);
+            add_piece(piece, result.shape_vertices);
         }
     };
     for (auto const &section : region.sections) {
@@ -87,7 +97,7 @@ region_geometry geometry_of(scene::world_region const &region)
             add_shapes(cell.shapes_translucent);
             for (auto const &piece : cell.lines) {
                 ++result.lines;
-                add_vertices(piece.vertices, result.line_vertices);
+                add_piece(piece, result.line_vertices);
             }
         }
     }

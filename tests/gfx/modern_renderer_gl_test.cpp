@@ -427,8 +427,8 @@ TEST_F(modern_renderer_gl, a_material_draws_its_texture_through_the_shared_block
 TEST_F(modern_renderer_gl, control_and_node_picks_resolve_in_request_order) {
     ASSERT_TRUE(start());
     simulation::is_ready = true;
-    TDriverCab *const cab = reinterpret_cast<TDriverCab *>(&global_settings());
-    simulation::player_cab = cab; // only tested against null
+    TDriverCab cab; // in no vehicle: the pass draws nothing
+    simulation::player_cab = &cab;
     global_settings().mouse_control_active = false;
     std::vector<std::unique_ptr<TSubModel>> submodels;
     for (int i = 0; i < 5; ++i) {
@@ -679,6 +679,12 @@ TEST_F(modern_renderer_gl, the_main_viewport_context_and_targets_follow_the_sett
 
     global_settings().gfx_postfx_motionblur_enabled = false;
     global_settings().gfx_postfx_chromaticaberration_enabled = false;
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(renderer->viewports.front()->main_fb) << "bloom writes into a target of its own";
+    EXPECT_FALSE(renderer->viewports.front()->msaa_rbv);
+    renderer.reset();
+
+    global_settings().gfx_bloom_layers = 0;
     ASSERT_TRUE(start());
     EXPECT_FALSE(renderer->viewports.front()->main_fb);
     EXPECT_FALSE(renderer->viewports.front()->msaa_rbv);

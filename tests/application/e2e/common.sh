@@ -174,11 +174,12 @@ e2e_keys() {
     done
 }
 
-# e2e_quit: F10 opens the quit popup, Y confirms; the binary must end with 0 within 5 s.
+# e2e_quit: F10 opens the quit popup, Y confirms; the binary must end with 0 within 15 s (the
+# sanitized build draws the demo on llvmpipe, a few frames a second on a busy machine).
 e2e_quit() {
     e2e_pointer 320 240
     e2e_keys F10 y
-    e2e_wait_exit 5
+    e2e_wait_exit 15
     e2e_expect_status 0
 }
 

@@ -8,7 +8,9 @@ preset() {
     grep -E "^camera .* $1 endcamera$" "$WORK/log.txt" | tail -n 1 | awk '{ print $2, $3, $4, $6 }'
 }
 
-e2e_workdir
+# the light render lines: the camera is timed against the keys, so frames must come often
+e2e_workdir "shadowtune 512 0 100 0" "gfx.postfx.motionblur.enabled no" "gfx.postfx.chromaticaberration.enabled no" \
+    "gfx.bloom.layers 1" "gfx.smoke no" "gfx.envmap.enabled no" "anisotropicfiltering 1"
 # "k" has no default binding, so the file's line is the only one on it
 printf 'moveforward k\r\n' >"$WORK/zq41_input-keyboard.ini"
 e2e_start -s demo.scn -v ghostview

@@ -1,0 +1,67 @@
+// The pure arithmetic of the modern renderer's passes: draw ranges, shadow splits and fits, depth matrices, sun quantising.
+#pragma once
+
+#include <array>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "opengl33renderer/render_records.h"
+
+namespace opengl33 {
+
+// Draw range of a pass in metres before the colour pass's fog and floor rules.
+float mode_draw_range(rendermode mode, float factor, float base_range, float viewport_factor, float shadow_range);
+
+// Cascade split distances: up to 1.0 a fraction of the shadow range, above it metres.
+std::array<float, 4> shadow_splits(int shadow_map_size);
+// Squared end of cascade i as the shaders compare it.
+float cascade_end(std::array<float, 4> const &splits, int cascade, float shadow_range);
+
+// The direction rounded to a 1/250 grid (halves to even) and normalised; a zero or non-finite result keeps previous.
+glm::vec3 quantised_sun_direction(glm::vec3 const &direction, glm::vec3 const &previous);
+
+// Reversed depth: z' = -0.5 z + 0.5 w with clip control, else z' = -z.
+glm::mat4 depth_remap(bool clip_control);
+// Clip space to texture space; z is remapped only without clip control.
+glm::mat4 shadow_bias(bool clip_control);
+
+// The light's direction for the fit: y no higher than the minimum angle, normalised.
+glm::vec3 shadow_light_direction(glm::vec3 const &sun_direction, float angle_min);
+// Lower bounds floored and upper bounds ceiled to multiples of the quantum.
+void snap_bounds(glm::vec3 &low, glm::vec3 &high, float quantum);
+// The clip-space shift that puts the world origin of the light view on a texel.
+glm::vec2 texel_snap_offset(glm::dvec4 const &origin_clip, int shadow_map_size);
+
+// The square of sections a region scan tests: first column and row, and n (the scan runs to c0 + n).
+struct section_scan {
+    int first_column = 0;
+    int first_row = 0;
+    int n = -1; // below 0: nothing
+};
+section_scan scan_sections(glm::dvec3 const &camera, float draw_range, float factor);
+
+// Whether head-light a goes before b: nearer for its intensity, dark ones last.
+bool headlight_before(glm::dvec3 const &a_position, float a_intensity, glm::dvec3 const &b_position,
+                      float b_intensity, glm::dvec3 const &camera);
+
+// Fog of the frame: visibility distance and density; a fog range of 0 keeps the distance and gives density 0.
+struct fog_values {
+    float visibility = 0.f;
+    float density = 0.f;
+};
+fog_values frame_fog(float fog_end, float overcast, float previous_visibility);
+
+// The moon texture atlas cell (column, row offsets) of a phase in days.
+glm::vec2 moon_atlas_cell(float phase);
+// Shaded-surface colour from the sun's elevation, the moon and the overcast; white means no shadows.
+glm::vec4 shadow_colour(float sun_elevation, bool moon_above_horizon, float overcast);
+// The shaders' shadow tone of a shadow colour's red.
+float shadow_tone(float red);
+
+// Pick colour of an index: red the high byte, blue the low one.
+glm::vec4 pick_colour(std::uint32_t index);
+
+} // namespace opengl33

@@ -1,0 +1,576 @@
+// The modern renderer's frames on a hidden 256 x 256 window: pass order, reflection refreshes, cascades, flat scenery and lights.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "application/view_camera.h"
+#include "cab/driver_cab.h"
+#include "core/settings.h"
+#include "gfx/gfx_renderer.h"
+#include "gfx/transform_stacks.h"
+#include "gl/debug_marker.h"
+#include "gl/framebuffer.h"
+#include "gl/ubo.h"
+#include "gl_gfx_support.h"
+#include "opengl33renderer/opengl33_renderer.h"
+#include "scene/headlights.h"
+#include "scene/shape_node.h"
+#include "scene/world_region.h"
+#include "simulation/scene_environment.h"
+#include "simulation/state_controller.h"
+#include "physics/vehicle_physics.h"
+#include "resources/model3d.h"
+#include "resources/submodel.h"
+#include "tests/support/gl_window.h"
+#include "vehicle/anim_model.h"
+#include "vehicle/dynamic_object.h"
+
+namespace {
+
+constexpr int side = 256;
+
+// colour = param[0], no light and no fog: the expected pixels are the shapes' diffuse colours
+constexpr char const *flat_shader = "#include <common>\n#param (color, 0, 0, 4, diffuse)\n"
+                                    "layout(location = 0) out vec4 out_color;\n"
+                                    "#if MOTIONBLUR_ENABLED\nlayout(location = 1) out vec4 out_motion;\n#endif\n"
+                                    "void main() { out_color = FBOUT(param[0]);\n"
+                                    "#if MOTIONBLUR_ENABLED\nout_motion = vec4(0.0);\n#endif\n}\n";
+
+scene::shape_node quad(glm::dvec3 const &centre, float half, glm::vec4 const &colour, material_ref material,
+                       bool translucent) {
+    scene::shape_node shape;
+    glm::dvec3 const corners[] = {{-half, -half, 0.0}, {half, -half, 0.0}, {half, half, 0.0},
+                                  {-half, -half, 0.0}, {half, half, 0.0},  {-half, half, 0.0}};
+    for (auto const &corner : corners) {
+        shape.vertices.push_back({centre + corner, {0.f, 0.f, 1.f}, {0.f, 0.f}});
+    }
+    shape.centre = scene::vertex_mean(shape.vertices);
+    shape.range_max_squared = std::numeric_limits<double>::max();
+    shape.diffuse = colour;
+    shape.material = material;
+    shape.translucent = translucent;
+    return shape;
+}
+
+class render_passes : public test_support::gl_test {
+protected:
+    void SetUp() override {
+        open_window({.width = side, .height = side});
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        auto &settings = global_settings();
+        settings.multisampling = 0;
+        settings.gfx_bloom_layers = 1;
+        settings.gfx_bloom_mix = 0.f;
+        settings.gfx_postfx_motionblur_enabled = false;
+        settings.gfx_postfx_chromaticaberration_enabled = false;
+        settings.gfx_shadowmap_enabled = false;
+        settings.gfx_envmap_enabled = false;
+        settings.gfx_smoke = false;
+        settings.width = side;
+        settings.height = side;
+        settings.framebuffer_width = side;
+        settings.framebuffer_height = side;
+        settings.gfx_framebuffer_width = side;
+        settings.gfx_framebuffer_height = side;
+        settings.fog_end = 0.f;
+        settings.overcast = 0.f;
+        settings.camera = {};
+        tree = std::make_unique<gfx_test::shader_tree>();
+        tree->write_shader("mat_flat.frag", flat_shader);
+        tree->write_texture_file("flat.mat", "shader: flat\n");
+        gl::set_marker_sink([this](std::string_view name) { markers.emplace_back(name); });
+    }
+    void TearDown() override {
+        gl::set_marker_sink({});
+        simulation::region = nullptr;
+        region.reset();
+        if (renderer != nullptr) {
+            global_renderer().reset();
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "after destruction";
+        }
+        simulation::is_ready = false;
+        simulation::player_cab = nullptr;
+        free_fly = false;
+        global_environment().sun.apparent_elevation = 0.0;
+        tree.reset();
+        gl_test::TearDown();
+    }
+    void start() {
+        global_renderer() = std::make_unique<opengl33_renderer>();
+        renderer = static_cast<opengl33_renderer *>(global_renderer().get());
+        ASSERT_TRUE(renderer->Startup(window->get()));
+        flat = renderer->Lookup_Material("flat", true);
+        ASSERT_NE(flat, 0);
+        region = std::make_unique<scene::world_region>();
+        simulation::region = region.get();
+        simulation::is_ready = true;
+    }
+    void add_shape(scene::shape_node shape) { region->section_at(shape.centre).insert_shape(std::move(shape)); }
+    std::size_t count(std::string const &name) const { return std::count(markers.begin(), markers.end(), name); }
+    std::vector<std::string> only(std::vector<std::string> const &names) const {
+        std::vector<std::string> kept;
+        for (auto const &marker : markers) {
+            if (std::find(names.begin(), names.end(), marker) != names.end()) {
+                kept.push_back(marker);
+            }
+        }
+        return kept;
+    }
+    // The scene's linear colour at the window's centre: bloom with mix 0 leaves it in the main target.
+    glm::vec4 scene_centre() {
+        glm::vec4 pixel(-1.f);
+        renderer->viewports.front()->main_fb->bind();
+        glReadPixels(side / 2, side / 2, 1, 1, GL_RGBA, GL_FLOAT, &pixel[0]);
+        gl::framebuffer::unbind();
+        return pixel;
+    }
+
+    std::unique_ptr<gfx_test::shader_tree> tree;
+    opengl33_renderer *renderer = nullptr; // owned by global_renderer()
+    std::unique_ptr<scene::world_region> region;
+    material_ref flat = 0;
+    std::vector<std::string> markers;
+};
+
+TEST_F(render_passes, the_cab_goes_before_the_world_in_dry_weather_and_after_it_in_rain) {
+    std::vector<std::string> const names{"render environment", "render opaque cab", "render opaque region",
+                                         "render translucent region", "render translucent cab"};
+    struct row {
+        float overcast;
+        std::vector<std::string> expected;
+    };
+    row const rows[] = {
+        {1.f, names},
+        {1.01f,
+         {"render environment", "render opaque region", "render translucent region", "render opaque cab",
+          "render translucent cab"}},
+    };
+    start();
+    TDriverCab cab;
+    simulation::player_cab = &cab;
+    for (auto const &[overcast, expected] : rows) {
+        global_settings().overcast = overcast;
+        markers.clear();
+        ASSERT_TRUE(renderer->Render_Frame());
+        EXPECT_EQ(only(names), expected) << overcast;
+    }
+    free_fly = true;
+    markers.clear();
+    renderer->Render_Frame();
+    EXPECT_EQ(count("render opaque cab") + count("render translucent cab"), 0U);
+    EXPECT_EQ(count("render opaque region"), 1U);
+
+    // what every frame leaves behind
+    GLint value = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
+    EXPECT_EQ(value, 0);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
+    EXPECT_EQ(value, 0);
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &value);
+    EXPECT_EQ(static_cast<GLuint>(value), renderer->scene_ubo->id);
+    EXPECT_EQ(glfwGetCurrentContext(), window->get());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// One API at a time: this case loads the GLES entry points of its own window.
+TEST_F(render_passes, a_gles_frame_draws_the_scenery_without_errors) {
+    open_window({.gles = true, .major = 3, .minor = 0, .width = side, .height = side});
+    ASSERT_FALSE(HasFatalFailure());
+    global_settings().gfx_usegles = true;
+    global_settings().gfx_shadowmap_enabled = true;
+    start();
+    add_shape(quad({0.0, 0.0, -10.0}, 2.f, {0.5f, 0.25f, 0.125f, 1.f}, flat, false));
+    renderer->Render_Frame();
+    renderer->Render_Frame();
+    EXPECT_EQ(renderer->frame_statistics[0].shapes, 1U);
+    EXPECT_EQ(count("rendermode::shadows"), 2U);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(render_passes, nothing_is_drawn_before_the_simulation_is_ready_or_with_rendering_skipped) {
+    global_settings().gfx_shadowmap_enabled = true;
+    start();
+    add_shape(quad({0.0, 0.0, -10.0}, 5.f, {1.f, 1.f, 1.f, 1.f}, flat, false));
+    for (bool const ready : {false, true}) {
+        simulation::is_ready = ready;
+        global_settings().gfx_skiprendering = ready;
+        markers.clear();
+        renderer->Render_Frame();
+        EXPECT_EQ(count("rendermode::shadows"), 0U) << ready;
+        EXPECT_EQ(count("render opaque region"), 0U) << ready;
+        std::array<std::uint8_t, 4> pixel{};
+        glReadPixels(side / 2, side / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{0, 0, 0, 255})) << ready;
+    }
+}
+
+TEST_F(render_passes, a_flat_shape_shows_its_colour_in_the_scene_target) {
+    start();
+    add_shape(quad({0.0, 0.0, -10.0}, 2.f, {0.5f, 0.25f, 0.125f, 1.f}, flat, false));
+    renderer->Render_Frame();
+    auto const pixel = scene_centre();
+    EXPECT_NEAR(pixel.r, 0.5f, 1e-3f);
+    EXPECT_NEAR(pixel.g, 0.25f, 1e-3f);
+    EXPECT_NEAR(pixel.b, 0.125f, 1e-3f);
+    EXPECT_EQ(renderer->frame_statistics[0].shapes, 1U);
+    EXPECT_EQ(renderer->collected_sections, 1U);
+
+    // the quad covers the middle only: the corner shows the sky
+    glm::vec4 corner(-1.f);
+    renderer->viewports.front()->main_fb->bind();
+    glReadPixels(4, 4, 1, 1, GL_RGBA, GL_FLOAT, &corner[0]);
+    gl::framebuffer::unbind();
+    EXPECT_GT(std::abs(corner.r - 0.5f) + std::abs(corner.g - 0.25f) + std::abs(corner.b - 0.125f), 0.01f);
+    EXPECT_TRUE(global_settings().last_gl_error.empty()) << global_settings().last_gl_error;
+}
+
+TEST_F(render_passes, translucent_cells_blend_from_the_farthest_to_the_nearest) {
+    start();
+    // the camera in the middle of a cell, the red quad in the next cell beyond the blue one
+    global_settings().camera.position = {125.0, 0.0, 125.0};
+    add_shape(quad({125.0, 0.0, -200.0}, 300.f, {0.f, 0.f, 0.f, 1.f}, flat, false));
+    add_shape(quad({125.0, 0.0, -60.0}, 100.f, {1.f, 0.f, 0.f, 0.5f}, flat, true));
+    add_shape(quad({125.0, 0.0, 100.0}, 20.f, {0.f, 0.f, 1.f, 0.5f}, flat, true));
+    renderer->Render_Frame();
+    auto const pixel = scene_centre();
+    EXPECT_NEAR(pixel.r, 0.25f, 1e-3f);
+    EXPECT_NEAR(pixel.g, 0.f, 1e-3f);
+    EXPECT_NEAR(pixel.b, 0.5f, 1e-3f);
+    EXPECT_EQ(renderer->visible_cells.size(), 2U);
+}
+
+TEST_F(render_passes, reflections_refresh_at_start_and_after_a_long_camera_jump) {
+    global_settings().gfx_envmap_enabled = true;
+    start();
+    struct row {
+        double jump;
+        std::size_t faces;
+    };
+    for (auto const &[jump, faces] : {row{0.0, 6}, row{0.0, 0}, row{1000.0, 6}, row{999.0, 0}}) {
+        global_settings().camera.position.x += jump;
+        markers.clear();
+        renderer->Render_Frame();
+        EXPECT_EQ(count("rendermode::reflections"), faces) << jump;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(render_passes, an_interval_of_zero_never_refreshes_and_a_timed_one_does) {
+    global_settings().gfx_envmap_enabled = true;
+    global_settings().reflection_interval = 0.0;
+    start();
+    renderer->Render_Frame();
+    global_settings().camera.position.x += 5000.0;
+    renderer->Render_Frame();
+    EXPECT_EQ(count("rendermode::reflections"), 0U);
+    global_settings().reflection_interval = std::numeric_limits<double>::infinity();
+    markers.clear();
+    renderer->Render_Frame();
+    renderer->Render_Frame();
+    EXPECT_EQ(count("rendermode::reflections"), 6U) << "the first map only";
+}
+
+TEST_F(render_passes, cascades_draw_by_day_and_stop_once_the_shadow_colour_turned_white) {
+    global_settings().gfx_shadowmap_enabled = true;
+    start();
+    add_shape(quad({0.0, 0.0, -10.0}, 5.f, {1.f, 1.f, 1.f, 1.f}, flat, false));
+    global_environment().sun.apparent_elevation = 30.0;
+    global_settings().daylight.direction = glm::normalize(glm::vec3(0.3f, -1.f, 0.2f));
+    renderer->Render_Frame();
+    renderer->Render_Frame();
+    EXPECT_EQ(count("rendermode::shadows"), 2U);
+    EXPECT_GT(renderer->frame_statistics[1].shapes, 0U) << "cascade 0 draws the shape by day";
+    // the first night frame still tests the day's colour; the second draws nothing
+    global_environment().sun.apparent_elevation = -7.0;
+    renderer->Render_Frame();
+    renderer->Render_Frame();
+    for (std::size_t cascade = 1; cascade <= 3; ++cascade) {
+        EXPECT_EQ(renderer->frame_statistics[cascade].shapes, 0U) << cascade;
+        EXPECT_EQ(renderer->frame_statistics[cascade].drawcalls, 0U) << cascade;
+    }
+    EXPECT_EQ(renderer->shadow_colour, glm::vec4(1.f));
+    // the cascades meet the colour pass: its view-space origin is the camera, inside cascade 0's map
+    auto const lit = renderer->scene_ubs.lightview[0] * glm::vec4(0.f, 0.f, 0.f, 1.f);
+    EXPECT_GE(lit.x / lit.w, 0.f);
+    EXPECT_LE(lit.x / lit.w, 1.f);
+    EXPECT_GE(lit.y / lit.w, 0.f);
+    EXPECT_LE(lit.y / lit.w, 1.f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(render_passes, the_matrices_carry_the_pass_projection_and_the_view_rotation_only) {
+    start();
+    auto &camera = global_settings().camera;
+    camera.position = {1000.0, 20.0, -3000.0};
+    camera.yaw = 0.5;
+    camera.pitch = -0.1;
+    renderer->Prepare_Pass(*renderer->viewports.front(), renderer->current_pass, rendermode::color);
+    renderer->Setup_Matrices();
+    auto const &stacks = gfx::global_transform_stacks();
+    EXPECT_EQ(stacks.top(0x1701), renderer->current_pass.projection);
+    auto const &modelview = stacks.top(0x1700);
+    EXPECT_EQ(modelview[3], glm::vec4(0.f, 0.f, 0.f, 1.f));
+    view_camera reference;
+    static_cast<camera_state &>(reference) = camera;
+    glm::dmat4 view(1.0);
+    reference.write_view_matrix(view);
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_NEAR(modelview[column][row], view[column][row], 1e-6) << column << row;
+        }
+    }
+    EXPECT_EQ(renderer->current_pass.camera, camera.position);
+    // the colour range never drops below 2000 m
+    global_settings().basedrawrange = 500.f;
+    renderer->Prepare_Pass(*renderer->viewports.front(), renderer->current_pass, rendermode::color);
+    EXPECT_FLOAT_EQ(renderer->current_pass.draw_range, 2000.f);
+}
+
+// The light block as the GPU holds it.
+gl_blocks::light_block uploaded_lights(gl::ubo const &block) {
+    gl_blocks::light_block lights;
+    glBindBuffer(GL_UNIFORM_BUFFER, block.id);
+    glGetBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(lights), &lights);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    gl::forget_context_bindings();
+    return lights;
+}
+
+simulation::headlight_entry headlight(double distance, float intensity) {
+    simulation::headlight_entry entry;
+    entry.position = {distance, 0.0, 0.0};
+    entry.direction = {1.f, 0.f, 0.f};
+    entry.intensity = intensity;
+    entry.lamp_count = 2;
+    return entry;
+}
+
+TEST_F(render_passes, head_lights_take_the_slots_nearest_and_strongest_first) {
+    start();
+    simulation::headlight_list list;
+    // sorted: the far one first (1002001 / 1000), then 150 m x 3, then 100 m x 1
+    list.entries = {headlight(100.0, 1.f), headlight(150.0, 3.f), headlight(1001.0, 1000.f), headlight(10.0, 0.f)};
+    renderer->current_pass.camera = glm::dvec3(0.0);
+    renderer->current_pass.view = glm::mat4(1.f);
+    renderer->Update_Lights(list);
+    auto const lights = uploaded_lights(*renderer->light_ubo);
+    EXPECT_EQ(lights.lights_count, 3U);
+    EXPECT_EQ(lights.lights[1].pos, glm::vec3(150.f, 0.f, 0.f)) << "the skipped one leaves its slot";
+    EXPECT_EQ(lights.lights[2].pos, glm::vec3(100.f, 0.f, 0.f));
+    EXPECT_EQ(lights.lights[1].type, 3U);
+    EXPECT_FLOAT_EQ(lights.lights[1].linear, renderer->headlights.falloff_linear / 10.f);
+    EXPECT_FLOAT_EQ(lights.lights[1].quadratic, renderer->headlights.falloff_quadratic / 100.f);
+    EXPECT_EQ(lights.lights[0].type, 2U);
+    EXPECT_EQ(lights.lights[0].intensity, 1.f);
+    EXPECT_EQ(lights.lights[0].ambient, 0.f);
+    EXPECT_EQ(list.entries[0].position.x, 100.0) << "the shared list keeps its order";
+    EXPECT_EQ(list.entries[2].position.x, 1001.0);
+
+    // an edit of the tuning window reaches the next upload
+    renderer->headlights.in_cutoff = 1.25f;
+    renderer->Update_Lights(list);
+    EXPECT_EQ(uploaded_lights(*renderer->light_ubo).lights[1].in_cutoff, 1.25f);
+
+    // the level scales the sun's ambient and uploads the whole block at once
+    renderer->sun_light.ambient = {0.4f, 0.2f, 0.1f, 1.f};
+    renderer->Set_Light_Level(0.5f);
+    EXPECT_EQ(uploaded_lights(*renderer->light_ubo).ambient, glm::vec3(0.2f, 0.1f, 0.05f));
+}
+
+TEST_F(render_passes, without_dynamic_lights_only_the_sun_is_written) {
+    global_settings().dynamiclights = 0;
+    start();
+    simulation::headlight_list list;
+    list.entries = {headlight(10.0, 1.f)};
+    renderer->Update_Lights(list);
+    EXPECT_EQ(uploaded_lights(*renderer->light_ubo).lights_count, 1U);
+}
+
+// A vehicle whose body is one flat quad of 2 x 2 m facing +z; its radius is 1 m.
+class vehicle_drawing : public render_passes {
+protected:
+    void SetUp() override {
+        render_passes::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        start();
+        model = std::make_unique<TModel3d>();
+        model->flags = 0x10101010;
+        auto *body = new TSubModel();
+        body->type = submodel_kind::mesh;
+        body->flags = 0x10101010;
+        body->material = flat;
+        body->diffuse = {0.f, 1.f, 0.f, 1.f};
+        gfx::vertex_list quad(4);
+        glm::vec2 const corners[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            quad[static_cast<std::size_t>(i)].position = glm::vec3(corners[i], 0.f);
+        }
+        body->geometry = renderer->Add_Geometry(quad, renderer->Make_Geometry_Bank(), GL_TRIANGLE_STRIP);
+        model->root = body;
+        vehicle.Model = model.get();
+        vehicle.ReplaceableSkins.RenderFlags = 0x30300030; // no translucent skins
+        vehicle.ModelMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "car", 1);
+        auto const edge = 2.0 / std::sqrt(3.0);
+        vehicle.Physics->W = vehicle.Physics->L = vehicle.Physics->H = edge;
+    }
+    void TearDown() override {
+        vehicle.Model = nullptr;
+        model.reset();
+        render_passes::TearDown();
+    }
+    // A colour (or other) pass from the origin looking down -z, without drawing the frame.
+    void prepare(rendermode mode) {
+        renderer->current_mode = mode;
+        renderer->Prepare_Pass(*renderer->viewports.front(), renderer->current_pass, mode);
+        renderer->Setup_Matrices();
+        renderer->statistics = {};
+    }
+    bool drawn_at(double distance, rendermode mode = rendermode::color) {
+        vehicle.Position = {0.0, 0.0, -distance};
+        prepare(mode);
+        auto const drawn = renderer->Render_Vehicle(&vehicle);
+        EXPECT_EQ(renderer->statistics.vehicles, drawn ? 1U : 0U);
+        return drawn;
+    }
+
+    std::unique_ptr<TModel3d> model;
+    TDynamicObject vehicle;
+};
+
+TEST_F(vehicle_drawing, range_and_size_cull_and_a_culled_vehicle_shows_no_windows) {
+    EXPECT_TRUE(drawn_at(10.0));
+    EXPECT_TRUE(renderer->Render_Alpha_Vehicle(&vehicle));
+    // 1 m at 400 m: 1 / 160000 is below the size limit
+    EXPECT_FALSE(drawn_at(400.0));
+    EXPECT_FALSE(renderer->Render_Alpha_Vehicle(&vehicle)) << "no windows without the body";
+    global_settings().view_scale = 2.f; // zoomed, it is big enough again
+    EXPECT_TRUE(drawn_at(400.0));
+    global_settings().view_scale = 1.f;
+    auto const range = renderer->current_pass.draw_range;
+    vehicle.Physics->W = vehicle.Physics->L = vehicle.Physics->H = 4000.0;
+    EXPECT_FALSE(drawn_at(range + 300.0));
+    EXPECT_FALSE(renderer->Render_Alpha_Vehicle(&vehicle));
+}
+
+TEST_F(vehicle_drawing, a_reflection_face_reaches_250_metres) {
+    vehicle.Physics->W = vehicle.Physics->L = vehicle.Physics->H = 100.0;
+    renderer->environment_face = 5; // looking down -z
+    EXPECT_TRUE(drawn_at(240.0, rendermode::reflections));
+    EXPECT_FALSE(drawn_at(260.0, rendermode::reflections));
+}
+
+TEST_F(vehicle_drawing, the_camera_vehicle_is_drawn_only_with_the_cab_and_then_without_culling) {
+    global_settings().camera.owner = &vehicle;
+    global_settings().camera.target = {0.0, 0.0, -1.0}; // a seated camera looks at its target
+    global_settings().rendercab = false;
+    EXPECT_FALSE(drawn_at(10.0));
+    EXPECT_FALSE(renderer->Render_Alpha_Vehicle(&vehicle));
+    global_settings().rendercab = true;
+    EXPECT_TRUE(drawn_at(-10.0)) << "its centre behind the camera";
+    free_fly = true;
+    EXPECT_FALSE(drawn_at(-10.0)) << "in free fly it is culled like any other";
+    global_settings().camera.owner = nullptr;
+}
+
+TEST_F(vehicle_drawing, the_body_is_drawn_in_its_place) {
+    auto &viewport = *renderer->viewports.front();
+    viewport.msaa_fb->bind();
+    glViewport(0, 0, side, side);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    vehicle.Position = {0.0, 0.0, -5.0};
+    prepare(rendermode::color);
+    renderer->scene_ubs.projection = renderer->current_pass.projection;
+    renderer->scene_ubo->upload_range(&renderer->scene_ubs, 0, sizeof(renderer->scene_ubs));
+    renderer->Setup_Drawing(false);
+    // the vehicle block's motion is its own frame displacement; a vehicle riding with the camera nets none
+    vehicle.FrameDisplacement = {1.0, 0.0, 0.0};
+    renderer->model_ubs.future = glm::mat4(1.f);
+    ASSERT_TRUE(renderer->Render_Vehicle(&vehicle));
+    EXPECT_EQ(renderer->model_ubs.future, glm::mat4(1.f)) << "restored after the vehicle";
+    glm::vec4 pixel(-1.f);
+    viewport.msaa_fb->bind();
+    glReadPixels(side / 2, side / 2, 1, 1, GL_RGBA, GL_FLOAT, &pixel[0]);
+    EXPECT_EQ(pixel, glm::vec4(0.f, 1.f, 0.f, 1.f));
+    glReadPixels(2, 2, 1, 1, GL_RGBA, GL_FLOAT, &pixel[0]);
+    EXPECT_EQ(pixel, glm::vec4(0.f, 0.f, 0.f, 1.f));
+    gl::framebuffer::unbind();
+}
+
+TEST_F(vehicle_drawing, a_scenery_pick_lists_the_instance_under_its_colour) {
+    scene::node_header header;
+    header.name = "picked";
+    TAnimModel culled(header);
+    TAnimModel instance(header);
+    for (auto *model : {&culled, &instance}) {
+        model->Model = this->model.get();
+        model->render_flags = 0x10101010;
+        model->bounding_radius = 1.5f;
+    }
+    culled.location = {0.0, 0.0, 30.0}; // behind the camera
+    instance.location = {0.0, 0.0, -5.0};
+    region->add_model(&culled);
+    region->add_model(&instance);
+    glClearColor(0.f, 0.f, 0.f, 0.f); // as a colour pass leaves it for the picks of the tick
+    renderer->Draw_Viewport_Pass(*renderer->viewports.front(), rendermode::pickscenery);
+    // the culled instance leaves its index to the next one
+    ASSERT_EQ(renderer->picked_nodes.size(), 1U);
+    EXPECT_EQ(renderer->picked_nodes[0], &instance);
+    std::array<std::uint8_t, 3> centre{};
+    std::array<std::uint8_t, 3> corner{};
+    renderer->targets.pick_fb->bind();
+    glReadPixels(512, 512, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, centre.data());
+    glReadPixels(4, 4, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, corner.data());
+    gl::framebuffer::unbind();
+    EXPECT_EQ(centre, (std::array<std::uint8_t, 3>{0, 0, 1}));
+    EXPECT_EQ(corner, (std::array<std::uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(opengl33::decode_node_pick({centre[0], centre[1], centre[2], 255}, renderer->picked_nodes.size()), 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    delete simulation::region;
+    region.release();
+    simulation::region = nullptr;
+}
+
+TEST_F(vehicle_drawing, the_consist_interior_walk_ends_in_a_ring) {
+    TDynamicObject other;
+    other.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "car", 0);
+    other.ModelMatrix = vehicle.ModelMatrix;
+    other.ReplaceableSkins.RenderFlags = vehicle.ReplaceableSkins.RenderFlags;
+    for (auto *car : {&vehicle, &other}) {
+        car->InteriorModel = model.get();
+        car->Position = {0.0, 0.0, -5.0};
+    }
+    // each the other's front neighbour, coupled for interiors at both ends
+    for (auto [car, next] : {std::pair{&vehicle, &other}, std::pair{&other, &vehicle}}) {
+        for (int end = 0; end < 2; ++end) {
+            car->Physics->Couplers[static_cast<std::size_t>(end)].CouplingBits = 128;
+            car->Physics->Neighbours[static_cast<std::size_t>(end)].Vehicle = next;
+            car->Physics->Neighbours[static_cast<std::size_t>(end)].VehicleEnd = 1 - end;
+        }
+    }
+    TDriverCab cab;
+    cab.occupied_vehicle = &vehicle;
+    simulation::player_cab = &cab;
+    prepare(rendermode::color);
+    gfx_test::counted<glad_glDrawArrays> draws;
+    renderer->Render_Consist_Interiors(false);
+    EXPECT_EQ(draws.count(), 2) << "each interior once";
+    for (auto *car : {&vehicle, &other}) {
+        car->InteriorModel = nullptr;
+    }
+    simulation::player_cab = nullptr;
+}
+
+} // namespace
