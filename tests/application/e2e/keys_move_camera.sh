@@ -24,6 +24,8 @@ e2e_wait_log " 9 endcamera"
 xdotool keydown k
 sleep 1.5
 xdotool keyup k
+# the camera coasts a little after the release, and longer when a loaded machine draws slow frames
+sleep 1
 e2e_keys ctrl+8
 e2e_wait_log " 8 endcamera"
 sleep 1
