@@ -90,6 +90,7 @@ public:
     bool is_driving = false;
     bool AIControlled = false;
     double BrakeLevel = 0.0; // consist brake level
+    std::string AssignmentText; // the scenario's task for this train, in the player's language
     std::array<std::uint32_t, 2> VehicleMasks{}; // kept by TDynamicObject::SetOverheadState
     std::vector<speed_record> SpeedTable;
     bool stops_at_next_station = false;
