@@ -8,6 +8,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "audio/sound_source.h"
+
 class TDynamicObject;
 class TTrack;
 
@@ -27,6 +29,10 @@ public:
     double SecondsToDeparture(double hour, double minute) const;
     // "[End of route]" past the last stop.
     std::string NextStationName() const;
+    // The stop names' announcement sounds. Stand-in until the timetable reader: always empty.
+    sound_source NextStopAnnouncement() const { return {}; }
+    sound_source CurrentStopAnnouncement() const { return {}; }
+    sound_source LastStopAnnouncement() const { return {}; }
 
     std::string TrainName = "none";
     std::vector<timetable_row> rows;

@@ -917,6 +917,13 @@ public:
     double InverterShare = 0.0;   // working inverters / InvNo
     double EIMFfValue = 0.0;
     double BlendedEDDemand = 0.0; // the ED brake share the unit's blending asks for
+    // the unit's blending: its pneumatic share, the holding brake and the ED brake's timers
+    double BlendedPNDemand = 0.0; // 0..1, computed in single precision
+    bool EDBrakeEnabled = true;   // the ED brake may act (handles other than type 15)
+    bool HoldBrakeEngaged = false;
+    bool HoldBrakeActive = false;
+    double EDDelayTimer = 0.0; // s; negative while a rising ED demand waits
+    double NoEDTime = 0.0;     // s without ED force in the unit
     bool Flat = false;
     double ShuntMode = 0.0;
     double nminThreshold = 0.0; // rev/s

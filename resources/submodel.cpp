@@ -106,6 +106,20 @@ void TSubModel::AccumulatedMatrix(glm::mat4 &result) const {
     }
 }
 
+glm::mat4 TSubModel::FileAxesMatrix() const {
+    if (matrix == nullptr) {
+        return glm::mat4(1.f);
+    }
+    auto own = *matrix;
+    if (matrix_turned) {
+        // the turn swaps two axes and negates one: doing it again undoes it
+        for (int column = 0; column < 4; ++column) {
+            own[column] = text_axes(own[column]);
+        }
+    }
+    return own;
+}
+
 glm::vec3 TSubModel::GeometryCentre(float radius) const {
     glm::mat4 transform;
     AccumulatedMatrix(transform);
@@ -296,6 +310,7 @@ void TSubModel::ConvertTextAxes(bool top) {
             if (top) {
                 auto &own = node->OwnMatrix();
                 node->flags |= submodel_flags::transformed;
+                node->matrix_turned = true;
                 for (int column = 0; column < 4; ++column) {
                     own[column] = text_axes(own[column]);
                 }

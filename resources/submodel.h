@@ -131,6 +131,9 @@ public:
     void CollectSmokeSources(smoke_point_list &list);
     // Gives the node a matrix of its own (identity when it had none) and returns it.
     glm::mat4 &OwnMatrix();
+    // The node's own matrix in the text file's axes, also after preparation turned it; identity
+    // without one. A leaf matrix baked into the vertices is gone: identity.
+    glm::mat4 FileAxesMatrix() const;
     bool IsSmokeSource() const;
 
     // Binary model form (model_e3d.cpp)
@@ -182,6 +185,7 @@ public:
     float cone_hotspot = 0.3f;
     float spare = 0.f;
     std::uint8_t geometry_prepared = 0; // 0 on a root: still in the text file's axes
+    bool matrix_turned = false;         // preparation turned the own matrix to the vehicle axes
     TSubModel *next = nullptr;
     TSubModel *child = nullptr;
     material_ref material = 0; // -1..-4: the drawing object's replaceable skins

@@ -35,6 +35,9 @@ public:
     // (wire tracking)
 
     // (train names)
+    // Every vehicle's name in order (with drivers_only, those with an own driver), then "none",
+    // to the external program as message type 6.
+    void send_train_names(bool drivers_only) const;
 
     // With vehicles_left_track set: takes every vehicle off the track that is, or is coupled to,
     // one whose OnTrack is false; away from the player, its cab and the head-lights. The

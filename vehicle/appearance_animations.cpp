@@ -264,15 +264,14 @@ void read_geometry(TDynamicObject const &vehicle, TSubModel const &lower, TAnimP
     pantograph.Location[0] = head_matrix[3].z;
 }
 
-// The second lower arm's pivot: its raw local matrix, lifted by 0.054, under its ancestors'.
+// The second lower arm's pivot: its local matrix, lifted by 0.054, under its ancestors', all in
+// the file's axes, so a model the cache already prepared for another vehicle gives the same pivot.
 void read_second_pivot(TSubModel const &arm, TAnimPantograph &pantograph)
 {
-    glm::mat4 product = arm.matrix != nullptr ? *arm.matrix : glm::mat4(1.f);
+    glm::mat4 product = arm.FileAxesMatrix();
     product[3].y += 0.054f;
     for (auto const *node = arm.parent; node != nullptr; node = node->parent) {
-        if (node->matrix != nullptr) {
-            product = *node->matrix * product;
-        }
+        product = node->FileAxesMatrix() * product;
     }
     pantograph.Location[2] = product[3].x;
     pantograph.Location[1] = product[3].y;

@@ -208,11 +208,9 @@ int TDynamicObject::DriverRouteChoice(TTrack const *track) const
     return Driver != nullptr ? Driver->RouteChoice(track) : 0;
 }
 
-void TDynamicObject::RadioStop() { write_log_str("Radio stop: " + Name, log_types::generic); }
 
 void TDynamicObject::UpdateSounds() { write_log_str("Vehicle sounds: " + Name, log_types::generic); }
 
-texture_ref TDynamicObject::DestinationSignRequest(std::string const &) { return 0; }
 
 glm::dvec3 TDynamicObject::local_to_world(glm::dvec3 const &point) const
 {

@@ -238,7 +238,8 @@ public:
     int SetDirection(int value);
     TDynamicObject *CoupledFront(int mask) const;
     TDynamicObject *CoupledRear(int mask) const;
-    // The coupled neighbour at the end (null when uncoupled); the end becomes the neighbour's far end.
+    // The coupled neighbour at the end (null when uncoupled); the end becomes the neighbour's far end,
+    // and stays without a neighbour record.
     TDynamicObject *Neighbour(int &end) const;
     // The last vehicle reached through couplings holding every bit of the mask; null on a ring.
     TDynamicObject *ConsistEnd(int end, int mask);
@@ -253,11 +254,11 @@ public:
     // ---------------------------------------------------------------- searches along the track
     // The nearest vehicle beyond the end within the range (vehicle/obstacle_info.h).
     struct TObstacleInfo FindObstacle(int end, double range) const;
-    // The nearest other vehicle on the track in the track's sense (+1 or -1), measured from the own
-    // leading cursor when from_own_position, else from the track's far end; the distance grows by
-    // the distance found, or by the track's length when none.
-    TDynamicObject *FindNeighbourAlongTracks(TTrack const *track, int direction, bool from_own_position,
-                                             double &distance, int &facing_end) const;
+    // The nearest other vehicle on the track in the track's sense (+1 or -1) for a search beyond the
+    // end, measured from the own leading cursor on its own track, else from the end the search enters
+    // by; the distance grows by the distance found, or by the track's length when none.
+    TDynamicObject *FindNeighbourAlongTracks(TTrack const *track, int direction, int end, double &distance,
+                                             int &facing_end) const;
     // End -2: a vehicle centre within 10 m; else an end point within 5 m, whose index goes to end.
     static TDynamicObject *FindVehicleNearTrack(glm::dvec3 const &point, TTrack const *track, int &end);
     // The vehicle at the point on the tracks from start (+1 forward, -1 backward in this vehicle's
@@ -278,15 +279,29 @@ public:
     void UpdatePassengerLights();
 
     // ---------------------------------------------------------------- braking blend
-    // (none yet)
+    // The unit's electrodynamic brake blending for one step of dt seconds: run by the vehicle
+    // whose own driver holds the consist (flag 0x20) when its engine is an induction motor.
+    void BlendElectrodynamicBrake(double dt);
 
     // ---------------------------------------------------------------- load exchange, boards, radio
-    // The board texture for a sign name; 0 when none. Least form so far: no board is made, always 0.
+    // Adds to the pending exchange; sides (bits 1, 2 in the travel frame) 0 queues nothing.
+    void QueueLoadExchange(int unload, int load, int sides);
+    // The exchange's door sides whose door is open, 0 to 2.
+    float ExchangeDoorCount() const;
+    // Seconds the pending exchange still needs; 0 when nothing is pending.
+    float LoadExchangeTime() const;
+    // Advances the pending exchange by dt seconds; the amount still to move (unload, else load).
+    float LoadExchangeStep(double dt);
+    // Sets the destination and the board texture made for it.
+    void UpdateDestinationSigns(std::string const &destination, std::string const &sign);
+    // The board texture for a sign name; 0 when none is found.
     texture_ref DestinationSignRequest(std::string const &name);
-    // No radio yet: the call only logs "Radio stop: " and the name.
+    // Queues an announcement: kind 1 near stop, 2 stop, 3 next stop, 4 destination; the chime first.
+    void PlayAnnouncement(int kind, bool chime);
+    // The emergency call to the own driver, when the vehicle's radio can take it.
     void RadioStop();
-    // The external program's failure bits. Stand-in: they are only stored in the physics
-    // (DamageFlags); what each bit does to the vehicle comes with the vehicle's failures.
+    // The external program's failure bits (a byte): each bit changes the physics, clearing it
+    // restores what it changed.
     void SetDamageFlags(int flags);
 
     // ---------------------------------------------------------------- render preparation
@@ -480,8 +495,28 @@ public:
     // ---- lights
 
     // ---- braking blend
+    // For display: unit mass (t), deceleration target, braking force demand (kN), maximum
+    // pneumatic and ED force (kN), actual ED force (kN), pneumatic demand (kN), capped vehicles.
+    std::array<double, 8> BlendSummary{};
+    double PrevEDDemand = 0.0; // N
+    double MedLogTime = 0.0;     // s since the brake log was opened
+    double MedLogIdleTime = 0.0; // s standing or under traction since the last braking
+    int MedLogCount = 0;         // brake logs opened so far
 
     // ---- load exchange, boards, radio
+    float ExchangeUnload = 0.f; // amount still to unload
+    float ExchangeLoad = 0.f;   // amount still to load
+    int ExchangeSides = 0;      // door sides, bits 1 and 2 in the travel frame
+    float ExchangeTimer = 0.f;  // s towards the next batch
+    float LoadSag = 0.f;        // m, the body's offset from the load
+    // The values the failure bits replaced, put back when a bit clears.
+    struct TDamageRestore {
+        double IniCDelay = 0.0;
+        double SCDelay = 0.0;
+        double SCDDelay = 0.0;
+        double MinCP = 0.0;
+        double MinCP_B = 0.0;
+    } DamageRestore;
 
     // ---- render preparation
 

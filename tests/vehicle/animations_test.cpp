@@ -157,6 +157,14 @@ TEST_F(appearance_test, the_second_lower_arm_sets_the_pivot_only_while_it_is_uns
     auto const &p = *second->PantographAnimations[0].Pantograph;
     EXPECT_NEAR(p.Location[2], 0.3, 1e-6);
     EXPECT_NEAR(p.Location[1], 4.054, 1e-5);
+    // the cache now holds the model prepared (the arm's matrix turned to the vehicle axes): the
+    // next vehicle still reads the pivot in the file's axes
+    auto third = make_vehicle();
+    load("models: parts.t3d animations: 0 0 0 0 0 1 -1 animpantrd2prefix: pantrd2_ endmodels", "none",
+         third.get());
+    auto const &q = *third->PantographAnimations[0].Pantograph;
+    EXPECT_NEAR(q.Location[2], 0.3, 1e-6);
+    EXPECT_NEAR(q.Location[1], 4.054, 1e-5);
 }
 
 struct updater_test : appearance_test {
