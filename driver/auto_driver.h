@@ -29,14 +29,18 @@ public:
     double SecondsToDeparture(double hour, double minute) const;
     // "[End of route]" past the last stop.
     std::string NextStationName() const;
-    // The stop names' announcement sounds. Stand-in until the timetable reader: always empty.
-    sound_source NextStopAnnouncement() const { return {}; }
-    sound_source CurrentStopAnnouncement() const { return {}; }
-    sound_source LastStopAnnouncement() const { return {}; }
+    // The stop names' announcement sounds; empty when none. Stand-in until the timetable reader:
+    // the sounds below, which nothing fills yet.
+    sound_source NextStopAnnouncement() const { return next_stop_sound; }
+    sound_source CurrentStopAnnouncement() const { return current_stop_sound; }
+    sound_source LastStopAnnouncement() const { return last_stop_sound; }
 
     std::string TrainName = "none";
     std::vector<timetable_row> rows;
     int current_row = 0; // the departure stop row
+    sound_source next_stop_sound;
+    sound_source current_stop_sound;
+    sound_source last_stop_sound;
 };
 
 // Bits of TAutoDriver::Flags.

@@ -97,7 +97,8 @@ bool has_work_pending(TVehiclePhysics const &vehicle) {
            || air_moving_in(vehicle, coupling::main_hose);
 }
 
-// The sleep test; returns whether the vehicle is awake after it.
+// The sleep test; returns whether the vehicle is awake after it. The vehicle layer wakes a car for
+// a load exchange by setting Awake and keeps it awake by holding IdleTime at 0 while it is pending.
 bool update_awake(TVehiclePhysics &vehicle) {
     bool reason = has_own_reason_to_move(vehicle, vehicle.SpeedKmh) || vehicle.IdleTime < sleep_after ||
                   vehicle.Type == train_type::ezt || vehicle.Type == train_type::dmu || has_work_pending(vehicle);

@@ -7,6 +7,10 @@ class TDynamicObject;
 class TModel3d;
 class cParser;
 
+// The texture file a skin name finds (texture directory, as given, "textures/"), with its
+// extension; empty when none exists or the name would leave the data tree.
+std::string find_skin_file(std::string const &name);
+
 namespace appearance {
 
 // What every section reader needs: the vehicle, the token stream and the file's path for messages.

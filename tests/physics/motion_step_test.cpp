@@ -113,6 +113,29 @@ TEST_F(motion, a_standing_vehicle_sleeps_five_seconds_after_waking_unless_it_is_
     }
 }
 
+TEST_F(motion, a_vehicle_woken_for_a_load_exchange_stays_awake_while_its_idle_time_is_held) {
+    // As the exchange does: wake on queueing, then hold the idle time at 0 while it is pending.
+    straight_line line;
+    auto &vehicle = line.add(vehicle_def{}, 0.0);
+    vehicle.IdleTime = 10.0;
+    line.step(dt);
+    ASSERT_FALSE(vehicle.Awake);
+    vehicle.Awake = true;
+    vehicle.IdleTime = 0.0;
+    for (int i = 0; i < 1000; ++i) {
+        line.step(dt);
+        ASSERT_TRUE(vehicle.Awake) << i;
+        vehicle.IdleTime = 0.0;
+    }
+    int awake_steps = 0;
+    for (int i = 0; i < 1000 && vehicle.Awake; ++i) {
+        line.step(dt);
+        awake_steps += vehicle.Awake ? 1 : 0;
+    }
+    EXPECT_FALSE(vehicle.Awake) << "once the exchange is over it sleeps again";
+    EXPECT_NEAR(awake_steps * dt, 5.0, 2.5 * dt);
+}
+
 TEST_F(motion, a_neighbour_that_starts_moving_wakes_a_sleeping_vehicle) {
     straight_line line;
     auto &sleeper = line.add(vehicle_def{}, 0.0);
