@@ -77,6 +77,7 @@ public:
     sound_source &gain(float value); // clamped to 0..2
     float get_gain() const { return properties_.gain; }
     sound_source &pitch(float value);
+    float get_pitch() const { return properties_.pitch; }
     void range(float value) { range_ = value; }
     float get_range() const { return range_; }
     void offset(float x, float y, float z) { offset_ = {x, y, z}; }

@@ -29,6 +29,8 @@ public:
     glm::dvec3 MirrorViewPosition(bool right) const;
     // Keeps a copy of the sound for the cab's radio, with its channel.
     void QueueRadioMessage(sound_source const &sound, int channel);
+    // Adds the metres to the cab's distance counter; the counter's display comes with the cab.
+    void AdvanceDistanceCounter(double distance) { distance_counter += distance; }
 
     TDynamicObject *Vehicle() const { return occupied_vehicle; }
 
@@ -41,6 +43,7 @@ public:
     int active_cab = 0;               // driving end: -1, 0 none, +1
     bool started = false;             // the player may drive
     std::vector<radio_message> radio_messages;
+    double distance_counter = 0.0; // m, signed
 
 private:
     std::uint16_t network_id_ = 0; // 0: not assigned yet

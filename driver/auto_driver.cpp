@@ -44,6 +44,22 @@ void TAutoDriver::TakeOverAtStart()
     write_log_str("TakeOverAtStart: " + (Vehicle != nullptr ? Vehicle->Name : std::string()), log_types::generic);
 }
 
+void TAutoDriver::Update(double)
+{
+    if (update_logged) {
+        return;
+    }
+    update_logged = true;
+    write_log_str("Driver update: " + (Vehicle != nullptr ? Vehicle->Name : std::string()), log_types::generic);
+}
+
+void TAutoDriver::CheckConsist(int reason)
+{
+    write_log_str("CheckConsist: " + (Vehicle != nullptr ? Vehicle->Name : std::string()) + " reason " +
+                      to_string_int(reason),
+                  log_types::generic);
+}
+
 bool TAutoDriver::HandleCommand(std::string const &command, double value1, double value2,
                                 glm::dvec3 const *location, int reason)
 {

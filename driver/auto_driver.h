@@ -59,6 +59,12 @@ public:
 
     // Takes charge of the consist at the start. The stand-in logs "TakeOverAtStart: " and the vehicle's name.
     void TakeOverAtStart();
+    // The driver's work in one step. Stand-in: logs "Driver update: " and the vehicle's name on
+    // the first call only, so the per-step calls leave one line.
+    void Update(double step);
+    // Re-examines the consist for the reason given. Stand-in: logs "CheckConsist: ", the
+    // vehicle's name and the reason; the consist flag stays as it is.
+    void CheckConsist(int reason);
     bool Primary() const { return (Flags & driver_flag::primary) != 0; }
     TTimetable &Timetable() { return timetable; }
     TTimetable const &Timetable() const { return timetable; }
@@ -101,6 +107,9 @@ public:
     bool AIControlled = false;
     double BrakeLevel = 0.0; // consist brake level
     std::string AssignmentText; // the scenario's task for this train, in the player's language
+    double TravelledDistance = 0.0;   // m, along the driver's direction
+    int DirectionFactor = 1;          // +1 or -1: the vehicle's sense against the driver's
+    double BrakeDeceleration = 0.0;   // m/s^2, written by the unit's brake blending
     std::array<std::uint32_t, 2> VehicleMasks{}; // kept by TDynamicObject::SetOverheadState
     std::vector<speed_record> SpeedTable;
     bool stops_at_next_station = false;
@@ -110,4 +119,5 @@ public:
 
 private:
     TTimetable timetable;
+    bool update_logged = false;
 };

@@ -286,6 +286,7 @@ struct TPantographState {
     bool Raised = false;     // up: held, valve open and a collector fitted at this end
     bool Held = false;       // the pantograph's own raised state, before the valve
     bool RaisedBefore = false;
+    double Voltage = 0.0; // V seen by this pantograph at the last vehicle update
     int StartType = 1; // start_mode of the valve
     bool ValveSpring = true;
     bool ValveSolenoid = true;
@@ -349,6 +350,8 @@ public:
 
     // ---------------------------------------------------------------- motion
     double PendingMove = 0.0;
+    // Jolts the rail joints add for the cab's shake: lateral [0], [1], [2] and vertical [3].
+    std::array<double, 4> JoltAccumulators{};
     double Velocity = 0.0; // m/s along the vehicle's own axis
     double SpeedKmh = 0.0;
     double AccelLongitudinal = 0.0;
@@ -359,6 +362,7 @@ public:
     double Odometer = 0.0;     // km
     double TractionForce = 0.0;
     double RotationAngle = 0.0;   // rad, of the motor shaft, within [0, 2 pi]
+    bool HuntingEnabled = false;  // the bogies hunt: the cab view sways with speed
     double VentilatorSpeed = 0.0; // rev/s, the starting-resistor ventilator
     double MotorTorque = 0.0;     // N m, one motor
     double AxleTorque = 0.0;      // N m
@@ -395,6 +399,7 @@ public:
     // ---------------------------------------------------------------- neighbours, couplers
     std::array<TNeighbourInfo, 2> Neighbours{};
     std::array<TCouplerState, 2> Couplers{};
+    bool CoupledBothEnds = false;
     int CouplerSoundFlags = 0; // 0x100: an automatic coupling was made
     int SoundFlags = 0;        // relay, door and compressor sound events
 
@@ -414,6 +419,7 @@ public:
     bool LineContactorsClosed = false;
     bool ResistorsInCircuit = false;
     bool LineBreakerClosed = false;
+    bool MainSwitchTripped = false; // opened by the vehicle update for want of low-voltage power
     bool MainSwitchStartPending = false;
     bool PowerCircuitOn = false;
     bool BatteryCircuitOn = false;
@@ -445,6 +451,9 @@ public:
     int LightsPos = 0;
     int CompressorListPos = 0;
     double MotorCurrent = 0.0;
+    double AuxiliaryCurrent = 0.0; // A, the auxiliaries' draw from the pantographs
+    double EnergyConsumed = 0.0;   // kWh taken from the wire
+    double EnergyReturned = 0.0;   // kWh; returned energy counts negative, so it falls
     // read by the smoke sources; nothing writes these yet
     double EngineOutput = 0.0;        // the panel's "Engine output"
     double SmokeOpacityFactor = 1.0;  // scales a new particle's opacity
@@ -498,6 +507,7 @@ public:
     bool ConverterOverloadTripped = false;
     bool PressureSwitchTripped = false;
     bool DynamicBrakeActive = false;
+    bool BrakeActiveFlag = false; // the motors brake: the pantographs carry only the auxiliaries' draw
     bool DynamicBrakeRequest = false;
     bool HeatingOn = false;
     bool EmergencyBrakeFlag = false;
@@ -508,6 +518,8 @@ public:
     int Damage = 0;
     int DamageFlags = 0; // failure bits set by the external program (a byte)
     int DerailCause = 0;
+    bool PantographSyncRequest = false; // the unit's pantographs follow a raised one
+    bool MirrorsHeld = false;           // the mirrors stay folded
     bool EventFlag = false;
     bool HoseTornFlag = false;
 
@@ -524,6 +536,7 @@ public:
     float UnLoadSpeed = 0.f;
     int LoadStatus = 0; // 0 none, 1 unloading, 2 loading, 4 finished
     double LoadExchangeTimer = 0.0;
+    bool CargoModelPending = false; // the load changed: the cargo model is to be reloaded
 
     // ---------------------------------------------------------------- pending train-line command
     std::string PendingCommand;
@@ -614,6 +627,7 @@ public:
 
     // pneumatic state
     double BrakePipePressure = 0.0;
+    double AverageBrakePipePressure = 0.0; // of the train behind, set for a consist's driver
     double PipePressureLast = 0.0;
     double BrakeCylinderPressure = 0.0;
     double AuxiliaryReservoirPressure = 0.0;

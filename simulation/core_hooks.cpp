@@ -1,10 +1,13 @@
-// The simulation's hooks into the settings reader and the tokenizer.
+// The simulation's hooks into the settings reader, the tokenizer and the vehicles.
 #include "simulation/core_hooks.h"
 
+#include "cab/driver_cab.h"
 #include "core/parser_hooks.h"
 #include "core/settings_hooks.h"
 #include "simulation/node_group_registry.h"
 #include "simulation/scene_environment.h"
+#include "simulation/state_controller.h"
+#include "vehicle/vehicle_hooks.h"
 
 namespace simulation {
 
@@ -13,6 +16,10 @@ void register_core_hooks() {
     registered_inc_file_hooks() = {
         .opened = [] { node_groups().open_group(); },
         .closed = [] { node_groups().close_group(); },
+    };
+    registered_vehicle_hooks() = {
+        .simulation_ready = [] { return is_ready; },
+        .player_vehicle = [] { return player_vehicle(); },
     };
 }
 

@@ -1,9 +1,10 @@
-// simulation::register_core_hooks: the season and node-group hooks the simulation hands the core.
+// simulation::register_core_hooks: the season, node-group and vehicle hooks the simulation hands the lower subsystems.
 #pragma once
 
 namespace simulation {
 
-// "movelight" and a settings file's start name the season; ".inc" files open and close node groups.
+// "movelight" and a settings file's start name the season; ".inc" files open and close node groups;
+// the vehicles learn whether the scenario is ready and which vehicle the player drives.
 void register_core_hooks();
 
 } // namespace simulation

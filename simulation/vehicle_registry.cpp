@@ -94,8 +94,6 @@ glm::dvec3 vehicle_registry::position(std::size_t index) const
     return vehicle != nullptr ? vehicle->Position : glm::dvec3{0.0};
 }
 
-void vehicle_registry::update(double, int) {}
-
 bool vehicle_registry::erase_disabled()
 {
     if (!vehicles_left_track) {

@@ -30,9 +30,12 @@ public:
     TDynamicObject *at(std::size_t index) const;
     // World position of the vehicle at an insertion index below size().
     glm::dvec3 position(std::size_t index) const;
-    // One simulation step of n sub-steps of dt seconds; the stand-in's vehicles do not move.
+    // One simulation step of n sub-steps of dt seconds: forces of all vehicles before any of
+    // them moves in each sub-step, then the full update of each and the removal of the derailed.
     void update(double dt, int n);
     // (wire tracking)
+    // Keeps each raised pantograph of the vehicle on the overhead wire above it.
+    static void track_pantograph_wires(TDynamicObject &vehicle);
 
     // (train names)
     // Every vehicle's name in order (with drivers_only, those with an own driver), then "none",

@@ -208,20 +208,10 @@ int TDynamicObject::DriverRouteChoice(TTrack const *track) const
     return Driver != nullptr ? Driver->RouteChoice(track) : 0;
 }
 
-
-void TDynamicObject::UpdateSounds() { write_log_str("Vehicle sounds: " + Name, log_types::generic); }
-
-
 glm::dvec3 TDynamicObject::local_to_world(glm::dvec3 const &point) const
 {
     auto const &m = ModelMatrix;
     return {m[0] * point.x + m[4] * point.y + m[8] * point.z + m[12] + Position.x,
             m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13] + Position.y,
             m[2] * point.x + m[6] * point.y + m[10] * point.z + m[14] + Position.z};
-}
-
-void TDynamicObject::ViewShakeAngles(double &roll_angle, double &pitch_angle) const
-{
-    roll_angle = 0.0;
-    pitch_angle = 0.0;
 }

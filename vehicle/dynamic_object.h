@@ -203,17 +203,30 @@ public:
     int DriverRouteChoice(TTrack const *track) const;
 
     // ---------------------------------------------------------------- per-step update
-    // (none yet)
+    // One simulation step of the vehicle: dt is one physics sub-step, step the whole time covered.
+    // False without a track, off the track, or once it left the track in this update.
+    bool Update(double dt, double step);
+    // Length-weighted mean brake-pipe pressure of the vehicles behind end 0 through brake hoses;
+    // the own pressure when there are none.
+    float AverageBrakePipePressure() const;
+    // Raises every pantograph of the unit when any of them is raised.
+    void SyncPantographs();
+    // Reloads the cargo model after a load change.
+    void UpdateCargoModel();
 
     // ---------------------------------------------------------------- run-time sounds
-    // No sounds yet: each call only logs "Vehicle sounds: " and the name.
+    // Once per frame with the real frame time: starts, stops and tunes the vehicle's sounds from
+    // its physics; nothing while the scenario loads or the simulation is paused.
     void UpdateSounds();
+    // The engine-room group (pumps, engine, motors, blowers, fans, relays); nothing for PWR 0.
+    void UpdatePowertrainSounds(TVehiclePhysics const &mover, double dt);
 
     // ---------------------------------------------------------------- view shake
-    // No cab shake yet: no step, both tilt angles 0, the offset is not kept.
-    void UpdateViewShake(double dt) {}
+    // One step of the viewer's head on its spring (the driving mode's 0.02 s loop).
+    void UpdateViewShake(double dt);
+    // Roll and pitch of the viewer from the shake's rate, radians.
     void ViewShakeAngles(double &roll_angle, double &pitch_angle) const;
-    void SetViewerOffset(glm::dvec3 const &offset) {}
+    void SetViewerOffset(glm::dvec3 const &offset);
 
     // ---------------------------------------------------------------- consist and coupling
     // Walks along a consist stop after this many vehicles: a ring of vehicles has no end.
@@ -485,8 +498,27 @@ public:
     // ---- per-step update
 
     // ---- run-time sounds
+    float BrakeCylinderPrevious = -1.f; // pressure at the last frame; -1: none yet
+    float BrakeReleaseRate = 0.f;       // smoothed fall rate of the cylinder pressure
+    float EpPressurePrevious = -1.f;
+    float EpIncTimer = 0.f; // s since the last EP increase sound
+    float EpDecTimer = 0.f;
+    double EmergencyFlow = 0.0; // smoothed emergency venting flow
+    bool SpringBrakeState = false;
+    bool DoorLockState = false;
+    double EngineGain = 0.0;
+    bool MainSwitchState = false;
+    float EngineRpmPrevious = -1.f;
+    float DieselIncGain = 0.f;
+    double TurboPitch = 0.0;
+    float MotorFactor = 0.f;
+    float MotorGain = 0.f;
 
-    // ---- view shake
+    // ---- view shake (the head's offset is ViewShake)
+    glm::dvec3 ShakeVelocity{0.0};
+    float HuntingPhase = 0.f; // degrees, [0, 360)
+    bool HuntingActive = false;
+    glm::dvec3 ViewerOffset{0.0}; // the viewer's place in the vehicle
 
     // ---- consist and coupling
 
