@@ -318,7 +318,12 @@ public:
     void SetDamageFlags(int flags);
 
     // ---------------------------------------------------------------- render preparation
-    // (none yet)
+    // Sets the shared model's parts for this vehicle, cut by the squared camera distance (m²);
+    // PartsChanged tells whether any part was set.
+    void PrepareForRender(double squared_distance);
+    // Which hose parts the end has (hose 0 brake "cpneumatic", 1 main "pneumatic"): 0 none,
+    // 1 the coupled part alone, 2 the "r" part alone, 3 both.
+    static int HoseClass(TDynamicObject const *vehicle, int end, int hose);
 
     // ---------------------------------------------------------------- viewer
     // A point in the vehicle's frame to world: the model matrix's first three rows, then the position.
