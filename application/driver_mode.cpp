@@ -67,6 +67,8 @@ void damp(glm::dvec3 &velocity)
 driver_mode::driver_mode() : gui_(std::make_shared<driver_ui>()), console_(std::make_unique<PoKeys>())
 {
     user_interface = gui_;
+    mouse_.set_cursor_mode = [](int mode) { global_application().set_cursor_mode(mode); };
+    mouse_.set_cursor_pos = [](double x, double y) { global_application().set_cursor_pos(x, y); };
 }
 
 driver_mode::~driver_mode() = default;

@@ -54,3 +54,12 @@ glm::dvec3 TDriverCab::MirrorViewPosition(bool) const {
 void TDriverCab::QueueRadioMessage(sound_source const &sound, int channel) {
     radio_messages.push_back({sound, channel});
 }
+
+std::string TDriverCab::ControlNameOf(TSubModel const *submodel) const {
+    auto const found = control_names.find(submodel);
+    return found != control_names.end() ? found->second : std::string();
+}
+
+TVehiclePhysics *TDriverCab::controlling_mover() const {
+    return occupied_vehicle != nullptr ? occupied_vehicle->Physics.get() : nullptr;
+}

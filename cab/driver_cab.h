@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -10,8 +11,10 @@
 #include "audio/sound_source.h"
 
 class TDynamicObject;
+class TSubModel;
+class TVehiclePhysics;
 
-// Stand-in until the cab issue: the record the driving mode and the radio use. No controls, no
+// Stand-in until the cab issue: the record the driving mode, the mouse and the radio use. No controls read, no
 // definition and no cab limits: ClampToCab keeps every offset, the mirrors sit at the vehicle's
 // position, queued radio messages are kept but never played.
 class TDriverCab {
@@ -33,6 +36,10 @@ public:
     void AdvanceDistanceCounter(double distance) { distance_counter += distance; }
 
     TDynamicObject *Vehicle() const { return occupied_vehicle; }
+    // The name of the cab control the sub-model belongs to; empty when it belongs to none.
+    std::string ControlNameOf(TSubModel const *submodel) const;
+    // The mover that traction commands and gauges use; so far the occupied vehicle's, null without one.
+    TVehiclePhysics *controlling_mover() const;
 
     std::string vehicle_name; // name of the occupied vehicle
     TDynamicObject *occupied_vehicle = nullptr; // not owned; set by whoever seats the cab
@@ -44,6 +51,7 @@ public:
     bool started = false;             // the player may drive
     std::vector<radio_message> radio_messages;
     double distance_counter = 0.0; // m, signed
+    std::unordered_map<TSubModel const *, std::string> control_names; // sub-model to control keyword
 
 private:
     std::uint16_t network_id_ = 0; // 0: not assigned yet

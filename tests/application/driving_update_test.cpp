@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "application/application.h"
@@ -326,6 +327,33 @@ TEST(driving_devices, the_serial_desk_and_telemetry_links_are_made_only_when_con
         EXPECT_EQ(log.count("motiontelemetry: socket connected"), configured ? 1u : 0u);
     }
     global_settings() = sim_settings{};
+}
+
+TEST_F(driving_update, mouse_look_lets_go_of_a_watched_vehicle_that_left_the_track)
+{
+    auto *watched = add_vehicle("watched", {10.0, 0.0, 10.0});
+    auto *far = add_vehicle("far", {5000.0, 0.0, 0.0});
+    global_settings().humanctrlvehicle = "ghostview";
+    mode.enter();
+    TDriverCab cab;
+    cab.occupied_vehicle = watched;
+    simulation::player_cab = &cab;
+    global_settings().mouse_control_active = false;
+    mode.mouse().on_button(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS); // held: the camera watches a vehicle
+    frame(20);
+    auto const first = mode.main_camera().target;
+    EXPECT_LT(glm::length(first - watched->Position), 20.0);
+
+    cab.occupied_vehicle = far; // the player's vehicle is now out of reach: the watched one stays
+    watched->Position.z += 50.0;
+    frame(20);
+    EXPECT_NEAR(mode.main_camera().target.z - first.z, 50.0, 1e-9);
+
+    watched->OnTrack = false;
+    watched->Position.z += 50.0;
+    frame(20);
+    EXPECT_NEAR(mode.main_camera().target.z - first.z, 50.0, 1e-9) << "a vehicle off the track is not followed";
+    simulation::player_cab = nullptr;
 }
 
 } // namespace

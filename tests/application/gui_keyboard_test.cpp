@@ -187,7 +187,7 @@ TEST_F(driving_keyboard, camera_movement_keys_are_taken_without_posting) {
 TEST_F(driving_keyboard, key_hints_of_cab_controls) {
     driver_mode mode;
     ASSERT_TRUE(mode.init());
-    auto &controls = mode.mouse().control_commands;
+    auto &controls = mode.mouse().controls;
     controls["mainctrl:"] = {3, 5};        // mastercontrollerincrease, mastercontrollerdecrease
     controls["mainset:"] = {7, -1};        // mastercontrollerset, through its fallback row
     controls["main_off_bt:"] = {75, -1};   // linebreakeropen, whose fallback has no second command
