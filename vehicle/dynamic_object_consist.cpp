@@ -54,18 +54,19 @@ TDynamicObject *coupled_through(TDynamicObject const &vehicle, int end, int mask
 // Walks from the vehicle through each vehicle's own leading (or trailing) end along couplings
 // sharing a bit with the mask; the first vehicle the test accepts, or null.
 template <typename Test>
-TDynamicObject *walk_own_ends(TDynamicObject *start, bool leading, int mask, Test const &accept)
+TDynamicObject *walk_own_ends(TDynamicObject const *start, bool leading, int mask, Test const &accept)
 {
-    auto *vehicle = start;
+    TDynamicObject const *vehicle = start;
     for (int step = 0; step < TDynamicObject::max_consist_walk; ++step) {
         int const end = leading ? vehicle->Direction : vehicle->Direction ^ 1;
-        vehicle = coupled_through(*vehicle, end, mask);
-        if (vehicle == nullptr || vehicle == start) {
+        auto *next = coupled_through(*vehicle, end, mask);
+        if (next == nullptr || next == start) {
             return nullptr;
         }
-        if (accept(vehicle)) {
-            return vehicle;
+        if (accept(next)) {
+            return next;
         }
+        vehicle = next;
     }
     return nullptr;
 }
@@ -76,7 +77,7 @@ constexpr int further_kinds[] = {coupling::pneumatic, coupling::main_hose, coupl
 
 int hose_class(TDynamicObject const &vehicle, int end, int hose)
 {
-    // HoseVisuals: "cpneumatic1", "cpneumatic2", "cpneumatic1r", "cpneumatic2r", then "pneumatic…"
+    // HoseVisuals: "cpneumatic1", "cpneumatic2", "cpneumatic1r", "cpneumatic2r", then the same "pneumatic" parts
     auto const &regular = vehicle.HoseVisuals[4 * hose + end];
     auto const &alternative = vehicle.HoseVisuals[4 * hose + 2 + end];
     return (regular.HasParts() ? 1 : 0) + (alternative.HasParts() ? 2 : 0);
@@ -150,7 +151,9 @@ void TDynamicObject::CoupleAll(int end)
     auto const allowed = [&](int kind) {
         return (own.CouplingBits & kind) == 0 && (own.AllowedFlag & kind) != 0 && (theirs.AllowedFlag & kind) != 0;
     };
-    auto const join = [&](int kind) { return Physics->CoupleTo(end, facing, partner, own.CouplingBits | kind, false, true); };
+    auto const join = [&](int kind) {
+        return Physics->CoupleTo(end, facing, partner, own.CouplingBits | kind, false, true);
+    };
     if (own.CouplingBits == 0 && allowed(coupling::mechanical)) {
         if (join(coupling::mechanical)) {
             return;
@@ -387,11 +390,10 @@ bool TDynamicObject::IsCoupledWith(TDynamicObject const *other, int mask) const
     if (Physics == nullptr || other == nullptr) {
         return false;
     }
-    auto *start = const_cast<TDynamicObject *>(this);
     auto const is_other = [other](TDynamicObject const *vehicle) { return vehicle == other; };
     // each walk gives up at the start again (a ring) and after the walk limit
-    return walk_own_ends(start, false, mask, is_other) != nullptr ||
-           walk_own_ends(start, true, mask, is_other) != nullptr;
+    return walk_own_ends(this, false, mask, is_other) != nullptr ||
+           walk_own_ends(this, true, mask, is_other) != nullptr;
 }
 
 TDynamicObject *TDynamicObject::FindPoweredVehicle()

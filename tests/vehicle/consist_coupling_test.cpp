@@ -78,7 +78,11 @@ TEST_F(consist_test, couple_fits_an_adapter_on_the_side_without_the_automatic_co
         bool next_fits;
     };
     std::vector<row> const rows{
-        {"fx", "auto", true, false}, {"auto", "fx", false, true}, {"fx", "fx", false, false}, {"auto", "auto", false, false}};
+        {"fx", "auto", true, false},
+        {"auto", "fx", false, true},
+        {"fx", "fx", false, false},
+        {"auto", "auto", false, false},
+    };
     int n = 0;
     for (auto const &r : rows) {
         auto const suffix = std::to_string(n++);
@@ -168,8 +172,9 @@ TEST_F(consist_test, joined_hoses_show_by_the_parts_both_ends_have)
     };
     TSubModel part;
     auto const give = [&part](TDynamicObject *vehicle, int end, int hose, int cls) {
-        vehicle->HoseVisuals[static_cast<std::size_t>(4 * hose + end)].SubmodelOn = (cls & 1) != 0 ? &part : nullptr;
-        vehicle->HoseVisuals[static_cast<std::size_t>(4 * hose + 2 + end)].SubmodelXOn = (cls & 2) != 0 ? &part : nullptr;
+        auto const regular = static_cast<std::size_t>(4 * hose + end); // the "cpneumatic" parts, then "pneumatic"
+        vehicle->HoseVisuals[regular].SubmodelOn = (cls & 1) != 0 ? &part : nullptr;
+        vehicle->HoseVisuals[regular + 2].SubmodelXOn = (cls & 2) != 0 ? &part : nullptr;
     };
     int n = 0;
     for (auto const &r : rows) {
