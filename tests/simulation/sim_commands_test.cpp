@@ -151,10 +151,13 @@ TEST_F(sim_commands_test, vehicle_commands)
     auto *const track = simulation::track_registry.find("t1");
     ASSERT_NE(track, nullptr);
     track->VehicleList.push_back(v1);
+    // a radio that takes the call: its driver gets the emergency brake command, which it logs
+    physics("v1").SafetySystem.RadioStop = true;
+    physics("v1").RadioOn = true;
     run("globalradiostop", 0.0, 0.0, {}, command_action::press, {0.f, 0.f, 50.f});
-    EXPECT_EQ(log.count("Radio stop: v1"), 1u);
+    EXPECT_EQ(log.count_starting("HandleCommand: [Emergency_brake]"), 1u);
     run("globalradiostop", 0.0, 0.0, {}, command_action::press, {0.f, 0.f, 9000.f});
-    EXPECT_EQ(log.count("Radio stop: v1"), 1u);
+    EXPECT_EQ(log.count_starting("HandleCommand: [Emergency_brake]"), 1u);
     track->VehicleList = {};
 
     run("pullalarmchain", 0.0, 0.0, "v3");
