@@ -9,9 +9,10 @@
 
 #include "audio/sound_source.h"
 #include "core/settings.h"
+#include "physics/vehicle_physics.h"
 #include "simulation/map_objects.h"
+#include "simulation/state_controller.h"
 #include "tests/scene/mesh_support.h"
-#include "tests/support/log_capture.h"
 #include "vehicle/dynamic_object.h"
 #include "core/settings.h"
 #include "tests/core/test_support.h"
@@ -52,7 +53,18 @@ protected:
         auto &vehicle = *vehicles.emplace_back(std::make_unique<TDynamicObject>());
         vehicle.Name = name;
         vehicle.Position = {x, 0.0, z + 5.0};
+        // a switched-on battery hums from the first sound update on, heard at any distance
+        vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", name, 0);
+        vehicle.Physics->Battery = true;
+        test_support::write_tiny_wav(scratch.path() / "sounds" / (name + ".wav"));
+        vehicle.SoundBattery = sound_source(sound_placement::external, -1.f);
+        vehicle.SoundBattery.deserialize_text("sounds/" + name + ".wav", 0);
+        vehicle.SoundBattery.owner = &vehicle;
         world.loader.tracks.back()->VehicleList.push_back(&vehicle);
+    }
+    TDynamicObject &vehicle(std::string const &name)
+    {
+        return **std::find_if(vehicles.begin(), vehicles.end(), [&](auto const &each) { return each->Name == name; });
     }
 
     test_support::scratch_directory scratch;
@@ -78,14 +90,17 @@ TEST_F(region_e2e_services, sounds_and_vehicles_of_the_cells_within_reach_of_the
         glm::dvec3 camera;
         std::vector<std::string> reached;
     };
+    simulation::is_ready = true;
     for (auto const &r : {row{{0.0, 0.0, 125.0}, {"near", "edge", "behind", "car_near", "car_edge"}},
                           // 1000 m up the cells 2875 m away are 3044 m away and drop out; 2625 m stays in.
                           row{{0.0, 1000.0, 125.0}, {"near", "car_near", "car_edge"}},
                           row{{5800.0, 0.0, 125.0}, {"edge", "beyond", "car_far"}}}) {
         global_settings().camera.position = r.camera;
-        test_support::log_capture log;
         for (auto &each : sounds) {
             sound_source_access::silence(*each);
+        }
+        for (auto const &each : vehicles) {
+            each->SoundBattery.stop();
         }
         region().refresh_sounds_near_camera();
         for (auto const &each : sounds) {
@@ -94,10 +109,11 @@ TEST_F(region_e2e_services, sounds_and_vehicles_of_the_cells_within_reach_of_the
         }
         for (auto const *name : {"car_near", "car_edge", "car_far"}) {
             bool const expected = std::find(r.reached.begin(), r.reached.end(), name) != r.reached.end();
-            EXPECT_EQ(log.count(std::string("Vehicle sounds: ") + name), expected ? 1u : 0u)
+            EXPECT_EQ(vehicle(name).SoundBattery.play_flags() != 0, expected)
                 << name << " from x " << r.camera.x << " y " << r.camera.y;
         }
     }
+    simulation::is_ready = false;
 }
 
 TEST_F(region_e2e_services, sound_export_follows_section_index_then_cell_then_list_order)
