@@ -149,6 +149,7 @@ struct sim_settings {
     float weather_friction = 1.f;
     bool livetraction = true;
     float overcast = 0.1f;
+    float light_override = 0.f; // the environment's lamp override; dark-only lamps of mode 4 yield to 1..4
     glm::vec3 fog_colour{0.6f, 0.7f, 0.8f};
     float fog_end = 7500.f; // metres
     std::string season;

@@ -17,6 +17,7 @@
 #include "scene/world_region.h"
 #include "simulation/registries.h"
 #include "tests/scene/scene_test_loader.h"
+#include "tests/support/bare_model.h"
 #include "tests/support/scenery_snippet.h"
 #include "vehicle/anim_model.h"
 
@@ -40,7 +41,7 @@ scene::node_header header_named(std::string const &name)
 void register_objects()
 {
     auto model = std::make_unique<TAnimModel>(header_named("model1"));
-    model->SubModels = {"door"};
+    model->Model = test_support::bare_model({"door"});
     simulation::model_registry.insert(std::move(model), "model1");
     auto sound = std::make_unique<sound_source>();
     sound->name = "snd1";

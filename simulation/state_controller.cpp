@@ -269,7 +269,7 @@ void state_controller::update(double dt, int n) {
     if (dt == 0.0) {
         return;
     }
-    TAnimModel::AnimateAll();
+    TAnimModel::AnimateAll(n * dt);
     power_source_registry.update(n * dt);
     vehicles().update(dt, n);
 }

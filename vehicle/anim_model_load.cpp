@@ -1,4 +1,4 @@
-// Stand-in reading of a "model" node body: model and skin names, light states and colours, angles, transitions.
+// Reading of a "model" node body: model and skin names, light states and colours, angles, transitions.
 #include "vehicle/anim_model.h"
 
 #include <cstdlib>
@@ -8,6 +8,8 @@
 #include "core/logs.h"
 #include "core/parser.h"
 #include "core/parser_numbers.h"
+#include "core/utilities.h"
+#include "gfx/gfx_renderer.h"
 #include "resources/model3d.h"
 #include "resources/model_cache.h"
 #include "resources/submodel.h"
@@ -43,6 +45,19 @@ std::string two_digits(int index)
 
 } // namespace
 
+void TAnimModel::load_skin()
+{
+    if (TextureName.empty() || TextureName == "none" || TextureName.starts_with('*') ||
+        global_renderer() == nullptr || !is_path_inside_data_tree(TextureName)) {
+        return;
+    }
+    auto const skin = global_renderer()->Lookup_Material(to_lower_copy(TextureName), true);
+    if (skin == 0) {
+        return;
+    }
+    SetReplaceableTexture(1, skin);
+}
+
 int TAnimModel::SubmodelCount() const
 {
     int count = 0;
@@ -76,11 +91,14 @@ bool TAnimModel::Load(cParser &input, bool quiet)
     if (Model != nullptr) {
         render_flags = Model->flags;
         for (int i = 0; i < static_cast<int>(light_count); ++i) {
-            if (Model->FindSubModel("Light_On" + two_digits(i)) != nullptr ||
-                Model->FindSubModel("Light_Off" + two_digits(i)) != nullptr) {
+            auto const at = static_cast<std::size_t>(i);
+            lights_on[at] = Model->FindSubModel("Light_On" + two_digits(i));
+            lights_off[at] = Model->FindSubModel("Light_Off" + two_digits(i));
+            if (lights_on[at] != nullptr || lights_off[at] != nullptr) {
                 LightsInUse = i + 1;
             }
         }
+        load_skin();
     } else if (ModelName != "notload" && !quiet) {
         report_error("Missed file: " + ModelName);
     }

@@ -32,6 +32,7 @@
 #include "simulation/vehicle_registry.h"
 #include "tests/core/test_support.h"
 #include "tests/scene/scene_test_loader.h"
+#include "tests/support/bare_model.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scenery_snippet.h"
 #include "vehicle/anim_model.h"
@@ -71,7 +72,7 @@ void register_world_from_code()
 {
     for (auto const *name : {"model1", "model2"}) {
         auto model = std::make_unique<TAnimModel>(header_named(name, "model"));
-        model->SubModels = {"door"};
+        model->Model = test_support::bare_model({"door"});
         model->SetLightState(1, 0.5f);
         simulation::model_registry.insert(std::move(model), name);
     }

@@ -23,6 +23,7 @@
 #include "simulation/scratch_data.h"
 #include "tests/core/test_support.h"
 #include "tests/scene/track_support.h"
+#include "tests/support/bare_model.h"
 #include "tests/support/log_capture.h"
 #include "vehicle/anim_model.h"
 
@@ -76,7 +77,7 @@ protected:
         header.name = name;
         header.type = "model";
         auto model = std::make_unique<TAnimModel>(header);
-        model->SubModels = std::move(submodels);
+        model->Model = test_support::bare_model(submodels);
         auto *raw = model.get();
         simulation::model_registry.insert(std::move(model), name);
         return raw;

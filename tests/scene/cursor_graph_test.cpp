@@ -5,6 +5,7 @@
 
 #include "cursor_support.h"
 #include "scene/segment.h"
+#include "tests/support/bare_model.h"
 
 namespace cursor_test {
 // Lets a failed comparison print the reports.
@@ -57,7 +58,7 @@ protected:
         header.name = "tt";
         header.type = "model";
         auto model = std::make_unique<TAnimModel>(header);
-        model->SubModels = {"bridge"};
+        model->Model = test_support::bare_model({"bridge"});
         bridge = model->GetContainer("bridge");
         simulation::model_registry.insert(std::move(model), "tt");
 

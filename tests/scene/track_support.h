@@ -18,6 +18,7 @@
 #include "scene/track.h"
 #include "scene/world_region.h"
 #include "simulation/registries.h"
+#include "tests/support/bare_model.h"
 #include "tests/support/plain_event.h"
 #include "tests/scene/scene_test_loader.h"
 #include "vehicle/anim_model.h"
@@ -92,7 +93,7 @@ public:
         header.name = name;
         header.type = "model";
         auto model = std::make_unique<TAnimModel>(header);
-        model->SubModels = {"bridge"};
+        model->Model = test_support::bare_model({"bridge"});
         model->GetContainer("bridge");
         auto *raw = model.get();
         simulation::model_registry.insert(std::move(model), name);
