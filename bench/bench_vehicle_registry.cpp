@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -226,17 +228,18 @@ std::vector<TDynamicObject *> world_vehicles()
 // The physics and motion of one step without the registry and the vehicle layer.
 void bare_step(std::vector<TDynamicObject *> const &vehicles)
 {
-    glm::dvec3 const rotation{0.0};
     for (auto *vehicle : vehicles) {
         auto &physics = *vehicle->Physics;
+        glm::dvec3 const position{-vehicle->Position.x, vehicle->Position.z, vehicle->Position.y};
+        glm::dvec3 const rotation{0.0, 0.0, vehicle->Heading};
         physics.ComputeResistanceCoefficients();
         for (int n = 1; n < sub_steps; ++n) {
             physics.EvaluateForces(sub_step);
-            physics.StepMotionShort(sub_step, vehicle->TrackShape, vehicle->TrackParams, physics.Position, rotation);
+            physics.StepMotionShort(sub_step, vehicle->TrackShape, vehicle->TrackParams, position, rotation);
         }
         physics.EvaluateForces(sub_step);
         auto const moved = physics.StepMotion(sub_step, sub_step, vehicle->TrackShape, vehicle->TrackParams,
-                                              physics.WireParams, physics.Position, rotation);
+                                              physics.WireParams, position, rotation);
         vehicle->Move(moved);
     }
 }
@@ -246,20 +249,34 @@ std::map<int, double> bare_ns;
 // Nanoseconds per vehicle-step of the registry, by ring count.
 std::map<int, double> registry_ns;
 
-template <typename Step>
-double timed_steps(benchmark::State &state, std::size_t vehicle_count, Step const &step)
+double thread_seconds()
 {
-    double seconds = 0.0;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Nanoseconds per vehicle-step of the fastest step, in the thread's own time: on a shared machine
+// other work only ever adds time, so the fastest step is the least disturbed.
+template <typename Step>
+double timed_steps(benchmark::State &state, std::vector<TDynamicObject *> const &vehicles, Step const &step)
+{
+    double fastest = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
+        auto const start = thread_seconds();
         step();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        fastest = std::min(fastest, thread_seconds() - start);
     }
-    auto const vehicle_steps = static_cast<double>(state.iterations()) * static_cast<double>(vehicle_count);
-    state.SetItemsProcessed(static_cast<std::int64_t>(vehicle_steps));
-    auto const ns = vehicle_steps > 0.0 ? seconds * 1e9 / vehicle_steps : 0.0;
-    state.counters["vehicles"] = static_cast<double>(vehicle_count);
+    auto const count = static_cast<double>(vehicles.size());
+    state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * count));
+    auto const ns = count > 0.0 ? fastest * 1e9 / count : 0.0;
+    state.counters["vehicles"] = count;
     state.counters["ns_per_vehicle_step"] = ns;
+    // the world is what it should be: the trains still running at the end
+    auto const running = std::count_if(vehicles.begin(), vehicles.end(), [](TDynamicObject const *vehicle) {
+        return vehicle->OnTrack && std::abs(vehicle->Physics->Velocity) > 10.0;
+    });
+    state.counters["running"] = static_cast<double>(running);
     return ns;
 }
 
@@ -268,7 +285,9 @@ void BM_bare_physics_loop(benchmark::State &state)
     auto const rings = static_cast<int>(state.range(0));
     load_world(rings);
     auto const vehicles = world_vehicles();
-    bare_ns[rings] = timed_steps(state, vehicles.size(), [&vehicles] { bare_step(vehicles); });
+    // one step of the registry first, untimed: the track shape and parameters the physics reads
+    simulation::vehicles().update(sub_step, sub_steps);
+    bare_ns[rings] = timed_steps(state, vehicles, [&vehicles] { bare_step(vehicles); });
     tear_down_world();
 }
 
@@ -277,7 +296,7 @@ void BM_registry_update(benchmark::State &state)
     auto const rings = static_cast<int>(state.range(0));
     load_world(rings);
     auto const vehicles = world_vehicles();
-    auto const ns = timed_steps(state, vehicles.size(), [] { simulation::vehicles().update(sub_step, sub_steps); });
+    auto const ns = timed_steps(state, vehicles, [] { simulation::vehicles().update(sub_step, sub_steps); });
     registry_ns[rings] = ns;
     if (auto const bare = bare_ns.find(rings); bare != bare_ns.end() && bare->second > 0.0) {
         state.counters["registry_over_bare"] = ns / bare->second;

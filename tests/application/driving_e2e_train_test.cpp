@@ -3,6 +3,7 @@
 // models, and a second run that repeats the first.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "audio/sound_source.h"
 #include "physics/driver_handle.h"
 #include "physics/vehicle_physics.h"
+#include "resources/model3d.h"
+#include "resources/submodel.h"
 #include "scene/traction.h"
 #include "scene/traction_power_source.h"
 #include "scene/track.h"
@@ -119,6 +122,16 @@ protected:
                 auto const apart = vehicle->Position - camera;
                 vehicle->PrepareForRender(glm::dot(apart, apart));
                 vehicle->ClearPartVisuals();
+            }
+        }
+        ++frame_number;
+        if (auto *signal = simulation::model_registry.find("sta_signal"); signal != nullptr) {
+            signal->Animate(frame_number);
+            if (signal_set_at < 0.0 && signal->LightState(0) == 1.f) {
+                signal_set_at = seconds;
+            }
+            if (signal_set_at >= 0.0 && signal_lit_at < 0.0 && signal->LightInfo(0).level >= 1.f) {
+                signal_lit_at = seconds;
             }
         }
         if (next_acknowledgement >= 0.0 && seconds >= next_acknowledgement) {
@@ -236,6 +249,10 @@ protected:
     std::function<void()> watch;
     double seconds = 0.0;
     double next_acknowledgement = -1.0;
+    std::uint64_t frame_number = 0;
+    // When "noon_plus_one" set the signal's lamp 0, and when the lamp reached full level.
+    double signal_set_at = -1.0;
+    double signal_lit_at = -1.0;
 };
 
 TEST_F(driving_e2e_train, the_trainset_stands_coupled_lit_named_and_prepared_for_drawing)
@@ -504,9 +521,23 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
     auto const *info = simulation::memcell_registry.find("sta_info");
     ASSERT_NE(info, nullptr);
     ASSERT_TRUE(frames_until([info] { return info->text == "Semaphore_clear"; }, 5.0)) << info->text;
-    EXPECT_NEAR(arm->rotate_target.y, 45.0, 1e-9);
+    EXPECT_TRUE(arm->Arrived());
+    EXPECT_NEAR(arm->rotation.y, 45.0, 1e-6);
     frames_for(1.0);
-    EXPECT_EQ(test_support::occurrences(log(), "EVENT LAUNCHED: sta_semaphore.arm:done"), 1u) << log();
+    EXPECT_EQ(test_support::occurrences(log(), "EVENT LAUNCHED: sta_semaphore.arm:done"), 1u);
+    // the signal's lamp, set at 12:01, came up to full level over its 0.45 s transition
+    ASSERT_GE(signal_set_at, 0.0);
+    ASSERT_GE(signal_lit_at, 0.0);
+    EXPECT_GE(signal_lit_at - signal_set_at, 0.4);
+    EXPECT_LE(signal_lit_at - signal_set_at, 0.5);
+    auto *signal = simulation::model_registry.find("sta_signal");
+    signal->ApplyToModel();
+    auto *const lamp_on = signal->Model->FindSubModel("Light_On00");
+    auto *const lamp_off = signal->Model->FindSubModel("Light_Off00");
+    ASSERT_NE(lamp_on, nullptr);
+    ASSERT_NE(lamp_off, nullptr);
+    EXPECT_NE(lamp_on->visible, 0);
+    EXPECT_EQ(lamp_off->visible, 0);
 
     // 12. nothing went to the error log
     EXPECT_TRUE(errors().empty()) << test_support::read_file(scratch.path() / "errors.txt");

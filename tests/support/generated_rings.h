@@ -14,11 +14,13 @@ namespace test_support {
 namespace generated_rings_detail {
 
 constexpr double radius = 400.0;
-constexpr int pieces_per_ring = 16;
+// eighths of the ring, each long enough for a whole train: a vehicle is placed before the pieces
+// are joined, so it cannot reach into the next one
+constexpr int pieces_per_ring = 8;
 constexpr double ring_spacing = 1000.0; // between ring centres, along x
 constexpr int train_coaches = 9;
 constexpr int train_piece = 2;  // the train's head stands on this piece
-constexpr int parked_piece = 10; // half a ring ahead of the train
+constexpr int parked_piece = 6; // half a ring ahead of the train
 
 inline std::string piece_name(int ring, int piece)
 {
@@ -51,7 +53,7 @@ inline void append_ring(std::string &text, int ring, double speed_kmh)
     }
     auto const prefix = "r" + std::to_string(ring);
     char line[256];
-    std::snprintf(line, sizeof line, "trainset %s_train %s 150 %.1f\n", prefix.c_str(),
+    std::snprintf(line, sizeof line, "trainset %s_train %s 300 %.1f\n", prefix.c_str(),
                   piece_name(ring, train_piece).c_str(), speed_kmh);
     text += line;
     text += "node -1 0 " + prefix + "_loco dynamic demo demo_loco demo_loco 0 nobody 39 0 enddynamic\n";
