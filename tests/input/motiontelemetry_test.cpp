@@ -7,17 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include "cab/driver_cab.h"
 #include "core/settings.h"
 #include "input/motiontelemetry.h"
 #include "physics/vehicle_physics.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_socket.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -25,28 +23,16 @@ namespace {
 // A UDP socket bound on 127.0.0.1 at a port the system picks.
 class udp_receiver {
 public:
-    udp_receiver()
-    {
-        descriptor_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(descriptor_, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(descriptor_, reinterpret_cast<sockaddr *>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~udp_receiver() { ::close(descriptor_); }
-    std::string port() const { return std::to_string(port_); }
+    std::string port() const { return socket_.port(); }
     // The next datagram's floats; empty when none came within the wait.
     std::vector<float> next(int wait_ms = 1000)
     {
-        pollfd waiting{descriptor_, POLLIN, 0};
+        pollfd waiting{socket_.descriptor(), POLLIN, 0};
         if (::poll(&waiting, 1, wait_ms) != 1) {
             return {};
         }
         std::array<std::uint8_t, 256> bytes{};
-        auto const count = ::recv(descriptor_, bytes.data(), bytes.size(), 0);
+        auto const count = ::recv(socket_.descriptor(), bytes.data(), bytes.size(), 0);
         std::vector<float> values(static_cast<std::size_t>(count) / 4);
         std::memcpy(values.data(), bytes.data(), values.size() * 4);
         last_size = static_cast<int>(count);
@@ -55,8 +41,7 @@ public:
     int last_size = 0;
 
 private:
-    int descriptor_ = -1;
-    int port_ = 0;
+    test_support::loopback_socket socket_{SOCK_DGRAM};
 };
 
 class telemetry_link : public ::testing::Test {
@@ -239,23 +224,16 @@ TEST(telemetry_setup, failures_throw_their_stage)
     }
 
     // a TCP port nobody listens on: bound, never listened
-    int const holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(holder, reinterpret_cast<sockaddr *>(&address), &length);
+    test_support::loopback_socket refusing(SOCK_STREAM);
     config.proto = "tcp";
     config.address = "127.0.0.1";
-    config.port = std::to_string(ntohs(address.sin_port));
+    config.port = refusing.port();
     try {
         motiontelemetry link(config);
         FAIL() << "no throw";
     } catch (std::runtime_error const &error) {
         EXPECT_STREQ(error.what(), "motiontelemetry: failed to connect socket");
     }
-    ::close(holder);
 }
 
 } // namespace
