@@ -201,6 +201,69 @@ double pneumatic_demand(TVehiclePhysics const &p, double share, double speed)
     return demand;
 }
 
+// Fzad, N: the unit's braking force for the demand, the emergency brake's whole force, the second
+// mode's ED force, and no more than the holding brake's while it holds or doors are open.
+double braking_force_demand(TVehiclePhysics const &p, unit_sums const &sums, double target, double demand, double w,
+                            bool open)
+{
+    double force = target * demand * sums.mass;
+    if ((emergency_position(p) && p.abed < 0.001) || p.EmergencyVentFlow > 0.0) {
+        force = target * sums.mass;
+    }
+    if (p.ScndS && p.SpeedKmh > p.Vh1 && sums.max_ed > 0.0) {
+        force = std::min(demand * sums.max_ed, sums.full_ed);
+    }
+    if ((p.HoldBrakeEngaged && w <= 0.0) || open) {
+        double const k = p.SpringBrakeActive && p.ReleaseParkingBySpringBrake ? 0.0 : p.SBD;
+        force = std::min(force, k * sums.mass);
+    }
+    return force;
+}
+
+double deceleration_target(TVehiclePhysics const &p, unit_sums const &sums)
+{
+    if (sums.brake_mass <= 0.0) {
+        return 0.0;
+    }
+    bool const rapid = (p.BrakeDelays & 2) != 0 && (p.BrakeDelays & 4) != 0 && (p.BrakeDelayMode & 2) != 0;
+    return std::min(sums.max_pneumatic / sums.brake_mass, p.MED_amax) * (rapid ? p.RM : 1.0);
+}
+
+// Steps the unit's power demand and passes it along the control line; -1 .. 1, negative braking.
+double unit_power_demand(TDynamicObject &self, double dt)
+{
+    auto &p = *self.Physics;
+    follow_controlling_vehicle(self);
+    p.StepInductionMotorDemand(dt);
+    p.StepCruiseControl(dt);
+    double w = std::min(p.EimDemand, p.SpeedCtrlPower);
+    p.EimicPosition = w;
+    if (p.EIMCtrlType == 2 && p.MainCtrlPos == 0) {
+        w = -1.0;
+    }
+    p.SendToNeighbour("EIMIC", std::max(0.0, w), p.ActiveCab, control_coupling);
+    return w;
+}
+
+// Each vehicle's pneumatic demand for its share; the friction speed follows the train while the
+// ED brake acted within the last seconds (MED_EPVC), else it is the reference speed.
+void apply_pneumatic_demands(TVehiclePhysics const &p, std::vector<TDynamicObject *> const &unit,
+                             std::vector<double> const &shares, bool ed_acting, double local, double dt)
+{
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+        auto &v = *unit[i]->Physics;
+        v.NoEDTime = ed_acting ? 0.0 : v.NoEDTime + dt;
+        double const speed = p.MED_EPVC && v.NoEDTime < ed_blend_time_limit
+                                 ? std::max(p.MED_Vmin, std::min(v.SpeedKmh, p.MED_Vmax))
+                                 : p.MED_Vref;
+        v.BlendedPNDemand = pneumatic_demand(v, shares[i], speed);
+        if (v.LocalBrakeTraxx) {
+            v.EimLocalBrake = local;
+            v.BlendedPNDemand = std::max(local, v.BlendedPNDemand);
+        }
+    }
+}
+
 struct blend_result {
     unit_sums sums;
     double force_demand = 0.0; // Fzad, N
@@ -264,15 +327,7 @@ void TDynamicObject::BlendElectrodynamicBrake(double dt)
         return;
     }
     auto &p = *Physics;
-    follow_controlling_vehicle(*this);
-    p.StepInductionMotorDemand(dt);
-    p.StepCruiseControl(dt);
-    double w = std::min(p.EimDemand, p.SpeedCtrlPower);
-    p.EimicPosition = w;
-    if (p.EIMCtrlType == 2 && p.MainCtrlPos == 0) {
-        w = -1.0;
-    }
-    p.SendToNeighbour("EIMIC", std::max(0.0, w), p.ActiveCab, control_coupling);
+    double const w = unit_power_demand(*this, dt);
     double const demand = std::max(-w, 0.0);
     double const local = Driver->AIControlled || !p.LocalBrakeTraxx ? 0.0 : p.EimLocalBrake;
 
@@ -280,24 +335,13 @@ void TDynamicObject::BlendElectrodynamicBrake(double dt)
     blend_result r;
     r.sums = sum_unit(unit, p.MED_Vref);
     auto const &sums = r.sums;
-    double const rapid = (p.BrakeDelays & 2) != 0 && (p.BrakeDelays & 4) != 0 && (p.BrakeDelayMode & 2) != 0 ? p.RM : 1.0;
-    double const target = sums.brake_mass > 0.0 ? std::min(sums.max_pneumatic / sums.brake_mass, p.MED_amax) * rapid : 0.0;
+    double const target = deceleration_target(p, sums);
     Driver->BrakeDeceleration = target;
 
     bool const open = doors_open(p);
     update_holding_brake(p, w, demand, open);
 
-    r.force_demand = target * demand * sums.mass;
-    if ((emergency_position(p) && p.abed < 0.001) || p.EmergencyVentFlow > 0.0) {
-        r.force_demand = target * sums.mass;
-    }
-    if (p.ScndS && p.SpeedKmh > p.Vh1 && sums.max_ed > 0.0) {
-        r.force_demand = std::min(demand * sums.max_ed, sums.full_ed);
-    }
-    if ((p.HoldBrakeEngaged && w <= 0.0) || open) {
-        double const k = p.SpringBrakeActive && p.ReleaseParkingBySpringBrake ? 0.0 : p.SBD;
-        r.force_demand = std::min(r.force_demand, k * sums.mass);
-    }
+    r.force_demand = braking_force_demand(p, sums, target, demand, w, open);
     if (r.force_demand > 1.0 && !MedLog.is_open() && p.SpeedKmh > 1.0) {
         open_brake_log(*this, unit.size());
     }
@@ -318,18 +362,7 @@ void TDynamicObject::BlendElectrodynamicBrake(double dt)
     }
     int const capped = cap_shares(unit, shares);
 
-    for (std::size_t i = 0; i < unit.size(); ++i) {
-        auto &v = *unit[i]->Physics;
-        v.NoEDTime = sums.actual_ed > 0.1 ? 0.0 : v.NoEDTime + dt;
-        double const speed = p.MED_EPVC && v.NoEDTime < ed_blend_time_limit
-                                 ? std::max(p.MED_Vmin, std::min(v.SpeedKmh, p.MED_Vmax))
-                                 : p.MED_Vref;
-        v.BlendedPNDemand = pneumatic_demand(v, shares[i], speed);
-        if (v.LocalBrakeTraxx) {
-            v.EimLocalBrake = local;
-            v.BlendedPNDemand = std::max(local, v.BlendedPNDemand);
-        }
-    }
+    apply_pneumatic_demands(p, unit, shares, sums.actual_ed > 0.1, local, dt);
     BlendSummary = {0.001 * sums.mass, target, 0.001 * r.force_demand, 0.001 * sums.max_pneumatic,
                     0.001 * sums.max_ed, 0.001 * sums.actual_ed, 0.001 * r.pneumatic, static_cast<double>(capped)};
     if (MedLog.is_open()) {

@@ -15,7 +15,8 @@ namespace {
 double engine_excitation(TVehiclePhysics const &mover, std::array<float, 5> const &spring, double dt)
 {
     double const n = mover.EngineSpeed;
-    bool const diesel = mover.EngineType == engine_type::diesel_engine || mover.EngineType == engine_type::diesel_electric;
+    bool const diesel =
+        mover.EngineType == engine_type::diesel_engine || mover.EngineType == engine_type::diesel_electric;
     if (!diesel || n == 0.0) {
         return 0.0;
     }
@@ -76,8 +77,9 @@ void TDynamicObject::UpdateViewShake(double dt)
         double const rz = random_uniform(0.0, o);
         double const ry = random_uniform(0.0, o);
         double const rx = random_uniform(0.0, o);
-        glm::dvec3 const kick{(rx - v) / (4.0 * o) * ShakeParams[3] * 1.25, (ry - v) / (4.0 * o) * ShakeParams[4] * 1.25,
-                              (rz - v) / (4.0 * o) * ShakeParams[5] * 1.25};
+        double const scale = 1.25 / (4.0 * o);
+        glm::dvec3 const kick{(rx - v) * scale * ShakeParams[3], (ry - v) * scale * ShakeParams[4],
+                              (rz - v) * scale * ShakeParams[5]};
         force += MechSpring.force(kick, ViewShake);
     }
     double const t = ShakeParams[3] + ShakeParams[4] + ShakeParams[5];

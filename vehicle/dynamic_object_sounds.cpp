@@ -198,9 +198,9 @@ void turbo_sound(TDynamicObject &vehicle, TVehiclePhysics const &mover, double d
                          ? guarded_ratio(mover.EngineSpeed, mover.nmax) * mover.EngineFill
                          : 1.0;
     double const pitch_target = std::max((turbo.frequency_offset + x) * turbo.frequency_factor, 0.025);
-    double const gain_target = mover.MainCtrlPos >= mover.TurboPos && mover.EngineSpeed > 0.1
-                                   ? std::max((turbo.amplitude_offset + vehicle.TurboPitch) * turbo.amplitude_factor, 0.0)
-                                   : 0.0;
+    bool const boosting = mover.MainCtrlPos >= mover.TurboPos && mover.EngineSpeed > 0.1;
+    double const gain_target =
+        boosting ? std::max((turbo.amplitude_offset + vehicle.TurboPitch) * turbo.amplitude_factor, 0.0) : 0.0;
     vehicle.TurboPitch = approach(vehicle.TurboPitch, pitch_target, 0.4 * dt, 0.2 * dt);
     double const gain = approach(turbo.get_gain(), gain_target, 0.4 * dt, 0.4 * dt);
     set_gain(turbo, gain);
@@ -274,9 +274,9 @@ void traction_motor_sounds(TDynamicObject &vehicle, TVehiclePhysics const &mover
     case engine_type::electric_induction_motor: level = gain_of(first, 2.0 * n + load); break;
     default: level = 60.0 * first.amplitude_factor * n + first.amplitude_offset; break;
     }
-    vehicle.MotorFactor = static_cast<float>(std::clamp(std::abs(load) / 60.0 * dt + vehicle.MotorFactor - dt, 0.0, 1.25));
-    vehicle.MotorGain =
-        static_cast<float>(std::max(0.25, static_cast<double>(vehicle.MotorFactor)) * level * 0.25 + 0.75 * vehicle.MotorGain);
+    double const factor = std::clamp(std::abs(load) / 60.0 * dt + vehicle.MotorFactor - dt, 0.0, 1.25);
+    vehicle.MotorFactor = static_cast<float>(factor);
+    vehicle.MotorGain = static_cast<float>(std::max(0.25, factor) * level * 0.25 + 0.75 * vehicle.MotorGain);
     bool const audible = vehicle.MotorGain >= 0.05f;
     for (auto &sound : motors) {
         if (audible) {
@@ -363,7 +363,8 @@ void converter_sound(TDynamicObject &vehicle, TVehiclePhysics const &mover)
     if (mover.EngineType == engine_type::electric_series_motor) {
         double const v = std::max(mover.CouplerLineVoltage(), mover.PantographVoltage);
         if (v > 0.0) {
-            auto const row = static_cast<std::size_t>(std::clamp(mover.RListSize, 0, static_cast<int>(mover.RList.size()) - 1));
+            int const last = static_cast<int>(mover.RList.size()) - 1;
+            auto const row = static_cast<std::size_t>(std::clamp(mover.RListSize, 0, last));
             double const nominal = mover.RList[row].SeriesMotors * mover.Volt;
             if (nominal > 0.0) {
                 set_pitch(converter, std::clamp(v / nominal * plain_pitch(converter), 0.75, 1.25));
@@ -456,7 +457,8 @@ void ep_brake_steps(TDynamicObject &vehicle, TVehiclePhysics const &mover, doubl
         vehicle.EpIncTimer += static_cast<float>(dt);
         vehicle.EpDecTimer += static_cast<float>(dt);
         int const n = static_cast<int>(std::trunc(50.0 * level));
-        int const d = n - static_cast<int>(std::trunc(std::max(static_cast<double>(vehicle.EpPressurePrevious), 0.0) / lbp * 50.0));
+        double const previous = std::max(static_cast<double>(vehicle.EpPressurePrevious), 0.0);
+        int const d = n - static_cast<int>(std::trunc(previous / lbp * 50.0));
         if (d > 0 && vehicle.EpIncTimer > 0.05f) {
             play_step(vehicle.SoundEpBrakeInc, n);
             vehicle.EpIncTimer = 0.f;
@@ -494,8 +496,8 @@ void release_hiss(TDynamicObject &vehicle, TVehiclePhysics const &mover, double 
     double const pressure = mover.BrakeCylinderPressure;
     // a frame time of 0 (after a clock restart) gives no rate
     if (vehicle.BrakeCylinderPrevious != -1.f && dt > 0.0) {
-        vehicle.BrakeReleaseRate =
-            static_cast<float>(0.05 * (vehicle.BrakeCylinderPrevious - pressure) / dt + 0.95 * vehicle.BrakeReleaseRate);
+        double const fall = (vehicle.BrakeCylinderPrevious - pressure) / dt;
+        vehicle.BrakeReleaseRate = static_cast<float>(0.05 * fall + 0.95 * vehicle.BrakeReleaseRate);
     }
     vehicle.BrakeCylinderPrevious = static_cast<float>(pressure);
     double const p = cylinder_share(mover, pressure);
@@ -524,7 +526,7 @@ double brake_rubbing(TDynamicObject &vehicle, TVehiclePhysics &mover)
     double const per_block = guarded_ratio(mover.BlockBrakeForce(1.0, vel), static_cast<double>(mover.NAxles) * k);
     double const s = std::clamp(mover.BrakeForce / std::max(per_block, 1.0), 0.0, 1.0);
     double const v = guarded_ratio(vel, 1.0 + mover.Vmax);
-    set_gain(sound, std::sqrt(std::max(((1.0 - v) * 0.4 + v) * s, 0.0)) * sound.amplitude_factor + sound.amplitude_offset);
+    set_gain(sound, gain_of(sound, std::sqrt(std::max(((1.0 - v) * 0.4 + v) * s, 0.0))));
     sound.play(looped);
     return s;
 }
@@ -682,7 +684,8 @@ void running_noise(TDynamicObject &vehicle, TVehiclePhysics const &mover, double
     auto &noises = vehicle.OuterNoiseSounds;
     double const vel = mover.SpeedKmh;
     constexpr bool outer_noise_setting = false; // no key switches it on
-    bool const heard = outer_noise_setting || vehicle.ControllingDriver == nullptr || !in_player_train(vehicle) || free_fly;
+    bool const heard =
+        outer_noise_setting || vehicle.ControllingDriver == nullptr || !in_player_train(vehicle) || free_fly;
     if (!(vel > 0.5 && !noises.empty() && heard)) {
         for (auto &sound : noises) {
             sound.stop(!outer_noise_setting);
@@ -720,7 +723,8 @@ void wheel_and_curve_sounds(TDynamicObject &vehicle, TVehiclePhysics const &move
         bool const thumping = vel > 1.0 && mover.WheelFlat > 5.0;
         if (thumping) {
             set_pitch(flat, pitch_of(flat, std::abs(mover.WheelRevs)));
-            double const level = (std::clamp(mover.WheelFlat / 60.0, 0.0, 1.0) + guarded_ratio(vel, mover.Vmax) + 1.0) / 3.0;
+            double const flatness = std::clamp(mover.WheelFlat / 60.0, 0.0, 1.0);
+            double const level = (flatness + guarded_ratio(vel, mover.Vmax) + 1.0) / 3.0;
             set_gain(flat, gain_of(flat, level));
         }
         loop_while(flat, thumping);
@@ -840,7 +844,8 @@ void TDynamicObject::UpdateSounds()
     heater_and_battery_sounds(*this, mover);
     brake_sounds(*this, mover, dt);
     double const s = brake_rubbing(*this, mover);
-    if (HasBrakeAccSound && mover.Brake != nullptr && (mover.Brake->TakeSoundFlags() & brake_sound::quick_service) != 0) {
+    if (HasBrakeAccSound && mover.Brake != nullptr &&
+        (mover.Brake->TakeSoundFlags() & brake_sound::quick_service) != 0) {
         SoundBrakeAcc.play(no_restart);
     }
     brake_squeal(*this, mover, s, dt);

@@ -494,7 +494,7 @@ float TDynamicObject::AverageBrakePipePressure() const
         auto const &physics = *vehicle->Physics;
         auto const &neighbour = physics.Neighbours[static_cast<std::size_t>(end)];
         if ((physics.Couplers[static_cast<std::size_t>(end)].CouplingBits & coupling::pneumatic) == 0 ||
-            neighbour.Vehicle == nullptr || neighbour.Vehicle->Physics == nullptr) {
+            neighbour.Vehicle == nullptr || neighbour.Vehicle->Physics == nullptr || neighbour.VehicleEnd < 0) {
             break;
         }
         end = 1 - neighbour.VehicleEnd;

@@ -268,4 +268,26 @@ TEST_F(load_exchange, a_queued_exchange_wakes_a_sleeping_car_and_keeps_it_awake)
     EXPECT_FLOAT_EQ(physics.LoadAmount, 30.f);
 }
 
+TEST_F(load_exchange, a_sleeping_coach_boards_through_the_registry_step)
+{
+    auto &vehicle = coach();
+    auto const run = [](double seconds) {
+        for (double t = 0.0; t < seconds - 1e-9; t += 0.02) {
+            simulation::vehicles().update(0.01, 2);
+        }
+    };
+    run(10.0);
+    ASSERT_FALSE(vehicle.Physics->Awake);
+
+    vehicle.QueueLoadExchange(0, 10, 3);
+    double t = 0.0;
+    while (vehicle.Physics->LoadAmount < 10.f && t < 30.0) {
+        run(0.02);
+        t += 0.02;
+        ASSERT_TRUE(vehicle.Physics->Awake) << t;
+    }
+    EXPECT_FLOAT_EQ(vehicle.Physics->LoadAmount, 10.f);
+    EXPECT_EQ(vehicle.LoadExchangeTime(), 0.f);
+}
+
 } // namespace
