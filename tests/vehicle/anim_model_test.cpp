@@ -192,7 +192,8 @@ TEST_F(anim_model, states_of_lamps_outside_the_eight_or_not_finite_are_ignored)
 
 TEST_F(anim_model, containers_are_the_models_own_sub_models)
 {
-    auto model = signal("1");
+    auto model = read("test/one_arm.t3d none endmodel");
+    EXPECT_EQ(model->LightsInUse, 0);
     EXPECT_EQ(model->GetContainer(""), nullptr);
     auto const arm = model->GetContainer("arm");
     ASSERT_NE(arm, nullptr);
