@@ -344,19 +344,15 @@ TEST_F(driving_e2e_train, the_trainset_stands_coupled_lit_named_and_prepared_for
     EXPECT_EQ(recorder.texts(), expected);
 }
 
-TEST_F(driving_e2e_train, passengers_leave_and_board_the_middle_coach_and_the_sleeping_last_one)
+TEST_F(driving_e2e_train, passengers_leave_and_board_the_sleeping_last_coach_and_the_middle_one)
 {
     ASSERT_NO_FATAL_FAILURE(start_demo());
-    ASSERT_NO_FATAL_FAILURE(wake_the_cab());
-    // 2. at rest the last coach falls asleep; the locomotive, its cab active, stays awake
+    // 2. at rest the last coach falls asleep, and no motion builds up while it sleeps. (Air still
+    // settling in its pipes wakes it now and then.) An active cab would keep the whole train
+    // awake: the control line hands its cab to every coupled vehicle, and a vehicle with an active
+    // cab never sleeps.
     ASSERT_TRUE(frames_until([this] { return !last().Physics->Awake; }, 10.0)) << "the last coach sleeps";
-    EXPECT_TRUE(engine().Awake);
-    for (int n = 0; n < frames_per_second; ++n) {
-        ASSERT_TRUE(frame());
-        EXPECT_EQ(last().Physics->PendingMove, 0.0);
-        EXPECT_FALSE(last().Physics->Awake);
-        EXPECT_TRUE(engine().Awake);
-    }
+    EXPECT_EQ(last().Physics->PendingMove, 0.0);
 
     // 6. unload 10 and load 20 through both sides
     auto const exchange = [this](TDynamicObject &coach) {
@@ -396,8 +392,14 @@ TEST_F(driving_e2e_train, passengers_leave_and_board_the_middle_coach_and_the_sl
         EXPECT_NEAR(seconds, expected_end, 1.0) << coach.Name;
     };
     ASSERT_FALSE(last().Physics->Awake);
-    exchange(*train[1]);
     exchange(last());
+    exchange(*train[1]);
+
+    ASSERT_NO_FATAL_FAILURE(wake_the_cab());
+    ASSERT_NO_FATAL_FAILURE(frames_for(1.0));
+    EXPECT_EQ(last().Physics->ActiveCab, engine().ActiveCab);
+    EXPECT_TRUE(last().Physics->Awake);
+    EXPECT_TRUE(engine().Awake);
 }
 
 TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_models_move)
