@@ -1,6 +1,7 @@
 // TDriverCab stand-in: network id assignment, the radio queue, the cab registry and the player's cab pointer.
 #include "cab/driver_cab.h"
 
+#include "cab/cab_hardware_state.h"
 #include "cab/cab_registry.h"
 #include "core/logs.h"
 #include "vehicle/dynamic_object.h"
@@ -62,4 +63,8 @@ std::string TDriverCab::ControlNameOf(TSubModel const *submodel) const {
 
 TVehiclePhysics *TDriverCab::controlling_mover() const {
     return occupied_vehicle != nullptr ? occupied_vehicle->Physics.get() : nullptr;
+}
+
+void TDriverCab::GetHardwareState(cab_hardware_state &state) const {
+    state = cab_hardware_state{};
 }

@@ -10,6 +10,7 @@
 
 #include "audio/sound_source.h"
 
+struct cab_hardware_state;
 class TDynamicObject;
 class TSubModel;
 class TVehiclePhysics;
@@ -40,6 +41,8 @@ public:
     std::string ControlNameOf(TSubModel const *submodel) const;
     // The mover that traction commands and gauges use; so far the occupied vehicle's, null without one.
     TVehiclePhysics *controlling_mover() const;
+    // The lamps and values a hardware desk mirrors; no lamps or gauges yet, so the state stays zero.
+    void GetHardwareState(cab_hardware_state &state) const;
 
     std::string vehicle_name; // name of the occupied vehicle
     TDynamicObject *occupied_vehicle = nullptr; // not owned; set by whoever seats the cab

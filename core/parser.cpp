@@ -21,16 +21,6 @@ namespace {
 constexpr int substitution_limit = 1000;
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 
-// Delimiter sets are a few characters long: a plain loop beats the library calls.
-bool same_text(std::string const &text, char const *other) {
-    auto const *own = text.c_str(); // zero-terminated: the loop stops at the first difference or at both ends
-    while (*own == *other && *own != '\0') {
-        ++own;
-        ++other;
-    }
-    return *own == *other;
-}
-
 // Lines are tokens exactly when the set is "\n\r".
 bool is_line_delimiter_set(char const *delimiters) {
     return delimiters != nullptr && delimiters[0] == '\n' && delimiters[1] == '\r' && delimiters[2] == '\0';
@@ -183,6 +173,7 @@ cParser::cParser(std::string const &source, source_kind kind, std::string path, 
         line = 1;
     }
     include_parameters = std::move(parameters);
+    update_plain_scan();
 }
 
 cParser::~cParser() {
@@ -201,8 +192,10 @@ std::string cParser::next_token(bool to_lower, char const *delimiters) {
     return token;
 }
 
-// Fills the caller's string in place: tokens are not moved between the steps.
-void cParser::read_token(std::string &token, bool to_lower, char const *delimiters) {
+// Fills the caller's string in place: tokens are not moved between the steps. Inlined into the
+// queue's fill, where nearly every token is read; an include child is read through the call above.
+[[gnu::always_inline]] inline void cParser::read_token_here(std::string &token, bool to_lower,
+                                                            char const *delimiters) {
     for (;;) {
         token.clear();
         if (include_child) {
@@ -219,6 +212,7 @@ void cParser::read_token(std::string &token, bool to_lower, char const *delimite
         }
         if (first_token) {
             first_token = false;
+            update_plain_scan();
             if (token.starts_with(byte_order_mark)) {
                 token.erase(0, 3);
                 if (token.empty()) {
@@ -246,8 +240,10 @@ void cParser::read_token(std::string &token, bool to_lower, char const *delimite
     }
 }
 
-// The class of every byte under one delimiter set.
-enum character_class : unsigned char { ordinary, delimiter, quote, opener_end };
+
+void cParser::update_plain_scan() {
+    plain_scan_ready = !first_token && include_parameters.empty() && classes_built && stop_count == 4;
+}
 
 void cParser::classify_characters(char const *delimiters) {
     character_classes.fill(ordinary);
@@ -270,6 +266,7 @@ void cParser::classify_characters(char const *delimiters) {
         }
         if (stop_count == stop_byte_limit) {
             stop_count = 0;
+            update_plain_scan();
             return;
         }
         stop_lanes[stop_count++].fill(static_cast<unsigned char>(c));
@@ -281,7 +278,9 @@ void cParser::classify_characters(char const *delimiters) {
         stop_lanes[stop_count] = stop_lanes[0];
         ++stop_count;
     }
+    update_plain_scan();
 }
+
 
 // The per-token steps are inlined into read_token: tokens are short and the calls would cost as much.
 [[gnu::always_inline]] inline void cParser::read_own_token(std::string &token, bool to_lower, char const *delimiters) {
@@ -291,7 +290,7 @@ void cParser::classify_characters(char const *delimiters) {
     if (delimiters == nullptr) {
         delimiters = "";
     }
-    if (!classes_built || !same_text(classified_delimiters, delimiters)) {
+    if (!classes_built || !parser_scan::same_text(classified_delimiters, delimiters)) {
         classify_characters(delimiters);
     }
     scan_token(token, to_lower);
@@ -306,13 +305,6 @@ int cParser::next_byte() {
 
 namespace {
 
-#if defined(__SSE2__)
-__m128i lowered(__m128i bytes) {
-    auto const offset = _mm_sub_epi8(bytes, _mm_set1_epi8('A'));
-    auto const letter = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(25)), offset);
-    return _mm_add_epi8(bytes, _mm_and_si128(letter, _mm_set1_epi8('a' - 'A')));
-}
-#endif
 
 } // namespace
 
@@ -328,21 +320,25 @@ __m128i lowered(__m128i bytes) {
             // looked up in the table; the other stop bytes each have a lane
             auto const blank = _mm_set1_epi8(' ');
             auto hits = _mm_cmpeq_epi8(_mm_min_epu8(bytes, blank), bytes);
-            // the lanes come in groups of four, the last one padded with repeats
-            for (std::size_t i = 0; i < stop_count; i += 4) {
+            // the lanes come in groups of four, the last one padded with repeats; most sets fill one
+            for (std::size_t i = 0;;) {
                 auto const *lanes = reinterpret_cast<__m128i const *>(stop_lanes[i].data());
                 auto const first = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_load_si128(lanes)),
                                                 _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 1)));
                 auto const second = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 2)),
                                                  _mm_cmpeq_epi8(bytes, _mm_load_si128(lanes + 3)));
                 hits = _mm_or_si128(hits, _mm_or_si128(first, second));
+                i += 4;
+                if (i >= stop_count) [[likely]] {
+                    break;
+                }
             }
             // a candidate may be a control byte that is ordinary: the caller takes it into the token
             auto const mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
             auto const count = mask == 0 ? 16 : std::countr_zero(mask);
             if (count != 0) {
                 alignas(16) char out[16];
-                _mm_store_si128(reinterpret_cast<__m128i *>(out), to_lower ? lowered(bytes) : bytes);
+                _mm_store_si128(reinterpret_cast<__m128i *>(out), to_lower ? parser_scan::lowered(bytes) : bytes);
                 auto const old_size = token.size();
                 if (count < 16 && token.capacity() - old_size >= 15) {
                     // a fixed length is copied without a library call; the surplus is cut again
@@ -503,8 +499,23 @@ void cParser::substitute_parameters(std::string &token, bool to_lower) {
     }
 }
 
-bool cParser::fetch_tokens(std::size_t count, bool to_lower, char const *delimiters) {
-    if (auto_clear && !tokens.empty()) {
+// The plain case alone stays small enough for its string steps to be inlined.
+[[gnu::flatten]] void cParser::read_token(std::string &token, bool to_lower, char const *delimiters) {
+    alignas(16) char out[16];
+    if (auto const length = scan_plain_token(out, to_lower, delimiters); length != 0) {
+        token.clear();
+        take_plain_token(token, out, length);
+        return;
+    }
+    read_other_token(token, to_lower, delimiters);
+}
+
+[[gnu::noinline]] void cParser::read_other_token(std::string &token, bool to_lower, char const *delimiters) {
+    read_token_here(token, to_lower, delimiters);
+}
+
+bool cParser::fetch_any_tokens(std::size_t count, bool to_lower, char const *delimiters) {
+    if (auto_clear) {
         tokens.clear();
     }
     for (auto waiting = tokens.size(); waiting < count; ++waiting) {
@@ -517,14 +528,6 @@ bool cParser::fetch_tokens(std::size_t count, bool to_lower, char const *delimit
         }
     }
     return true;
-}
-
-cParser &cParser::pop_string(std::string &value) {
-    if (!tokens.empty()) {
-        value = std::move(tokens.front());
-        tokens.pop_front();
-    }
-    return *this;
 }
 
 cParser &cParser::pop_bool(bool &value) {

@@ -82,11 +82,17 @@ private:
             std::vector<std::string> parameters, child_options const &options);
 
     void read_token(std::string &token, bool to_lower, char const *delimiters);
+    void read_token_here(std::string &token, bool to_lower, char const *delimiters);
+    void read_other_token(std::string &token, bool to_lower, char const *delimiters);
+    std::size_t scan_plain_token(char *out, bool to_lower, char const *delimiters) const;
+    void take_plain_token(std::string &token, char const *out, std::size_t length);
+    bool fetch_any_tokens(std::size_t count, bool to_lower, char const *delimiters);
     void read_own_token(std::string &token, bool to_lower, char const *delimiters);
     void scan_token(std::string &token, bool to_lower);
     char const *append_plain_run(std::string &token, char const *at, bool to_lower) const;
     int next_byte();
     void classify_characters(char const *delimiters);
+    void update_plain_scan();
     void read_quoted(std::string &token);
     bool strip_comment(std::string &token);
     void skip_until(std::string_view closer);
@@ -131,6 +137,8 @@ private:
     char const *input_end = nullptr;
     bool open_failed = false;
 
+    // The class of every byte under one delimiter set.
+    enum character_class : unsigned char { ordinary, delimiter, quote, opener_end };
     // Byte classes of the last delimiter set used, rebuilt when the set changes.
     std::array<unsigned char, 256> character_classes{};
     std::string classified_delimiters;
@@ -140,6 +148,8 @@ private:
     static constexpr std::size_t stop_byte_limit = 16;
     alignas(16) std::array<std::array<unsigned char, 16>, stop_byte_limit> stop_lanes{};
     std::size_t stop_count = 0;
+    // No first token to check for a byte-order mark, no parameters, and the classes one lane group fits.
+    bool plain_scan_ready = false;
 
     int nesting = 0;
     cParser const *parent = nullptr; // the including reader; null for the outermost one
@@ -147,8 +157,19 @@ private:
     bool substitution_reported = false;
 };
 
+// Inline: it is called once for nearly every token read.
+inline cParser &cParser::pop_string(std::string &value) {
+    if (!tokens.empty()) {
+        value = std::move(tokens.front());
+        tokens.pop_front();
+    }
+    return *this;
+}
+
 // One token; a bracketed list "[ a b ... ]" yields one alternative drawn with the simulation engine.
 std::string read_random_choice(cParser &parser, char const *delimiters);
 // The same with the given engine: choices that change only the picture draw from the cosmetic one.
 std::string read_random_choice(cParser &parser, char const *delimiters, std::mt19937 &engine);
 glm::dvec3 read_dvec3(cParser &parser);
+
+#include "core/parser_scan.h"

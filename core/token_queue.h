@@ -30,7 +30,7 @@ public:
     }
 
     // A fresh, empty token at the back.
-    std::string &emplace_back() {
+    [[gnu::always_inline]] std::string &emplace_back() {
         if (tail_ == slots_.size()) {
             make_room();
         }

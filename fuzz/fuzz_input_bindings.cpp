@@ -1,5 +1,4 @@
 // Fuzz target: the first byte picks a binding file, the rest is its text; the reader runs, then one device frame.
-// The mouse and serial-desk readers do not exist yet: their selector values read the keyboard and gamepad files.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -11,7 +10,10 @@
 #include "core/timer.h"
 #include "fuzz/fuzz_environment.h"
 #include "input/gamepad_controls.h"
+#include "input/mouse_controls.h"
+#include "input/uart_link.h"
 #include "tests/input/input_test_support.h"
+#include "tests/input/memory_serial_port.h"
 
 namespace {
 
@@ -54,6 +56,37 @@ void run_gamepad(std::string const &text) {
     pad.read_state();
 }
 
+void run_mouse(std::string const &text) {
+    write_file("zq41_input-mouse.ini", text);
+    mouse_controls mouse;
+    mouse.init();
+    for (double offset : {1e9, -1e9, 0.5}) {
+        mouse.on_wheel(0.0, offset);
+        mouse.on_move(offset, -offset);
+    }
+    mouse.repeat_held();
+}
+
+void run_uart(std::string const &text) {
+    write_file("zq41_input-uart.ini", text);
+    // one packet with every pin and lever at its top
+    std::vector<std::uint8_t> packet{0xEF, 0xEF, 0xEF, 0xEF};
+    packet.resize(20, 0xFF);
+    auto desk = std::make_unique<test_support::memory_desk>(packet);
+    desk->arrive(packet.size());
+    uart_config config;
+    config.enable = true;
+    config.port = "memdesk";
+    config.baud = 9600;
+    std::int64_t now = 0;
+    uart_link link(config, std::move(desk), [&now] { return now; });
+    link.load_bindings();
+    for (int step = 0; step < 3; ++step) {
+        now += 100000000;
+        link.exchange();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const *data, std::size_t size) {
@@ -64,11 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const *data, std::size_t size
     std::string const text(reinterpret_cast<char const *>(data) + 1, size - 1);
     switch (data[0] % 4) {
     case 0:
-    case 1: // the mouse file, until its reader exists
         run_keyboard(text);
         break;
-    default: // the gamepad file, and the serial desk's until its reader exists
+    case 1:
+        run_mouse(text);
+        break;
+    case 2:
         run_gamepad(text);
+        break;
+    default:
+        run_uart(text);
         break;
     }
     keyboard_input::key_states.fill(0);

@@ -18,6 +18,7 @@
 #include "events/memcell.h"
 #include "physics/vehicle_physics.h"
 #include "scene/world_region.h"
+#include "simulation/consist_commands.h"
 #include "simulation/environment_commands.h"
 #include "simulation/map_objects.h"
 #include "simulation/node_group_registry.h"
@@ -180,14 +181,19 @@ void time_jump(double seconds) {
 }
 
 void execute(command_packet const &packet) {
-    if (packet.action == command_action::release) {
-        return;
-    }
     auto const *info = find_command(packet.command);
     if (info == nullptr) {
         return;
     }
     std::string_view const name = info->name;
+    if (name == "consistreleaser") {
+        // held: the releasers stay on until the release comes
+        set_consist_releaser(packet.payload, packet.action != command_action::release);
+        return;
+    }
+    if (packet.action == command_action::release) {
+        return;
+    }
     if (name == "debugtoggle") {
         debug_mode = !debug_mode;
     } else if (name == "pausetoggle") {
@@ -214,6 +220,13 @@ void execute(command_packet const &packet) {
         fill_compressor(packet.payload);
     } else if (name == "pullalarmchain") {
         pull_alarm_chain(packet.payload);
+    } else if (name == "resetconsist") {
+        reset_consist(packet.payload);
+    } else if (name == "trainsetmove") {
+        move_consist(packet.payload, packet.param1);
+    } else if (name == "consistteleport") {
+        auto const [vehicle_name, track_name] = split_payload(packet.payload, '%');
+        teleport_consist(vehicle_name, track_name);
     } else if (name == "sendaicommand") {
         send_ai_command(packet);
     } else if (name == "quitsimulation") {

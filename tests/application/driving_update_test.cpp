@@ -323,7 +323,8 @@ TEST(driving_devices, the_serial_desk_and_telemetry_links_are_made_only_when_con
         driver_mode mode;
         ASSERT_TRUE(mode.init());
         mode.poll_devices();
-        EXPECT_EQ(log.count("uart: the serial cab desk on \"COM3\" is not driven by this build"), configured ? 1u : 0u);
+        // no such port here: the link says so once
+        EXPECT_EQ(log.count("uart: cannot find specified port 'COM3'"), configured ? 1u : 0u);
         EXPECT_EQ(log.count("motiontelemetry: socket connected"), configured ? 1u : 0u);
     }
     global_settings() = sim_settings{};

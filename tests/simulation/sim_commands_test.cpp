@@ -13,6 +13,7 @@
 #include "events/basic_event.h"
 #include "events/event_launcher.h"
 #include "events/event_registry.h"
+#include "physics/brake.h"
 #include "physics/vehicle_physics.h"
 #include "scene/track.h"
 #include "simulation/registries.h"
@@ -20,7 +21,9 @@
 #include "simulation/state_controller.h"
 #include "simulation/vehicle_registry.h"
 #include "tests/simulation/scenery_reader_support.h"
+#include "vehicle/anim_pantograph.h"
 #include "vehicle/dynamic_object.h"
+#include "vehicle/vehicle_animation.h"
 
 namespace {
 
@@ -207,6 +210,123 @@ TEST_F(sim_commands_test, commands_without_effect_leave_no_trace)
     EXPECT_TRUE(log.lines().empty());
     command_packet left;
     EXPECT_FALSE(global_command_bus().poll(left, recipient_kind::simulation));
+}
+
+// v1 - v2 - v3 coupled end 1 to end 0 (all as placed), and v4 alone.
+class consist_commands_test : public sim_commands_test {
+protected:
+    void SetUp() override
+    {
+        sim_commands_test::SetUp();
+        auto vehicle = std::make_unique<TDynamicObject>();
+        vehicle->Name = "v4";
+        vehicle->Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "v4", 0);
+        simulation::vehicles().insert(std::move(vehicle), "v4");
+        for (char const *name : {"v1", "v2", "v3", "v4"}) {
+            auto &p = physics(name);
+            p.Brake = std::make_shared<TBrake>(4.0, 0.2, 1.0, 0.01, 1, 0, 0.0, 4, 1);
+        }
+        link("v1", "v2");
+        link("v2", "v3");
+    }
+    static TDynamicObject &vehicle(char const *name) { return *simulation::vehicles().find(name); }
+    // a's end Direction (1) to b's end 0, every coupling kind.
+    static void link(char const *a, char const *b)
+    {
+        auto &front = vehicle(a);
+        auto &rear = vehicle(b);
+        front.Physics->Neighbours[1] = {&rear, 0, 0.f};
+        front.Physics->Couplers[1].CouplingBits = 39;
+        rear.Physics->Neighbours[0] = {&front, 1, 0.f};
+        rear.Physics->Couplers[0].CouplingBits = 39;
+    }
+    static bool releaser(char const *name) { return physics(name).Brake->ReleaserActive(); }
+};
+
+TEST_F(consist_commands_test, the_releaser_follows_the_held_command_over_the_whole_consist)
+{
+    run("consistreleaser", 0.0, 0.0, "v2");
+    for (char const *name : {"v1", "v2", "v3"}) {
+        EXPECT_TRUE(releaser(name)) << name;
+    }
+    EXPECT_FALSE(releaser("v4"));
+    run("consistreleaser", 0.0, 0.0, "v2", command_action::release);
+    for (char const *name : {"v1", "v2", "v3"}) {
+        EXPECT_FALSE(releaser(name)) << name;
+    }
+    run("consistreleaser", 0.0, 0.0, "nosuch");
+
+    // a ring of vehicles still ends the walk
+    link("v3", "v1");
+    run("consistreleaser", 0.0, 0.0, "v3");
+    EXPECT_TRUE(releaser("v1"));
+}
+
+TEST_F(consist_commands_test, a_reset_puts_every_vehicle_back_on_its_wheels)
+{
+    for (char const *name : {"v1", "v2", "v3", "v4"}) {
+        auto &p = physics(name);
+        p.Damage = 3;
+        p.DamageFlags = 8;
+        p.Velocity = 12.0;
+        p.Odometer = 5.0;
+        p.WheelFlat = 2.0;
+        p.BodyOffsetLateral = 0.1;
+        p.SetAlarmChain(true);
+    }
+    // v2's pantograph broke (height below 0); its arms had been moved
+    auto &v2 = vehicle("v2");
+    v2.Animations.resize(1);
+    v2.Animations[0].Pantograph = std::make_unique<TAnimPantograph>();
+    v2.PantographAnimations = v2.Animations.data();
+    v2.AnimationCounts[anim_kind::pantograph] = 1;
+    auto &pantograph = *v2.Animations[0].Pantograph;
+    pantograph.LowerArmAngle = 1.0;
+    pantograph.UpperArmAngle = 0.2;
+    pantograph.Height = -1.0;
+
+    run("resetconsist", 0.0, 0.0, "v3");
+    EXPECT_EQ(pantograph.LowerArmAngle, pantograph.RestAngle);
+    EXPECT_EQ(pantograph.UpperArmAngle, pantograph.UpperArmAngleRest);
+    EXPECT_NEAR(pantograph.Height, pantograph.HeightRest, 1e-12);
+    for (char const *name : {"v1", "v2", "v3"}) {
+        auto const &p = physics(name);
+        EXPECT_EQ(p.Damage, 0) << name;
+        EXPECT_EQ(p.DamageFlags, 0) << name;
+        EXPECT_EQ(p.Velocity, 1e-6) << name;
+        EXPECT_EQ(p.Odometer, 0.0) << name;
+        EXPECT_EQ(p.WheelFlat, 0.0) << name;
+        EXPECT_EQ(p.BodyOffsetLateral, 0.0) << name;
+        EXPECT_FALSE(p.AlarmChainPulled) << name;
+    }
+    EXPECT_EQ(physics("v4").Damage, 3) << "not coupled: untouched";
+    link("v3", "v1");
+    run("resetconsist", 0.0, 0.0, "v1"); // a ring ends too
+}
+
+TEST_F(consist_commands_test, a_teleport_lines_the_consist_up_end_to_end_from_the_track_start)
+{
+    physics("v1").L = 20.0;
+    physics("v2").L = 15.0;
+    physics("v3").L = 10.0;
+    for (char const *name : {"v1", "v2", "v3"}) {
+        vehicle(name).AxleCount = 2;
+        vehicle(name).AxleDistance = 0.5f * static_cast<float>(physics(name).L);
+    }
+    run("consistteleport", 0.0, 0.0, "v2%t2");
+    // v3 is the front: CoupledFront goes through each vehicle's own leading end
+    auto const z = [](char const *name) { return vehicle(name).Position.z; };
+    EXPECT_NEAR(z("v3"), 100.0 + 10.0 - 5.0, 1e-3);
+    EXPECT_NEAR(z("v2"), 100.0 + 25.0 - 7.5, 1e-3);
+    EXPECT_NEAR(z("v1"), 100.0 + 45.0 - 10.0, 1e-3);
+    EXPECT_EQ(vehicle("v1").Track, simulation::track_registry.find("t2"));
+    run("consistteleport", 0.0, 0.0, "v2%nosuch");
+    run("consistteleport", 0.0, 0.0, "nosuch%t1");
+    EXPECT_EQ(vehicle("v1").Track, simulation::track_registry.find("t2"));
+
+    run("trainsetmove", 5.0, 0.0, "v2");
+    EXPECT_NEAR(z("v1"), 100.0 + 45.0 - 10.0 + 5.0, 1e-3);
+    EXPECT_NEAR(z("v3"), 100.0 + 10.0 - 5.0 + 5.0, 1e-3);
 }
 
 } // namespace

@@ -278,6 +278,30 @@ TEST_F(update_test, pantograph_arms_rise_to_the_wire_and_fold_back)
     EXPECT_TRUE(finite(head.UpperArmAngle));
 }
 
+TEST_F(update_test, mirrors_open_over_a_released_door_side_and_fold_when_moving)
+{
+    make_coach();
+    auto &physics = *coach->Physics;
+    physics.ActiveCab = 1;
+    physics.Doors[1].Permit = true;
+    ASSERT_TRUE(coach->Update(0.05, 0.25));
+    EXPECT_DOUBLE_EQ(coach->MirrorPositions[0], 0.25) << "the left mirror over the right side's release";
+    EXPECT_EQ(coach->MirrorPositions[1], 0.0);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(coach->Update(0.05, 0.25));
+    }
+    EXPECT_EQ(coach->MirrorPositions[0], 1.0);
+    physics.MirrorsHeld = true;
+    ASSERT_TRUE(coach->Update(0.05, 0.25));
+    EXPECT_DOUBLE_EQ(coach->MirrorPositions[0], 0.75);
+    physics.MirrorsHeld = false;
+    physics.ActiveCab = 0;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(coach->Update(0.05, 0.25));
+    }
+    EXPECT_EQ(coach->MirrorPositions[0], 0.0);
+}
+
 TEST_F(update_test, derailment_reasons_are_reported_once)
 {
     make_coach();
