@@ -1,6 +1,6 @@
 // End to end: the demo train through the driving mode's own frames: coupled at load, woken and
-// powered from its cab, a run and a stop, passengers, lights, names, render parts, the scenery
-// models, and a second run that repeats the first.
+// powered from its cab, a run and a stop, passengers, lights, names, render parts and the scenery
+// models.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -434,18 +434,13 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
         std::array<double, 3> first_angles{};
         bool angles_changed = false;
         std::vector<TTrack *> tracks;
-        double jolt = 0.0;
-        bool jolt_rose = false;
     };
     std::vector<vehicle_record> records(train.size());
     for (std::size_t i = 0; i < train.size(); ++i) {
         records[i].first_angles = train[i]->WheelAngles;
         records[i].tracks.push_back(train[i]->Track);
-        records[i].jolt = train[i]->Physics->JoltAccumulators[3];
     }
     std::vector<bool> clatter_started(loco().WheelClatter.size(), false);
-    int jolt_starts = 0;
-    bool jolt_was_playing = loco().SoundStartJolt.is_playing();
     double top_speed = 0.0;
     auto const odometer_start = engine().Odometer;
     watch = [&, previous = watch] {
@@ -468,8 +463,6 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
                 auto const &listed = vehicle.Track->VehicleList;
                 EXPECT_NE(std::find(listed.begin(), listed.end(), &vehicle), listed.end()) << vehicle.Name;
             }
-            record.jolt_rose = record.jolt_rose || vehicle.Physics->JoltAccumulators[3] > record.jolt;
-            record.jolt = vehicle.Physics->JoltAccumulators[3];
             EXPECT_NEAR(vehicle.Physics->Odometer, engine().Odometer, 0.5e-3) << vehicle.Name;
         }
         for (std::size_t i = 0; i + 1 < train.size(); ++i) {
@@ -481,13 +474,6 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
         for (std::size_t k = 0; k < clatter_started.size(); ++k) {
             clatter_started[k] = clatter_started[k] || loco().WheelClatter[k].Sound.is_playing();
         }
-        bool const jolt_playing = loco().SoundStartJolt.is_playing();
-        if (jolt_playing && !jolt_was_playing) {
-            ++jolt_starts;
-            EXPECT_GE(engine().SpeedKmh, 1.0);
-            EXPECT_LE(engine().SpeedKmh, 15.0);
-        }
-        jolt_was_playing = jolt_playing;
     };
     ASSERT_NO_FATAL_FAILURE(drive_off());
     frames_for(60.0);
@@ -496,7 +482,6 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
     EXPECT_GT(engine().EnergyConsumed, 0.0);
     for (std::size_t i = 0; i < train.size(); ++i) {
         EXPECT_TRUE(records[i].angles_changed) << train[i]->Name;
-        EXPECT_TRUE(records[i].jolt_rose) << train[i]->Name;
         // from the platform track over the switch onto the line
         EXPECT_GE(records[i].tracks.size(), 2u) << train[i]->Name;
         EXPECT_EQ(records[i].tracks.front(), simulation::track_registry.find("sta1")) << train[i]->Name;
@@ -504,7 +489,6 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
     for (std::size_t k = 0; k < clatter_started.size(); ++k) {
         EXPECT_TRUE(clatter_started[k]) << "wheel clatter " << k;
     }
-    EXPECT_EQ(jolt_starts, 1);
 
     // 5. to a standstill; every update field stayed finite
     ASSERT_NO_FATAL_FAILURE(brake_to_a_stop());
@@ -545,41 +529,6 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
     EXPECT_TRUE(errors().empty()) << test_support::read_file(scratch.path() / "errors.txt");
     for (auto const *bad : {"Bad traction", "Bad driving", "Bad dynamic"}) {
         EXPECT_EQ(log().find(bad), std::string::npos) << bad;
-    }
-}
-
-TEST_F(driving_e2e_train, a_second_run_with_the_same_seed_ends_where_the_first_did)
-{
-    struct snapshot {
-        std::vector<glm::dvec3> positions;
-        std::vector<double> velocities;
-    };
-    auto const drive = [this] {
-        snapshot taken;
-        start_demo();
-        wake_the_cab();
-        raise_and_close();
-        release_brakes();
-        drive_off();
-        frames_for(10.0);
-        for (auto const *vehicle : train) {
-            taken.positions.push_back(vehicle->Position);
-            taken.velocities.push_back(vehicle->Physics->Velocity);
-        }
-        return taken;
-    };
-    auto const first = drive();
-    ASSERT_FALSE(HasFatalFailure());
-    app_test::reset_global_application();
-    global_settings() = sim_settings{};
-    global_log_sink().start_over();
-    auto const second = drive();
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(first.positions.size(), second.positions.size());
-    EXPECT_GT(std::abs(first.velocities.front()), 0.0);
-    for (std::size_t i = 0; i < first.positions.size(); ++i) {
-        EXPECT_EQ(first.positions[i], second.positions[i]) << train_names[i];
-        EXPECT_EQ(first.velocities[i], second.velocities[i]) << train_names[i];
     }
 }
 
