@@ -106,6 +106,7 @@ public:
     bool is_driving = false;
     bool AIControlled = false;
     double BrakeLevel = 0.0; // consist brake level
+    std::string AssignmentText; // the scenario's task for this train, in the player's language
     double TravelledDistance = 0.0;   // m, along the driver's direction
     int DirectionFactor = 1;          // +1 or -1: the vehicle's sense against the driver's
     double BrakeDeceleration = 0.0;   // m/s^2, written by the unit's brake blending

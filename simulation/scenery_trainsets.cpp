@@ -10,6 +10,7 @@
 #include "core/parser_numbers.h"
 #include "core/settings.h"
 #include "core/utilities.h"
+#include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
 #include "resources/model3d.h"
 #include "scene/headlights.h"
@@ -79,6 +80,34 @@ std::string read_path_token(cParser &input)
     auto token = input.take_string();
     replace_backslashes(token);
     return token;
+}
+
+// Couples the listed vehicles in order, hands the consist to the driver that took charge of it,
+// and lights the tail when the train ends with an open coupling.
+void couple_trainset(scene::trainset_data &trainset)
+{
+    auto const &vehicles = trainset.vehicles;
+    for (std::size_t i = 0; i < vehicles.size(); ++i) {
+        auto *const vehicle = vehicles[i];
+        if (vehicle->Driver != nullptr && vehicle->Driver->Primary()) {
+            trainset.driver = vehicle;
+            auto const text = trainset.assignment.find(global_settings().lang);
+            if (text != trainset.assignment.end()) {
+                vehicle->Driver->AssignmentText = text->second;
+            }
+        }
+        if (i > 0) {
+            vehicles[i - 1]->Couple(vehicles[i], trainset.couplings[i - 1]);
+        }
+    }
+    if (trainset.driver != nullptr) {
+        auto &driver = *trainset.driver->Driver;
+        driver.TakeOverAtStart();
+        driver.HandleCommand("Timetable:" + trainset.name, trainset.velocity, 0.0, nullptr, 8);
+    }
+    if (trainset.couplings.back() == 0) {
+        vehicles.back()->SetLights(-1, trainset.driver != nullptr ? 98 : 64);
+    }
 }
 
 } // namespace
@@ -202,12 +231,12 @@ bool state_serializer::replace_trainset(cParser &input)
 void state_serializer::close_trainset(cParser &input, scene::scratch_data &scratch, std::int64_t reported_line)
 {
     auto &trainset = scratch.trainset;
-    if (!trainset.is_open || trainset.vehicles.empty()) {
+    if (trainset.is_open && !trainset.vehicles.empty()) {
+        couple_trainset(trainset);
+    } else {
         report_error("Bad trainset: empty trainset defined in file \"" + input.current_file_name() + "\" (line " +
                      std::to_string(reported_line) + ")");
     }
-    // Coupling the vehicles, the driving vehicle's assignment and timetable and the end lights
-    // come with vehicle creation; until then no trainset has vehicles here.
     trainset.is_open = false;
 }
 

@@ -42,10 +42,14 @@ constexpr std::size_t demo_power_sources = 1;
 // (p1)_info twice, the three "__simulation." cells, and one per track circuit and area: sta_switches,
 // stb_tracks, sta2c, sta1c (named in a track's name) and sta_area.
 constexpr std::size_t demo_memcells = 2 + 3 + 5;
-constexpr std::size_t demo_events = 6;
-constexpr std::size_t demo_launchers = 2;
-constexpr std::size_t demo_global_launchers = 1; // launch_1201; clock_ticker stands in the region
-constexpr std::size_t demo_models = 3; // (p1)_signal twice and the clock tower; the shelters are baked
+constexpr std::size_t demo_events = 8;
+constexpr std::size_t demo_launchers = 3;
+// launch_1201 and launch_1202; clock_ticker stands in the region
+constexpr std::size_t demo_global_launchers = 2;
+// (p1)_signal twice, the clock tower and the semaphore; the shelters are baked
+constexpr std::size_t demo_models = 4;
+// the train's locomotive and two coaches, and the wagon standing alone
+constexpr std::size_t demo_vehicles = 4;
 constexpr std::size_t demo_sounds = 2;
 // Triangle corners of the text nodes: the platform (12) twice, the ground strips, fan and lists
 // (24 + 12 + 12 + 9 + 6), and of the baked shelter (wall 12, roof 12, screen 6) twice.
@@ -166,13 +170,14 @@ TEST_F(driving_e2e_world, the_demo_load_fills_the_registries_and_bakes_the_shelt
         {"global launchers", simulation::event_registry.global_launcher_list().size(), demo_global_launchers},
         {"models", simulation::model_registry.size(), demo_models},
         {"sounds", simulation::sound_registry.size(), demo_sounds},
-        {"vehicles", simulation::vehicles().size(), 2u},
+        {"vehicles", simulation::vehicles().size(), demo_vehicles},
     };
     for (auto const &entry : cases) {
         EXPECT_EQ(entry.actual, entry.expected) << entry.what;
     }
     EXPECT_NE(simulation::vehicles().find("demo_loco"), nullptr);
     EXPECT_NE(simulation::vehicles().find("demo_wagon"), nullptr);
+    EXPECT_NE(simulation::vehicles().find("demo_coach2"), nullptr);
     EXPECT_TRUE(errors().empty()) << test_support::read_file(scratch.path() / "errors.txt");
     for (auto const *station : {"sta", "stb"}) {
         std::string const prefix = station;

@@ -398,9 +398,10 @@ struct demo_counts {
     // two station cells, the internal three and one per track circuit (sta1c, sta2c, sta_switches,
     // stb_tracks, sta_area)
     static constexpr std::size_t cells = 2 + 3 + 5;
-    static constexpr std::size_t models = 3; // the signals and the clock tower; the shelters are baked
+    // the signals, the clock tower and the semaphore; the shelters are baked
+    static constexpr std::size_t models = 4;
     static constexpr std::size_t sounds = 2;
-    static constexpr std::size_t events = 6;
+    static constexpr std::size_t events = 8;
 };
 
 TEST_F(sim_state_test, the_demo_scenario_loads_without_a_report)

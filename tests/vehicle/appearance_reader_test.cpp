@@ -286,6 +286,23 @@ TEST_F(appearance_test, the_demo_vehicles_read_without_a_complaint)
     EXPECT_EQ(wagon->AnimationTotal, 4);
     EXPECT_NE(wagon->GetSubmodel(wagon->Model, "endsignal22_on"), nullptr);
     EXPECT_FALSE(wagon->CouplerSounds[0].CouplerAttach.empty());
+
+    auto coach = make_vehicle();
+    coach->BaseDir = "dynamic/demo/";
+    coach->LoadAppearance("demo_coach", "none");
+    EXPECT_EQ(coach->AnimationTotal, 6); // four wheels, two doors
+    ASSERT_NE(coach->InteriorModel, nullptr);
+    for (auto const *section : {"cab1", "korytarz1", "przedzial1", "przedzial2"}) {
+        EXPECT_NE(coach->GetSubmodel(coach->InteriorModel, section), nullptr) << section;
+    }
+    for (auto const *part : {"endtab1_on", "endtab2_on", "endsignal12_on", "door2"}) {
+        EXPECT_NE(coach->GetSubmodel(coach->Model, part), nullptr) << part;
+    }
+    EXPECT_EQ(coach->DoorSounds.size(), 4u);
+    for (auto const &line : logged()) {
+        EXPECT_EQ(line.find("Bad"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
+    }
 }
 
 } // namespace

@@ -199,8 +199,8 @@ TEST_F(vehicles_e2e, the_locomotive_stands_in_the_tunnel_with_its_appearance)
     EXPECT_TRUE(near(loco->CouplerSounds[0].BufferClamp.get_offset(), {0.f, 1.f, static_cast<float>(half)}));
     EXPECT_TRUE(near(loco->CouplerSounds[1].AdapterRemove.get_offset(), {0.f, 1.f, -static_cast<float>(half)}));
 
-    // the head lamps 1, 2 and 3 at both ends
-    EXPECT_EQ(loco->LightsAvailable, (std::array<int, 2>{0x15, 0x15}));
+    // the head lamps 1, 2 and 3 and the red tail lamp at both ends
+    EXPECT_EQ(loco->LightsAvailable, (std::array<int, 2>{0x15 | 0x20, 0x15 | 0x20}));
     for (auto const *part : loco->Buffers) {
         ASSERT_NE(part, nullptr);
         EXPECT_NE(part->flags & submodel_flags::animated, 0u);
