@@ -10,9 +10,25 @@
 
 #include <glad/gl.h>
 
+#include "core/settings.h"
 #include "tests/core/test_support.h"
 
 namespace gfx_test {
+
+// A square target of the side with every effect that would blur a pixel test off: no
+// multisampling, bloom, motion blur, chromatic aberration, shadow map or environment map.
+inline void use_plain_square_target(int side) {
+    auto &settings = global_settings();
+    settings.multisampling = 0;
+    settings.gfx_bloom_layers = 0;
+    settings.gfx_postfx_motionblur_enabled = false;
+    settings.gfx_postfx_chromaticaberration_enabled = false;
+    settings.gfx_shadowmap_enabled = false;
+    settings.gfx_envmap_enabled = false;
+    settings.width = settings.height = side;
+    settings.framebuffer_width = settings.framebuffer_height = side;
+    settings.gfx_framebuffer_width = settings.gfx_framebuffer_height = side;
+}
 
 namespace fs = std::filesystem;
 

@@ -25,16 +25,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        auto &settings = global_settings();
-        settings.multisampling = 0;
-        settings.gfx_bloom_layers = 0;
-        settings.gfx_postfx_motionblur_enabled = false;
-        settings.gfx_postfx_chromaticaberration_enabled = false;
-        settings.gfx_shadowmap_enabled = false;
-        settings.gfx_envmap_enabled = false;
-        settings.width = settings.height = side;
-        settings.framebuffer_width = settings.framebuffer_height = side;
-        settings.gfx_framebuffer_width = settings.gfx_framebuffer_height = side;
+        gfx_test::use_plain_square_target(side);
         tree = std::make_unique<gfx_test::shader_tree>();
         tree->write_texture_file("plain.mat", "shader: default_0\n");
         global_renderer() = std::make_unique<opengl33_renderer>();

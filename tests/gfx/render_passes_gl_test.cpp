@@ -66,21 +66,11 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
+        gfx_test::use_plain_square_target(side);
         auto &settings = global_settings();
-        settings.multisampling = 0;
-        settings.gfx_bloom_layers = 1;
+        settings.gfx_bloom_layers = 1; // the passes end in the bloom's target; it adds nothing
         settings.gfx_bloom_mix = 0.f;
-        settings.gfx_postfx_motionblur_enabled = false;
-        settings.gfx_postfx_chromaticaberration_enabled = false;
-        settings.gfx_shadowmap_enabled = false;
-        settings.gfx_envmap_enabled = false;
         settings.gfx_smoke = false;
-        settings.width = side;
-        settings.height = side;
-        settings.framebuffer_width = side;
-        settings.framebuffer_height = side;
-        settings.gfx_framebuffer_width = side;
-        settings.gfx_framebuffer_height = side;
         settings.fog_end = 0.f;
         settings.overcast = 0.f;
         settings.camera = {};
