@@ -5,6 +5,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include "platform/xkb_display.h"
+
 namespace platform {
 
 namespace {
@@ -49,10 +51,7 @@ private:
 
 std::unique_ptr<keyboard_leds> open_x11_keyboard_leds()
 {
-    int major = XkbMajorVersion;
-    int minor = XkbMinorVersion;
-    int error = 0;
-    Display *display = XkbOpenDisplay(nullptr, nullptr, nullptr, &major, &minor, &error);
+    Display *display = open_xkb_display();
     if (display == nullptr) {
         return nullptr;
     }

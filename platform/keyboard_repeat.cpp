@@ -1,11 +1,10 @@
 // The desktop's key repeat rate through XKB, on the 0..31 scale of the desktop's keyboard speed setting.
 #include "platform/keyboard_repeat.h"
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/xkb_display.h"
 
 namespace platform {
 
@@ -27,10 +26,7 @@ int repeat_speed_of_interval(unsigned interval_ms)
 
 int keyboard_repeat_speed()
 {
-    int major = XkbMajorVersion;
-    int minor = XkbMinorVersion;
-    int error = 0;
-    Display *display = XkbOpenDisplay(nullptr, nullptr, nullptr, &major, &minor, &error);
+    Display *display = open_xkb_display();
     if (display == nullptr) {
         return fastest;
     }
