@@ -80,8 +80,13 @@ protected:
         driving_e2e_fixture::SetUp();
         // no device to open here: OpenAL Soft's null back-end
         setenv("ALSOFT_DRIVERS", "null", 1);
+        // the run takes thousands of frames of a fixed step: no frame-rate limit, and the light
+        // render lines, since nothing here looks at the picture
         std::ofstream(scratch.path() / "zq41.ini", std::ios::app)
-            << "\nlivetraction yes\nsoundenabled yes\ndeltaoverride 50\n";
+            << "\nlivetraction yes\nsoundenabled yes\ndeltaoverride 50\nfpslimit 0\n"
+               "gfx.shadowmap.enabled no\ngfx.envmap.enabled no\nanisotropicfiltering 1\n"
+               "gfx.postfx.motionblur.enabled no\ngfx.postfx.chromaticaberration.enabled no\n"
+               "gfx.bloom.layers 1\ngfx.smoke no\n";
     }
 
     void start_demo()
