@@ -14,6 +14,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "bench/bench_gl_window.h"
 #include "core/file_resolver.h"
 #include "core/settings.h"
 #include "gfx/transform_stacks.h"
@@ -60,20 +61,7 @@ struct frame_scene {
         settings.gfx_bloom_layers = 1;
         settings.framebuffer_width = side;
         settings.framebuffer_height = side;
-        if (glfwInit() == GLFW_FALSE) {
-            std::abort();
-        }
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        window = glfwCreateWindow(side, side, "bench", nullptr, nullptr);
-        if (window == nullptr) {
-            std::abort();
-        }
-        glfwMakeContextCurrent(window);
-        gladLoadGL(glfwGetProcAddress);
+        window = open_bench_window(side);
         renderer = std::make_unique<opengl33_renderer>();
         if (!renderer->Startup(window)) {
             std::abort();

@@ -15,6 +15,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "bench/bench_gl_window.h"
 #include "core/file_resolver.h"
 #include "core/settings.h"
 #include "gfx/geometry_bank.h"
@@ -69,20 +70,7 @@ struct demo_scene {
         settings.width = settings.height = side;
         settings.framebuffer_width = settings.framebuffer_height = side;
         settings.gfx_framebuffer_width = settings.gfx_framebuffer_height = side;
-        if (glfwInit() == GLFW_FALSE) {
-            std::abort();
-        }
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        window = glfwCreateWindow(side, side, "bench", nullptr, nullptr);
-        if (window == nullptr) {
-            std::abort();
-        }
-        glfwMakeContextCurrent(window);
-        gladLoadGL(glfwGetProcAddress);
+        window = open_bench_window(side);
         global_renderer() = std::make_unique<opengl33_renderer>();
         renderer = static_cast<opengl33_renderer *>(global_renderer().get());
         if (!renderer->Startup(window)) {
