@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,6 @@
 #include "simulation/registries.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/state_controller.h"
-#include "tests/support/tiny_wav.h"
 #include "tests/support/tiny_wav.h"
 #include "tests/application/driving_e2e_support.h"
 #include "tests/core/test_support.h"
@@ -91,16 +91,21 @@ TEST_F(driving_e2e, demo_load_logs_in_order_and_writes_the_cache)
 
 TEST_F(driving_e2e, events_run_on_the_scenario_clock)
 {
+    // Half-second steps: a launcher loses the overshoot of each period, so steps that follow a
+    // busy machine's frame times would change the count. Nothing here looks at the picture.
+    std::ofstream(scratch.path() / "zq41.ini", std::ios::app)
+        << "\ndeltaoverride 2\nfpslimit 0\ngfx.shadowmap.enabled no\ngfx.envmap.enabled no\n"
+           "anisotropicfiltering 1\ngfx.bloom.layers 1\ngfx.smoke no\n";
     start({"-s", "demo.scn", "-v", "ghostview"});
     ASSERT_TRUE(run_until([this] { return log().find("EVENT LAUNCHED: demo_onstart") != std::string::npos; }, 10));
-    // "timespeed" 30: two minutes of simulation in about 4 s
+    // two minutes of simulation in 240 steps
     ASSERT_TRUE(run_until([] { return scenario_clock::hour == 12 && scenario_clock::minute >= 2; }, 1000)) << log();
     auto const text = log();
     EXPECT_EQ(occurrences(text, "Eventlauncher: launch_1201"), 1u);
     // every 10 s of simulation time over about 120 s
     auto const ticks = occurrences(text, "Eventlauncher: clock_ticker");
-    EXPECT_GE(ticks, 10u);
-    EXPECT_LE(ticks, 14u);
+    EXPECT_GE(ticks, 10u) << ticks;
+    EXPECT_LE(ticks, 14u) << ticks;
 
     // "log_clock": the time cell holds the hour and the minute.
     std::vector<double> minutes;
