@@ -1,4 +1,4 @@
-// TDriverCab stand-in: network id assignment, the radio queue, the cab registry and the player's cab pointer.
+// TDriverCab: construction, network id, the cab registry and the player's cab pointer.
 #include "cab/driver_cab.h"
 
 #include "cab/cab_hardware_state.h"
@@ -31,6 +31,9 @@ namespace {
 std::uint16_t last_network_id = 0;
 } // namespace
 
+TDriverCab::TDriverCab() = default;
+TDriverCab::~TDriverCab() = default;
+
 std::uint16_t TDriverCab::NetworkId() {
     if (network_id_ != 0) {
         return network_id_;
@@ -44,6 +47,7 @@ std::uint16_t TDriverCab::NetworkId() {
     return network_id_;
 }
 
+// Stand-ins from here on, each replaced by its owner's file.
 glm::dvec3 TDriverCab::ClampToCab(glm::dvec3 const &offset) const {
     return offset;
 }
@@ -61,10 +65,11 @@ std::string TDriverCab::ControlNameOf(TSubModel const *submodel) const {
     return found != control_names.end() ? found->second : std::string();
 }
 
-TVehiclePhysics *TDriverCab::controlling_mover() const {
-    return occupied_vehicle != nullptr ? occupied_vehicle->Physics.get() : nullptr;
-}
-
 void TDriverCab::GetHardwareState(cab_hardware_state &state) const {
     state = cab_hardware_state{};
+}
+
+float TDriverCab::AdvanceDistanceCounter(double distance) {
+    distance_counter += static_cast<float>(distance);
+    return distance_counter;
 }

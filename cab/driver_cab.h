@@ -1,60 +1,170 @@
-// TDriverCab: the cab the player drives a vehicle through, and the player's cab pointer.
+// TDriverCab: the cab the player drives a vehicle through, its controls, gauges and lamps, and the player's cab pointer.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "audio/sound_source.h"
+#include "cab/cab_button.h"
+#include "cab/cab_end.h"
+#include "cab/cab_gauge.h"
+#include "cab/python_screen.h"
+#include "core/command_types.h"
 
+class cParser;
 struct cab_hardware_state;
 class TDynamicObject;
 class TSubModel;
 class TVehiclePhysics;
 
-// Stand-in until the cab issue: the record the driving mode, the mouse and the radio use. No controls read, no
-// definition and no cab limits: ClampToCab keeps every offset, the mirrors sit at the vehicle's
-// position, queued radio messages are kept but never played.
 class TDriverCab {
 public:
-    struct radio_message {
-        sound_source sound; // a copy; the original belongs to its event or driver
-        int channel = 0;
-    };
+    // ==== lifecycle, binding, ends, geometry and picking (cab-core) ====
+    TDriverCab();
+    ~TDriverCab();
+    TDriverCab(TDriverCab const &) = delete;
+    TDriverCab &operator=(TDriverCab const &) = delete;
 
+    // Binds the cab to the vehicle and loads its cab; false only without a driver and without force.
+    bool Init(TDynamicObject *vehicle, bool force);
+    void BindVehicle(TDynamicObject *vehicle);
+    // To the cab at the other end; true when the new end's definition was read.
+    bool CabChange(int step);
+    void MoveToVehicle(TDynamicObject *target);
     // The id used as the index of the cab's vehicle recipient; assigned on first use, from 1.
     std::uint16_t NetworkId();
     // The viewer offset (vehicle frame) kept inside the cab's limits.
     glm::dvec3 ClampToCab(glm::dvec3 const &offset) const;
     // World eye position of the left or right mirror view.
     glm::dvec3 MirrorViewPosition(bool right) const;
+    TDynamicObject *VehicleAtPoint(bool free_fly, glm::vec3 const &point) const;
+    // The keyword of the cab control the sub-model belongs to; empty when it belongs to none.
+    std::string ControlNameOf(TSubModel const *submodel) const;
+    float AdvanceDistanceCounter(double distance);
+    std::vector<python_screen> &RefreshScreens();
+    TDynamicObject *Vehicle() const { return occupied_vehicle; }
+    // The mover that traction commands and gauges use.
+    TVehiclePhysics *controlling_mover() const { return controlling_mover_; }
+    TCab &ActiveEnd() { return ends[static_cast<std::size_t>(active_cab)]; }
+    TCab const &ActiveEnd() const { return ends[static_cast<std::size_t>(active_cab)]; }
+
+    bool unit_meters = false; // the meters show the second powered mover's currents
+    std::string vehicle_name; // name of the occupied vehicle
+    TDynamicObject *occupied_vehicle = nullptr; // not owned
+    TVehiclePhysics *controlling_mover_ = nullptr; // not owned
+    TVehiclePhysics *occupied_mover = nullptr;     // not owned
+    TVehiclePhysics *second_mover = nullptr;       // not owned; a directly coupled powered vehicle's
+    TVehiclePhysics *unit_mover = nullptr;         // not owned; whose pantographs the cab shows
+    std::array<TCab, 3> ends;  // 0 the middle, 1 front, 2 rear
+    int active_cab = 0;        // 0, 1 or 2
+    bool started = false;      // the definition was read: the player may drive
+    bool remove_me = false;    // the registry deletes the cab in its next pass
+    glm::dvec3 viewer_offset{};       // standing head position, model space
+    glm::dvec3 saved_viewer_offset{}; // seated head position, where a return from free fly starts
+    glm::dvec3 viewer_angles{};       // x pitch, y yaw, radians
+    glm::dvec3 saved_viewer_angles{};
+    // the control-name index: sub-model to keyword, and every keyword the definition defined
+    std::unordered_map<TSubModel const *, std::string> control_names;
+    std::unordered_set<std::string> defined_controls;
+
+    // ==== the cab's own gauges and lamps (cab-keywords owns the list) ====
+#define ZQ_CAB_GAUGE(member, keyword, table) TCabGauge member;
+#define ZQ_CAB_GAUGE_ARRAY(member, count, first, prefix, suffix, table) std::array<TCabGauge, count> member;
+#define ZQ_CAB_LAMP(member, keyword) TCabButton member;
+#define ZQ_CAB_LAMP_ARRAY(member, count, first, prefix, suffix) std::array<TCabButton, count> member;
+#define ZQ_CAB_LAMP_NOKEY(member) TCabButton member;
+#include "cab/cab_members.def"
+    TCabButton i_instrumentlight;
+    int instrument_light_kind = 0; // 0..4
+
+    // ==== keywords, reset and initial positions (cab-keywords) ====
+    bool ReadControl(cParser &parser, std::string const &keyword, int cab);
+    bool ReadIndicator(cParser &parser, std::string const &keyword, int cab);
+    void ResetControls();
+    bool HasControl(std::string_view keyword) const;
+    void RegisterControlSubmodels(TCabGauge const &gauge, std::string const &keyword);
+    void InitialiseControlPositions(int cab);
+
+    // ==== the cab definition reader and screens (cab-definition) ====
+    bool LoadCabDefinition(int occupied_cab, std::string const &file_name);
+    bool ReadPythonScreen(python_screen &screen, cParser &parser);
+    std::vector<python_screen> screens;
+    int default_screen_update_ms = 0; // "pyscreenupdatetime:"
+    glm::vec3 radio_position{0.f};
+
+    // ==== update, dispatch and instruments (cab-update) ====
+    using command_handler = void (*)(TDriverCab &, command_packet const &);
+    using handler_table = std::unordered_map<command_id, command_handler>;
+    static handler_table const CommandHandlers; // filled by the handler issue; empty until then
+    bool Update(double dt);
+    // Takes every packet addressed to the cab and runs it through the table.
+    void DispatchCommands(handler_table const &handlers);
+    void UpdateInstruments(double dt);
+    void UpdateScreens(double dt);
+    // The lamps and values a hardware desk mirrors.
+    void GetHardwareState(cab_hardware_state &state) const;
+    // instrument state, written by the update and read by bound gauges, screens and the desk
+    float shown_speed = 0.f;   // km/h
+    float wobbled_speed = 0.f; // km/h, with the meter's wobble
+    int wobble_second = -1;
+    float line_voltage = 0.f;                 // V
+    std::array<float, 4> meter_currents{};    // A: 0 the total, 1..3 the groups
+    std::array<float, 3> engine_speeds{};     // per unit
+    double limiting_pipe_pressure = 0.0;      // MPa
+    double distance_counter = 0.0;            // m; -1 off
+    int line_breaker_state = 0;               // 0 open, 1 closed or closing, 2 held long enough
+    float held_switch_timer = 0.f;            // s
+    std::array<float, 2> door_timers{-1.f, -1.f}; // s, -1 not running
+    float master_controller_step_timer = 0.f;    // s
+    bool doors_open = false;
+    bool door_permit_left = false;
+    bool door_permit_right = false;
+    bool doors_permitted = false;
+    std::array<bool, 2> door_requests{};
+    bool reverser_forward = false;
+    bool reverser_neutral = false;
+    bool reverser_backward = false;
+    bool coupling_disconnect_front = false; // held
+    bool coupling_disconnect_rear = false;  // held
+    bool next_current = false;
+    bool instrument_light = false;
+    bool dashboard_light = false;
+    bool timetable_light = false;
+    bool master_controller_held = false; // a master-controller command is held
+    // the train table for screens: per-vehicle values of up to 20 vehicles
+    struct train_row {
+        std::array<float, 7> values{}; // bc, bp, sp, cp, rp, mass, spring; "brakes:" reads 0..3
+        std::array<bool, 8> states{};  // door and slip states
+        std::string text;
+        std::string text2;
+    };
+    std::array<train_row, 20> train_table;
+    std::array<std::array<float, 10>, 9> induction_motor_table{}; // row 0 the train, 1..8 the units
+    int induction_motor_rows = 0;
+
+    // ==== internal data, cab sounds and radio (cab-sounds) ====
+    bool LoadInternalData(std::string const &file_name);
+    // Definition reading, step 2: control sounds back to no offset, remembered offsets restored.
+    void ResetSoundOffsets();
+    // Definition reading, step 14: placed sounds take their controls' positions, else the centre.
+    void PlaceSounds(glm::vec3 const &centre);
+    void UpdateCabSounds(double dt);
     // Keeps a copy of the sound for the cab's radio, with its channel.
     void QueueRadioMessage(sound_source const &sound, int channel);
-    // Adds the metres to the cab's distance counter; the counter's display comes with the cab.
-    void AdvanceDistanceCounter(double distance) { distance_counter += distance; }
-
-    TDynamicObject *Vehicle() const { return occupied_vehicle; }
-    // The name of the cab control the sub-model belongs to; empty when it belongs to none.
-    std::string ControlNameOf(TSubModel const *submodel) const;
-    // The mover that traction commands and gauges use; so far the occupied vehicle's, null without one.
-    TVehiclePhysics *controlling_mover() const;
-    // The lamps and values a hardware desk mirrors; no lamps or gauges yet, so the state stays zero.
-    void GetHardwareState(cab_hardware_state &state) const;
-
-    std::string vehicle_name; // name of the occupied vehicle
-    TDynamicObject *occupied_vehicle = nullptr; // not owned; set by whoever seats the cab
-    glm::dvec3 viewer_offset{};       // the viewer's place in the vehicle frame
-    glm::dvec3 saved_viewer_offset{}; // where a return from free fly starts
-    glm::dvec3 viewer_angles{};       // pitch, yaw, roll in radians
-    glm::dvec3 saved_viewer_angles{};
-    int active_cab = 0;               // driving end: -1, 0 none, +1
-    bool started = false;             // the player may drive
+    void UpdateRadioMessages();
+    struct radio_message {
+        sound_source sound; // a copy; the original belongs to its event or driver
+        int channel = 0;
+    };
     std::vector<radio_message> radio_messages;
-    double distance_counter = 0.0; // m, signed
-    std::unordered_map<TSubModel const *, std::string> control_names; // sub-model to control keyword
 
 private:
     std::uint16_t network_id_ = 0; // 0: not assigned yet

@@ -321,9 +321,9 @@ TEST_F(driving_keys, view_zero_offset_follows_size_cab_and_reverser)
     for (auto const &r : rows) {
         auto vehicle = plain_vehicle("v", 3.0, 20.0, r.height, r.cab, r.reverser);
         driver_mode fresh;
-        cab = TDriverCab{};
-        cab.occupied_vehicle = vehicle.get();
-        simulation::player_cab = &cab;
+        auto const seated = std::make_unique<TDriverCab>();
+        seated->occupied_vehicle = vehicle.get();
+        simulation::player_cab = seated.get();
         free_fly = true;
         fresh.toggle_free_fly();
         ASSERT_FALSE(free_fly);
