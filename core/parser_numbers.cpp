@@ -24,7 +24,7 @@ T extract(std::string const &token) {
 }
 
 bool is_digit(char c) {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0') <= 9;
 }
 
 // An optional sign and at most `max_digits` decimal digits at the token's start, the
@@ -36,7 +36,7 @@ struct leading_integer {
     std::size_t end = 0;
 };
 
-[[gnu::always_inline]] inline bool read_leading_integer(std::string const &token, int max_digits, leading_integer &out) {
+bool read_leading_integer(std::string const &token, int max_digits, leading_integer &out) {
     std::size_t i = 0;
     if (i < token.size() && (token[i] == '-' || token[i] == '+')) {
         out.negative = token[i] == '-';
@@ -57,12 +57,14 @@ struct leading_integer {
     return true;
 }
 
-// Plain decimals (no exponent) whose digits and scale are exact in T are divided
-// exactly once, which rounds correctly, as the library's conversion does.
 template <typename T>
-bool read_plain_decimal(std::string const &token, int max_digits, T &value) {
-    static constexpr T powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-                                   1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr T powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Plain decimals (no exponent) whose digits and scale are exact in T are divided
+// exactly once, which rounds correctly, as the library's conversion does. This form counts
+// leading zeros apart, for texts too long for the quick scan below.
+template <typename T>
+bool read_long_plain_decimal(std::string const &token, int max_digits, T &value) {
     leading_integer number;
     if (!read_leading_integer(token, max_digits, number)) {
         return false;
@@ -89,22 +91,86 @@ bool read_plain_decimal(std::string const &token, int max_digits, T &value) {
     if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
         return false;
     }
-    value = static_cast<T>(mantissa) / powers[scale];
+    value = static_cast<T>(mantissa) / powers_of_ten<T>[scale];
     if (number.negative) {
         value = -value;
     }
     return true;
 }
 
+// The same decision as above in one pass without a count per digit: the terminator ends every
+// digit run, and while at most 19 digits are read the mantissa holds them all, so its size tells
+// the significant digits.
+template <typename T>
+[[gnu::always_inline]] inline bool read_plain_decimal(std::string const &token, int max_digits, T &value) {
+    static constexpr std::uint64_t digit_limits[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull,
+                                                     1000000ull, 10000000ull, 100000000ull, 1000000000ull,
+                                                     10000000000ull, 100000000000ull, 1000000000000ull,
+                                                     10000000000000ull, 100000000000000ull, 1000000000000000ull};
+    auto const *at = token.c_str();
+    bool const negative = *at == '-';
+    at += (*at == '-' || *at == '+') ? 1 : 0;
+    auto const *const integer = at;
+    std::uint64_t mantissa = 0;
+    for (; is_digit(*at); ++at) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+    }
+    auto const integer_digits = at - integer;
+    if (integer_digits == 0 || integer_digits > max_digits) {
+        return false;
+    }
+    std::ptrdiff_t scale = 0;
+    if (*at == '.') {
+        auto const *const fraction = ++at;
+        for (; is_digit(*at); ++at) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+        }
+        scale = at - fraction;
+        if (scale > max_digits) {
+            return false;
+        }
+    }
+    if (*at == 'e' || *at == 'E') {
+        return false;
+    }
+    if (integer_digits + scale > 19) {
+        return read_long_plain_decimal(token, max_digits, value);
+    }
+    if (mantissa >= digit_limits[max_digits]) {
+        return false;
+    }
+    value = static_cast<T>(mantissa) / powers_of_ten<T>[scale];
+    if (negative) {
+        value = -value;
+    }
+    return true;
+}
+
+// An optional sign and at most 18 digits: the value fits in 64 bits. False for everything else.
+[[gnu::always_inline]] inline bool read_short_integer(std::string const &token, std::int64_t &value) {
+    auto const *at = token.c_str();
+    bool const negative = *at == '-';
+    at += (*at == '-' || *at == '+') ? 1 : 0;
+    auto const *const digits = at;
+    std::uint64_t magnitude = 0;
+    for (; is_digit(*at); ++at) {
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(*at - '0');
+    }
+    auto const count = at - digits;
+    if (count == 0 || count > 18) {
+        return false;
+    }
+    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
 } // namespace
 
 int token_to_int(std::string const &token) {
-    leading_integer number;
-    if (!read_leading_integer(token, 18, number)) {
+    std::int64_t value = 0;
+    if (!read_short_integer(token, value)) {
         return extract<int>(token);
     }
-    auto const value = number.negative ? -static_cast<std::int64_t>(number.magnitude)
-                                       : static_cast<std::int64_t>(number.magnitude);
     if (value > std::numeric_limits<int>::max()) {
         return std::numeric_limits<int>::max();
     }
@@ -115,15 +181,16 @@ int token_to_int(std::string const &token) {
 }
 
 unsigned int token_to_uint(std::string const &token) {
-    leading_integer number;
-    if (!read_leading_integer(token, 18, number)) {
+    std::int64_t value = 0;
+    if (!read_short_integer(token, value)) {
         return extract<unsigned int>(token);
     }
-    if (number.magnitude > std::numeric_limits<unsigned int>::max()) {
+    auto const magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+    if (magnitude > std::numeric_limits<unsigned int>::max()) {
         return std::numeric_limits<unsigned int>::max();
     }
-    auto const magnitude = static_cast<unsigned int>(number.magnitude);
-    return number.negative ? 0u - magnitude : magnitude; // a negative text wraps, as extraction does
+    auto const low = static_cast<unsigned int>(magnitude);
+    return value < 0 ? 0u - low : low; // a negative text wraps, as extraction does
 }
 
 float token_to_float(std::string const &token) {

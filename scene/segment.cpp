@@ -327,6 +327,34 @@ glm::vec3 TSegment::NearestPoint(glm::dvec3 const &point, float density) const
     return result;
 }
 
+namespace {
+
+// The sample parameters after the first, in the order the outline takes them.
+template <typename Visit>
+void for_each_outline_step(float step, Visit &&visit)
+{
+    if (!(step > 0.f)) {
+        return;
+    }
+    for (float t = step; t <= 1.f;) {
+        visit(t);
+        float const next = t + step;
+        if (!(next > t)) {
+            break;
+        }
+        t = next;
+    }
+}
+
+} // namespace
+
+std::size_t TSegment::OutlineVertexCount(float density) const
+{
+    std::size_t steps = 0;
+    for_each_outline_step(sampling_step(DivisionCount, density), [&steps](float) { ++steps; });
+    return 2 * steps + 2;
+}
+
 void TSegment::AppendOutline(gfx::vertex_list &vertices, float density) const
 {
     auto vertex_at = [](glm::dvec3 const &position) {
@@ -334,20 +362,12 @@ void TSegment::AppendOutline(gfx::vertex_list &vertices, float density) const
         vertex.position = glm::vec3(position);
         return vertex;
     };
-    float const step = sampling_step(DivisionCount, density);
     auto p = PointAt(0.0);
-    if (step > 0.f) {
-        for (float t = step; t <= 1.f;) {
-            vertices.push_back(vertex_at(p));
-            p = PointAt(t);
-            vertices.push_back(vertex_at(p));
-            float const next = t + step;
-            if (!(next > t)) {
-                break;
-            }
-            t = next;
-        }
-    }
+    for_each_outline_step(sampling_step(DivisionCount, density), [&](float t) {
+        vertices.push_back(vertex_at(p));
+        p = PointAt(t);
+        vertices.push_back(vertex_at(p));
+    });
     vertices.push_back(vertex_at(p));
     vertices.push_back(vertex_at(PointAt(1.0)));
 }

@@ -46,6 +46,8 @@ public:
     glm::vec3 NearestPoint(glm::dvec3 const &point, float density) const;
     // Line-list vertices along the curve, closing at the end point.
     void AppendOutline(gfx::vertex_list &vertices, float density) const;
+    // How many vertices AppendOutline adds.
+    std::size_t OutlineVertexCount(float density) const;
 
     glm::dvec3 StartPoint{};
     glm::dvec3 StartControl{};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include <glm/geometric.hpp>
 
@@ -232,7 +233,8 @@ shape_node shape_node::read_text(cParser &parser, node_header const &header)
     while (read_vertex(parser, flags, vertex)) {
         assembler.add(vertex);
         auto const next = parser.next_token();
-        if (next.empty() || next == "endtri") {
+        // compared as a view: the sizes decide first, without a library call per corner
+        if (next.empty() || std::string_view(next) == "endtri") {
             break;
         }
     }

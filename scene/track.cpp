@@ -102,11 +102,17 @@ double TTrack::HalfWidth() const
 
 std::vector<glm::dvec3> TTrack::EndPointList() const
 {
+    auto const ends = EndPoints();
+    return {ends.begin(), ends.end()};
+}
+
+TTrack::end_points TTrack::EndPoints() const
+{
     switch (Kind) {
     case track_kind::normal:
     case track_kind::turntable:
         if (Segment) {
-            return {Segment->StartPoint, Segment->EndPoint};
+            return {{Segment->StartPoint, Segment->EndPoint}, 2};
         }
         return {};
     case track_kind::switchtrack:
@@ -114,7 +120,7 @@ std::vector<glm::dvec3> TTrack::EndPointList() const
         if (SwitchExtension && SwitchExtension->Segments[0] && SwitchExtension->Segments[1]) {
             auto const &route0 = *SwitchExtension->Segments[0];
             auto const &route1 = *SwitchExtension->Segments[1];
-            return {route0.StartPoint, route0.EndPoint, route1.StartPoint, route1.EndPoint};
+            return {{route0.StartPoint, route0.EndPoint, route1.StartPoint, route1.EndPoint}, 4};
         }
         return {};
     default:
@@ -125,7 +131,7 @@ std::vector<glm::dvec3> TTrack::EndPointList() const
 float TTrack::compute_radius()
 {
     float largest = 0.f;
-    for (auto const &point : EndPointList()) {
+    for (auto const &point : EndPoints()) {
         auto const distance = static_cast<float>(glm::length(point - location));
         if (distance > largest) {
             largest = distance;

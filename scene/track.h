@@ -119,6 +119,14 @@ public:
     TTrack *Neighbour(int index, double &direction);
     double HalfWidth() const;
     std::vector<glm::dvec3> EndPointList() const;
+    // The same ends without a list to allocate, for the load's once-per-piece uses.
+    struct end_points {
+        std::array<glm::dvec3, 4> points{};
+        std::size_t count = 0;
+        glm::dvec3 const *begin() const { return points.data(); }
+        glm::dvec3 const *end() const { return points.data() + count; }
+    };
+    end_points EndPoints() const;
     float compute_radius() override;
 
     // Graph binding.

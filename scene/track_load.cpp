@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include <glm/geometric.hpp>
 
@@ -17,8 +18,9 @@
 
 namespace {
 
+// Words as views: a comparison looks at the sizes before the bytes.
 struct kind_word {
-    char const *word;
+    std::string_view word;
     int kind;
     int subtype;
 };
@@ -31,7 +33,7 @@ constexpr kind_word kind_words[] = {
 };
 
 struct environment_word {
-    char const *word;
+    std::string_view word;
     int code;
 };
 
@@ -39,7 +41,7 @@ constexpr environment_word track_environment[] = {
     {"flat", 0}, {"mountains", 1}, {"mountain", 1}, {"canyon", 2}, {"tunnel", 3}, {"bridge", 4}, {"bank", 5},
 };
 
-int environment_code(std::string const &word)
+int environment_code(std::string_view word)
 {
     for (auto const &entry : track_environment) {
         if (word == entry.word) {
@@ -53,7 +55,7 @@ bool debuglog_tracks() { return (global_settings().debuglog & 4) != 0; }
 
 material_ref lookup_material(std::string const &name)
 {
-    if (name == "none") {
+    if (std::string_view(name) == "none") {
         return 0;
     }
     auto &renderer = global_renderer();
@@ -144,10 +146,11 @@ double heading_of(TSegment const &segment)
 void TTrack::Load(cParser &parser, glm::dvec3 const &origin)
 {
     auto const word = parser.take_string();
+    std::string_view const kind_text = word;
     Kind = track_kind::unknown;
     Subtype = track_subtype::rail;
     for (auto const &entry : kind_words) {
-        if (word == entry.word) {
+        if (kind_text == entry.word) {
             Kind = entry.kind;
             Subtype = entry.subtype;
         }
@@ -176,7 +179,7 @@ void TTrack::Load(cParser &parser, glm::dvec3 const &origin)
         report_error("Unknown track environment: \"" + environment + "\"");
     }
 
-    visible = parser.take_string() == "vis";
+    visible = std::string_view(parser.take_string()) == "vis";
     if (visible) {
         PrimaryMaterial = lookup_material(parser.take_string());
         TextureLength = parser.take_float();
@@ -292,7 +295,8 @@ void TTrack::build_cross_routes(double step)
 void TTrack::read_properties(cParser &parser)
 {
     for (;;) {
-        auto const word = parser.take_string();
+        auto const text = parser.take_string();
+        std::string_view const word = text;
         if (word == "endtrack") {
             return;
         }
@@ -357,7 +361,7 @@ void TTrack::read_properties(cParser &parser)
             FrictionCellName = parser.take_string();
         }
         else {
-            report_error("Bad track: unknown property: \"" + word + "\" defined for track \"" + name + "\"");
+            report_error("Bad track: unknown property: \"" + text + "\" defined for track \"" + name + "\"");
         }
     }
 }

@@ -1,5 +1,6 @@
 // Track outlines for the map: outline chunks, switch route chunks, the occupied-path walk and the nearest point.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -64,10 +65,12 @@ glm::vec3 TTrack::NearestPoint(glm::dvec3 const &point) const
 
 namespace {
 
-// Two vertices for each of DivisionCount / 2 samples and the closing pair, with room to spare.
+// The map samples a piece at half its division density.
+constexpr float outline_density = 0.5f;
+
 std::size_t outline_size_hint(TSegment const &segment)
 {
-    return static_cast<std::size_t>(std::clamp(segment.DivisionCount, 0, 65536)) + 4;
+    return segment.OutlineVertexCount(outline_density);
 }
 
 } // namespace
@@ -96,11 +99,11 @@ void TTrack::CreateMapGeometry(gfx::vertex_list &collection, gfx::geometry_ref m
     if (!renderer || !is_plain_rail()) {
         return;
     }
+    // Written into the collection first, so that the piece's own copy is allocated at its exact size.
     auto outline = [&](TSegment const &segment) {
-        gfx::vertex_list vertices;
-        vertices.reserve(outline_size_hint(segment));
-        segment.AppendOutline(vertices, 0.5f);
-        collection.insert(collection.end(), vertices.begin(), vertices.end());
+        auto const first = static_cast<std::ptrdiff_t>(collection.size());
+        segment.AppendOutline(collection, outline_density);
+        gfx::vertex_list vertices(collection.begin() + first, collection.end());
         return renderer->Add_Geometry(std::move(vertices), map_bank, line_list);
     };
     if (Kind == track_kind::normal && Segment) {

@@ -172,7 +172,7 @@ section_cell *world_region::place(glm::dvec3 const &point, region_section *&sect
 void world_region::add_track(TTrack *track)
 {
     add_generated_track(track);
-    for (auto const &end : track->EndPointList()) {
+    for (auto const &end : track->EndPoints()) {
         if (contains_point(end)) {
             section_at(end).cell_at(end).register_track_end(track);
         }

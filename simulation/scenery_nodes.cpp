@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -132,7 +133,8 @@ void state_serializer::read_node_body(cParser &input, scene::scratch_data &scrat
 {
     node_place const place{input.current_file_name(), line};
     auto const &settings = global_settings();
-    auto const &type = header.type;
+    // a view compares the sizes first: most of the kinds below are passed without a library call
+    std::string_view const type = header.type;
 
     if (type == "dynamic") {
         deserialize_dynamic(input, scratch, header);
