@@ -521,7 +521,13 @@ bool cParser::fetch_any_tokens(std::size_t count, bool to_lower, char const *del
     for (auto waiting = tokens.size(); waiting < count; ++waiting) {
         // read_token never touches this queue, so the slot stays where it is while it fills
         auto &token = tokens.emplace_back();
-        read_token(token, to_lower, delimiters);
+        // the plain case inlined here too: vertices and vectors are read several tokens a fetch
+        alignas(16) char out[16];
+        if (auto const length = scan_plain_token(out, to_lower, delimiters); length != 0) {
+            take_plain_token(token, out, length);
+            continue;
+        }
+        read_other_token(token, to_lower, delimiters);
         if (token.empty()) {
             tokens.pop_back();
             return false;
@@ -534,38 +540,6 @@ cParser &cParser::pop_bool(bool &value) {
     if (!tokens.empty()) {
         auto const &token = tokens.front();
         value = token == "true" || token == "yes" || token == "1";
-        tokens.pop_front();
-    }
-    return *this;
-}
-
-cParser &cParser::pop_int(int &value) {
-    if (!tokens.empty()) {
-        value = token_to_int(tokens.front());
-        tokens.pop_front();
-    }
-    return *this;
-}
-
-cParser &cParser::pop_uint(unsigned int &value) {
-    if (!tokens.empty()) {
-        value = token_to_uint(tokens.front());
-        tokens.pop_front();
-    }
-    return *this;
-}
-
-cParser &cParser::pop_float(float &value) {
-    if (!tokens.empty()) {
-        value = token_to_float(tokens.front());
-        tokens.pop_front();
-    }
-    return *this;
-}
-
-cParser &cParser::pop_double(double &value) {
-    if (!tokens.empty()) {
-        value = token_to_double(tokens.front());
         tokens.pop_front();
     }
     return *this;
@@ -650,6 +624,12 @@ std::int64_t cParser::own_line_number() const {
 std::string cParser::current_file_name() const {
     auto const &parser = innermost();
     return parser.path + parser.name;
+}
+
+void cParser::current_file_name(std::string &file) const {
+    auto const &parser = innermost();
+    file.assign(parser.path);
+    file += parser.name;
 }
 
 std::int64_t cParser::progress_percent() const {

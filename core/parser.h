@@ -61,6 +61,8 @@ public:
     std::int64_t line_number() const;
     std::int64_t own_line_number() const;
     std::string current_file_name() const;
+    // The same into the caller's string, whose storage is reused: readers note it once per entry.
+    void current_file_name(std::string &file) const;
     std::int64_t progress_percent() const;
     int total_progress_percent() const;
 

@@ -1,4 +1,4 @@
-// Token-to-number conversions: a fast path for plain numbers, stream extraction for the rest.
+// Token-to-number conversions (a fast path for plain numbers, stream extraction for the rest) and the parser's numeric pops.
 #include "core/parser_numbers.h"
 
 #include <cstdint>
@@ -6,11 +6,14 @@
 #include <locale>
 #include <sstream>
 
+#include "core/parser.h"
+
 namespace {
 
-// Formatted extraction in the classic locale is the reference for every conversion.
+// Formatted extraction in the classic locale is the reference for every conversion. Kept out of
+// line: the quick forms it backs are inlined into every caller.
 template <typename T>
-T extract(std::string const &token) {
+[[gnu::noinline]] T extract(std::string const &token) {
     thread_local std::istringstream stream = [] {
         std::istringstream classic;
         classic.imbue(std::locale::classic());
@@ -164,9 +167,7 @@ template <typename T>
     return true;
 }
 
-} // namespace
-
-int token_to_int(std::string const &token) {
+[[gnu::always_inline]] inline int int_of(std::string const &token) {
     std::int64_t value = 0;
     if (!read_short_integer(token, value)) {
         return extract<int>(token);
@@ -180,7 +181,7 @@ int token_to_int(std::string const &token) {
     return static_cast<int>(value);
 }
 
-unsigned int token_to_uint(std::string const &token) {
+[[gnu::always_inline]] inline unsigned int uint_of(std::string const &token) {
     std::int64_t value = 0;
     if (!read_short_integer(token, value)) {
         return extract<unsigned int>(token);
@@ -193,14 +194,65 @@ unsigned int token_to_uint(std::string const &token) {
     return value < 0 ? 0u - low : low; // a negative text wraps, as extraction does
 }
 
-float token_to_float(std::string const &token) {
+[[gnu::always_inline]] inline float float_of(std::string const &token) {
     float value = 0;
     // 7 digits stay below 2^24 and 10^7 is exact in a float.
     return read_plain_decimal(token, 7, value) ? value : extract<float>(token);
 }
 
-double token_to_double(std::string const &token) {
+[[gnu::always_inline]] inline double double_of(std::string const &token) {
     double value = 0;
     // 15 digits stay below 2^53 and 10^15 is exact in a double.
     return read_plain_decimal(token, 15, value) ? value : extract<double>(token);
+}
+
+} // namespace
+
+int token_to_int(std::string const &token) {
+    return int_of(token);
+}
+
+unsigned int token_to_uint(std::string const &token) {
+    return uint_of(token);
+}
+
+float token_to_float(std::string const &token) {
+    return float_of(token);
+}
+
+double token_to_double(std::string const &token) {
+    return double_of(token);
+}
+
+// Here, beside the conversions, so that their quick forms are inlined into the pops.
+cParser &cParser::pop_int(int &value) {
+    if (!tokens.empty()) {
+        value = int_of(tokens.front());
+        tokens.pop_front();
+    }
+    return *this;
+}
+
+cParser &cParser::pop_uint(unsigned int &value) {
+    if (!tokens.empty()) {
+        value = uint_of(tokens.front());
+        tokens.pop_front();
+    }
+    return *this;
+}
+
+cParser &cParser::pop_float(float &value) {
+    if (!tokens.empty()) {
+        value = float_of(tokens.front());
+        tokens.pop_front();
+    }
+    return *this;
+}
+
+cParser &cParser::pop_double(double &value) {
+    if (!tokens.empty()) {
+        value = double_of(tokens.front());
+        tokens.pop_front();
+    }
+    return *this;
 }

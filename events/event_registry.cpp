@@ -74,6 +74,7 @@ bool event_table::insert(std::unique_ptr<basic_event> event)
     }
     auto *const kept = event.get();
     event_index.emplace(kept->name, static_cast<std::int64_t>(events.size()));
+    qualified_names += kept->name.find(':') != std::string::npos ? 1 : 0;
     events.push_back(std::move(event));
     if (kept->ignored) {
         return true;
@@ -434,6 +435,7 @@ void event_table::clear()
     basic_launchers.clear();
     radio_launchers.clear();
     event_index.clear();
+    qualified_names = 0;
     events.clear();
 }
 

@@ -1,6 +1,7 @@
 // simulation::event_registry: owner of the scenario's events and launchers, the time-ordered run queue and its per-frame update.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <iosfwd>
@@ -34,6 +35,9 @@ public:
     basic_event *find_event(std::string_view name) const;
     // Index into the insertion order; -1 when no event has the name.
     std::int64_t find_index(std::string_view name) const;
+    // Whether any event's name holds a ':', as those a track or switch binds by its own name do:
+    // without one, such look-ups cannot find anything and are left out.
+    bool has_qualified_names() const { return qualified_names != 0; }
     // False when the event is null, passive or already queued; true otherwise, also when an
     // ignored event queued nothing.
     bool add_to_queue(basic_event *event, TDynamicObject *activator, double extra_delay = 0.0);
@@ -77,6 +81,7 @@ private:
 
     std::deque<std::unique_ptr<basic_event>> events;
     std::unordered_map<std::string, std::int64_t, name_hash, name_equal> event_index;
+    std::size_t qualified_names = 0; // indexed names holding a ':'
     named_registry<TEventLauncher> basic_launchers;
     named_registry<TEventLauncher> radio_launchers;
     std::vector<TEventLauncher *> global_launchers;

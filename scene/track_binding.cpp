@@ -1,6 +1,9 @@
 // Joining track pieces: event binding, free ends, the four joins, route slots and bed-material inheritance.
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/logs.h"
 #include "core/settings.h"
@@ -43,7 +46,7 @@ std::int32_t bed_walk_counter = 0;
 bool TTrack::BindEvents()
 {
     struct named_list {
-        char const *keyword;
+        std::string_view keyword;
         event_list *list;
     };
     named_list const lists[] = {{"event0", &Event0}, {"eventall0", &EventAll0}, {"event1", &Event1},
@@ -64,14 +67,25 @@ bool TTrack::BindEvents()
             }
         }
     }
-    if ((global_settings().hiddenevents & 1) != 0 && !name.empty()) {
-        // one buffer for the six "name:keyword" look-ups of every piece
-        auto key = name + ':';
-        auto const stem = key.size();
+    if ((global_settings().hiddenevents & 1) != 0 && !name.empty() &&
+        simulation::event_registry.has_qualified_names()) {
+        // one buffer for the six "name:keyword" look-ups of every piece, on the stack for the usual
+        // name lengths: the look-up takes a view, and most keys are longer than a string holds in place
+        constexpr std::size_t longest_keyword = std::string_view("eventall0").size();
+        std::array<char, 96> local;
+        std::string spilled;
+        char *key = local.data();
+        if (name.size() + 1 + longest_keyword > local.size()) {
+            spilled.resize(name.size() + 1 + longest_keyword);
+            key = spilled.data();
+        }
+        std::memcpy(key, name.data(), name.size());
+        key[name.size()] = ':';
+        auto const stem = name.size() + 1;
         for (auto const &[keyword, list] : lists) {
-            key.resize(stem);
-            key += keyword;
-            if (auto *const event = simulation::event_registry.find_event(key)) {
+            std::memcpy(key + stem, keyword.data(), keyword.size());
+            auto const full = std::string_view(key, stem + keyword.size());
+            if (auto *const event = simulation::event_registry.find_event(full)) {
                 list->push_back({std::string(), event});
                 HasEvents = true;
             }

@@ -41,7 +41,7 @@ namespace simulation {
 namespace {
 
 struct node_place {
-    std::string file;
+    std::string const &file;
     std::int64_t line = 0;
 };
 
@@ -131,7 +131,8 @@ void state_serializer::deserialize_node(cParser &input, scene::scratch_data &scr
 void state_serializer::read_node_body(cParser &input, scene::scratch_data &scratch, scene::node_header const &header,
                                       std::int64_t line)
 {
-    node_place const place{input.current_file_name(), line};
+    input.current_file_name(node_file);
+    node_place const place{node_file, line};
     auto const &settings = global_settings();
     // a view compares the sizes first: most of the kinds below are passed without a library call
     std::string_view const type = header.type;

@@ -153,7 +153,8 @@ bool state_serializer::deserialize_continue(std::shared_ptr<deserializer_state> 
                          input.current_file_name() + "\" (line " + std::to_string(input.line_number() - 1) + ")");
         } else {
             // noted now: the handler moves the parser on
-            auto const file = input.current_file_name();
+            input.current_file_name(state->handler_file);
+            auto const &file = state->handler_file;
             auto const line = input.line_number();
             auto const report = [&](std::string const &detail) {
                 report_error("Bad scenario: failed to read \"" + token + "\" (" + detail + ") in file \"" + file +

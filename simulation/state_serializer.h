@@ -45,6 +45,7 @@ struct deserializer_state {
     scene::scratch_data scratch;
     std::unordered_map<std::string, handler> functionmap; // keyword -> handler
     bool empty_main_file = false; // its progress counts as complete
+    std::string handler_file;     // where the running keyword's handler started, for its error report
     bool finished = false;        // the end-of-file sequence has run
 };
 
@@ -143,6 +144,8 @@ private:
     void finish_load(deserializer_state &state);
     void read_node_body(cParser &input, scene::scratch_data &scratch, scene::node_header const &header,
                         std::int64_t line);
+    // The file the node being read started in; its storage is kept from node to node.
+    std::string node_file;
     void bake_static_model(TAnimModel &model, scene::scratch_data const &scratch);
     void close_trainset(cParser &input, scene::scratch_data &scratch, std::int64_t reported_line);
     bool replace_trainset(cParser &input);
