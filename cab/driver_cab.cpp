@@ -70,6 +70,13 @@ void TDriverCab::GetHardwareState(cab_hardware_state &state) const {
 }
 
 float TDriverCab::AdvanceDistanceCounter(double distance) {
-    distance_counter += static_cast<float>(distance);
-    return distance_counter;
+    distance_counter += distance;
+    return static_cast<float>(distance_counter);
+}
+
+TVehiclePhysics *TDriverCab::controlling_mover() const {
+    if (controlling_mover_ != nullptr) {
+        return controlling_mover_;
+    }
+    return occupied_vehicle != nullptr ? occupied_vehicle->Physics.get() : nullptr;
 }
