@@ -352,6 +352,7 @@ public:
     TModel3d *Model = nullptr;         // the model cache owns the models
     TModel3d *CargoModel = nullptr;
     TModel3d *InteriorModel = nullptr;
+    TModel3d *CabModel = nullptr; // the occupied cab's inside; Model when the cab is drawn with the body
     std::array<TSubModel *, 3> CabSubmodels{};
     bool JointCabs = false;
     std::vector<TModel3d *> Attachments;
