@@ -6,6 +6,7 @@
 #include "input/core_hooks.h"
 #include "simulation/core_hooks.h"
 #include "ui/audio_hooks.h"
+#include "ui/vehicle_hooks.h"
 
 void register_subsystem_hooks() {
     simulation::register_core_hooks();
@@ -13,4 +14,5 @@ void register_subsystem_hooks() {
     register_input_core_hooks();
     gl::register_core_hooks();
     register_ui_audio_hooks();
+    register_ui_vehicle_hooks();
 }

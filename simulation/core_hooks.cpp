@@ -17,10 +17,9 @@ void register_core_hooks() {
         .opened = [] { node_groups().open_group(); },
         .closed = [] { node_groups().close_group(); },
     };
-    registered_vehicle_hooks() = {
-        .simulation_ready = [] { return is_ready; },
-        .player_vehicle = [] { return player_vehicle(); },
-    };
+    auto &vehicles = registered_vehicle_hooks();
+    vehicles.simulation_ready = [] { return is_ready; };
+    vehicles.player_vehicle = [] { return player_vehicle(); };
 }
 
 } // namespace simulation

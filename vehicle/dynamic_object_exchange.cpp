@@ -9,8 +9,8 @@
 #include "driver/auto_driver.h"
 #include "gfx/gfx_renderer.h"
 #include "physics/vehicle_physics.h"
-#include "ui/subtitle_list.h"
 #include "vehicle/appearance_reader.h"
+#include "vehicle/vehicle_hooks.h"
 
 namespace {
 
@@ -375,7 +375,7 @@ void TDynamicObject::RadioStop()
     }
     Driver->HandleCommand("Emergency_brake", 1.0, 1.0, &Position, 10);
     if (!Driver->AIControlled) {
-        global_subtitles().add_line("!! RADIO-STOP !!", 0.f, 10.f, 0);
+        vehicle_show_subtitle("!! RADIO-STOP !!", 0.f, 10.f, 0);
     }
 }
 

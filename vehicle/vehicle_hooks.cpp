@@ -18,3 +18,10 @@ TDynamicObject *vehicle_player_vehicle()
     auto const hook = registered_vehicle_hooks().player_vehicle;
     return hook != nullptr ? hook() : nullptr;
 }
+
+void vehicle_show_subtitle(std::string const &text, float start, float end, int kind)
+{
+    if (auto const hook = registered_vehicle_hooks().show_subtitle; hook != nullptr) {
+        hook(text, start, end, kind);
+    }
+}
