@@ -489,6 +489,7 @@ public:
     std::unique_ptr<TAutoDriver> Driver; // the own driver
     TAutoDriver *ControllingDriver = nullptr;
     bool PlayerCabPresent = false;
+    bool AIMark = false; // its driver drives by itself
     int CabModels = 0; // bits: 2 cab 0, 1 cab 1, 4 cab 2
     TTrack *Track = nullptr; // the track whose vehicle list holds it
     std::uint32_t DriverMaskBit = 0;
