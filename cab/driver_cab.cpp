@@ -238,30 +238,3 @@ std::uint16_t TDriverCab::NetworkId() {
 }
 
 // Stand-ins from here on, each replaced by its owner's file.
-bool TDriverCab::Update(double)
-{
-    return true;
-}
-
-void TDriverCab::UpdateScreens(double) {}
-
-bool TDriverCab::LoadInternalData(std::string const &)
-{
-    return true;
-}
-
-bool TDriverCab::LoadCabDefinition(int occupied_cab, std::string const &)
-{
-    active_cab = occupied_cab == 1 ? 1 : occupied_cab == -1 ? 2 : 0;
-    started = true;
-    return true;
-}
-
-void TDriverCab::QueueRadioMessage(sound_source const &sound, int channel) {
-    radio_messages.push_back({sound, channel});
-}
-
-void TDriverCab::GetHardwareState(cab_hardware_state &state) const {
-    state = cab_hardware_state{};
-}
-
