@@ -1,30 +1,14 @@
-// TDriverCab: construction, network id, the cab registry and the player's cab pointer.
+// TDriverCab: construction, binding, change of cab end, move to another vehicle, network id and the player's cab pointer.
 #include "cab/driver_cab.h"
 
 #include "cab/cab_hardware_state.h"
-#include "cab/cab_registry.h"
 #include "core/logs.h"
+#include "physics/physics_types.h"
+#include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
 
 namespace simulation {
 TDriverCab *player_cab = nullptr;
-cab_table cab_registry;
-
-void cab_table::update(double) {}
-
-bool cab_table::erase_name(std::string_view name) {
-    std::size_t position = 0;
-    if (!position_of(name, position)) {
-        return false;
-    }
-    clear_slot(position);
-    forget_name(name);
-    return true;
-}
-
-TDynamicObject *player_vehicle() {
-    return player_cab != nullptr ? player_cab->Vehicle() : nullptr;
-}
 } // namespace simulation
 
 namespace {
@@ -33,6 +17,42 @@ std::uint16_t last_network_id = 0;
 
 TDriverCab::TDriverCab() = default;
 TDriverCab::~TDriverCab() = default;
+
+namespace {
+bool powered(TVehiclePhysics const *mover) { return mover != nullptr && mover->PWR > 1.0; }
+
+// A powered vehicle coupled to this one with the control line, the rear end tried first.
+TVehiclePhysics *second_powered_mover(TVehiclePhysics const &occupied)
+{
+    if (!powered(&occupied)) {
+        return nullptr;
+    }
+    for (int const end : {1, 0}) {
+        auto const &coupler = occupied.Couplers[static_cast<std::size_t>(end)];
+        if (coupler.Partner != nullptr && (coupler.CouplingBits & coupling::control) != 0) {
+            return powered(coupler.Partner) ? coupler.Partner : nullptr;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+void TDriverCab::BindVehicle(TDynamicObject *vehicle)
+{
+    occupied_vehicle = vehicle;
+    if (vehicle == nullptr) {
+        controlling_mover_ = nullptr;
+        occupied_mover = nullptr;
+        return;
+    }
+    vehicle_name = vehicle->Name;
+    occupied_mover = vehicle->Physics.get();
+    auto *powered_vehicle = vehicle->FindPoweredVehicle();
+    controlling_mover_ = powered_vehicle != nullptr ? powered_vehicle->Physics.get() : nullptr;
+    second_mover = occupied_mover != nullptr ? second_powered_mover(*occupied_mover) : nullptr;
+    auto *unit = vehicle->FindControlledUnit();
+    unit_mover = unit != nullptr ? unit->Physics.get() : controlling_mover_;
+}
 
 std::uint16_t TDriverCab::NetworkId() {
     if (network_id_ != 0) {
@@ -48,6 +68,11 @@ std::uint16_t TDriverCab::NetworkId() {
 }
 
 // Stand-ins from here on, each replaced by its owner's file.
+bool TDriverCab::Update(double)
+{
+    return true;
+}
+
 glm::dvec3 TDriverCab::ClampToCab(glm::dvec3 const &offset) const {
     return offset;
 }

@@ -352,6 +352,7 @@ public:
     TModel3d *Model = nullptr;         // the model cache owns the models
     TModel3d *CargoModel = nullptr;
     TModel3d *InteriorModel = nullptr;
+    TModel3d *CabModel = nullptr; // the occupied cab's inside; Model when the cab is drawn with the body
     std::array<TSubModel *, 3> CabSubmodels{};
     bool JointCabs = false;
     std::vector<TModel3d *> Attachments;
@@ -488,6 +489,7 @@ public:
     std::unique_ptr<TAutoDriver> Driver; // the own driver
     TAutoDriver *ControllingDriver = nullptr;
     bool PlayerCabPresent = false;
+    bool AIMark = false; // its driver drives by itself
     int CabModels = 0; // bits: 2 cab 0, 1 cab 1, 4 cab 2
     TTrack *Track = nullptr; // the track whose vehicle list holds it
     std::uint32_t DriverMaskBit = 0;
