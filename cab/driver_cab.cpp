@@ -81,10 +81,6 @@ glm::dvec3 TDriverCab::MirrorViewPosition(bool) const {
     return occupied_vehicle != nullptr ? occupied_vehicle->Position : glm::dvec3{0.0};
 }
 
-void TDriverCab::QueueRadioMessage(sound_source const &sound, int channel) {
-    radio_messages.push_back({sound, channel});
-}
-
 std::string TDriverCab::ControlNameOf(TSubModel const *submodel) const {
     auto const found = control_names.find(submodel);
     return found != control_names.end() ? found->second : std::string();

@@ -1,0 +1,12 @@
+// Least bodies of the cab functions the definition reader calls whose own files have not landed on this
+// branch yet; each goes when its owner's file is merged.
+#include "cab/driver_cab.h"
+
+bool TDriverCab::ReadControl(cParser &, std::string const &, int) { return false; }
+bool TDriverCab::ReadIndicator(cParser &, std::string const &, int) { return false; }
+void TDriverCab::ResetControls() {}
+void TDriverCab::InitialiseControlPositions(int) {}
+void TDriverCab::ResetSoundOffsets() {}
+void TDriverCab::PlaceSounds(glm::vec3 const &) {}
+bool TDriverCab::LoadInternalData(std::string const &) { return false; }
+bool TDriverCab::Update(double) { return true; }
