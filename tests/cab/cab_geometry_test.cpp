@@ -94,18 +94,18 @@ TEST_F(cab_geometry, distance_counter_runs_only_while_powered)
 {
     struct row {
         char const *name;
-        double start;
+        float start;
         bool battery;
         bool converter;
         int occupied;
         double distance;
         float result;
     };
-    for (auto const &r : {row{"off stays off", -1.0, true, true, 1, 10.0, -1.f},
-                          row{"battery, front cab", 5.0, true, false, 1, 2.5, 7.5f},
-                          row{"converter, rear cab", 5.0, false, true, -1, 2.5, 2.5f},
-                          row{"middle: no change", 5.0, true, false, 0, 2.5, 5.f},
-                          row{"no power switches off", 5.0, false, false, 1, 2.5, -1.f}}) {
+    for (auto const &r : {row{"off stays off", -1.f, true, true, 1, 10.0, -1.f},
+                          row{"battery, front cab", 5.f, true, false, 1, 2.5, 7.5f},
+                          row{"converter, rear cab", 5.f, false, true, -1, 2.5, 2.5f},
+                          row{"middle: no change", 5.f, true, false, 0, 2.5, 5.f},
+                          row{"no power switches off", 5.f, false, false, 1, 2.5, -1.f}}) {
         auto cab = bound_cab(vehicle(std::string("loco ") + r.name, "cabloco", 100.0 + 150.0 * (r.occupied + 2)));
         cab->distance_counter = r.start;
         cab->occupied_mover->Battery = r.battery;
