@@ -421,3 +421,5 @@ void TCabGauge::animate_digits(TSubModel &submodel, float scaled) const
         }
     }
 }
+
+glm::vec3 TCabGauge::Position() const { return SubModel != nullptr ? SubModel->GeometryCentre(1.f) : glm::vec3(0.f); }
