@@ -6,7 +6,3 @@ bool TDriverCab::ReadControl(cParser &, std::string const &, int) { return false
 bool TDriverCab::ReadIndicator(cParser &, std::string const &, int) { return false; }
 void TDriverCab::ResetControls() {}
 void TDriverCab::InitialiseControlPositions(int) {}
-void TDriverCab::ResetSoundOffsets() {}
-void TDriverCab::PlaceSounds(glm::vec3 const &) {}
-bool TDriverCab::LoadInternalData(std::string const &) { return false; }
-bool TDriverCab::Update(double) { return true; }
