@@ -68,11 +68,6 @@ std::uint16_t TDriverCab::NetworkId() {
 }
 
 // Stand-ins from here on, each replaced by its owner's file.
-bool TDriverCab::Update(double)
-{
-    return true;
-}
-
 glm::dvec3 TDriverCab::ClampToCab(glm::dvec3 const &offset) const {
     return offset;
 }
