@@ -238,3 +238,6 @@ std::uint16_t TDriverCab::NetworkId() {
 }
 
 // Stand-ins from here on, each replaced by its owner's file.
+void TDriverCab::GetHardwareState(cab_hardware_state &state) const {
+    state = cab_hardware_state{};
+}
