@@ -49,7 +49,7 @@ TDynamicObject *TDriverCab::VehicleAtPoint(bool free_fly_on, glm::vec3 const &po
     auto const &leading = vehicle.LeadingCursor == 0 ? vehicle.AxleFront : vehicle.AxleRear;
     auto const &other = vehicle.LeadingCursor == 0 ? vehicle.AxleRear : vehicle.AxleFront;
     glm::dvec3 const target{point};
-    int end = 0;
+    int end = 0; // not -2: the vehicle with an end near the point, as the coupling commands point at couplers
     if (auto *found = vehicle.FindVehicleAtPoint(target, leading.Track, 1, vehicle_search_distance, end)) {
         return found;
     }
