@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -75,11 +74,6 @@ bool find_section(cParser &parser, std::string const &keyword) {
 glm::vec3 centre_of(TCab const &end) {
     return {static_cast<float>((end.low.x + end.high.x) / 2.0), static_cast<float>((end.low.y + end.high.y) / 2.0 + 1.0),
             static_cast<float>((end.low.z + end.high.z) / 2.0)};
-}
-
-glm::vec3 button_position(TCabButton const &button) {
-    auto const *submodel = button.SubmodelOn != nullptr ? button.SubmodelOn : button.SubmodelOff;
-    return submodel != nullptr ? submodel->GeometryCentre(std::numeric_limits<float>::max()) : glm::vec3{0.f};
 }
 
 // Milliseconds as read to seconds; -1 up to 0 stays: such a screen renders once.
@@ -304,7 +298,7 @@ bool TDriverCab::LoadCabDefinition(int occupied_cab, std::string const &file_nam
     }
     auto const centre = centre_of(ends[static_cast<std::size_t>(cab)]);
     if (radio_position == glm::vec3{0.f}) {
-        radio_position = button_position(i_radio);
+        radio_position = i_radio.Position();
     }
     if (radio_position == glm::vec3{0.f}) {
         radio_position = centre;

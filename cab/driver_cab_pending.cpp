@@ -1,5 +1,5 @@
-// Least bodies of the cab functions the definition reader calls whose own files have not landed on this
-// branch yet; each goes when its owner's file is merged.
+// Least bodies of the keyword functions the definition reader calls, until their own file lands on this
+// branch: no keyword is taken, so the reader skips every control and lamp entry.
 #include "cab/driver_cab.h"
 
 bool TDriverCab::ReadControl(cParser &, std::string const &, int) { return false; }

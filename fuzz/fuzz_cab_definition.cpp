@@ -79,14 +79,6 @@ std::unique_ptr<TDynamicObject> make_vehicle() {
     return vehicle;
 }
 
-void bind(TDriverCab &cab, TDynamicObject &vehicle) {
-    cab.occupied_vehicle = &vehicle;
-    cab.vehicle_name = vehicle.Name;
-    cab.occupied_mover = vehicle.Physics.get();
-    cab.controlling_mover_ = vehicle.Physics.get();
-    cab.unit_mover = vehicle.Physics.get();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
@@ -102,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     settings.cosmetic_random_engine.seed(5489u);
     auto vehicle = make_vehicle();
     auto cab = std::make_unique<TDriverCab>();
-    bind(*cab, *vehicle);
+    cab->BindVehicle(vehicle.get());
     cab->LoadInternalData("fuzz.mmd");
     for (int const occupied : {1, -1, 0}) {
         vehicle->Physics->OccupiedCab = occupied;

@@ -1,26 +1,24 @@
-// The cab definition tests' set-up: a scratch vehicle directory with the fixture cab model, a vehicle,
-// a heap cab bound to it, and a renderer whose materials have a texture that needs no GL.
+// The cab definition tests' set-up: the fixture locomotive with a bound heap cab, definitions written as
+// its appearance file, and a renderer whose materials have a texture that needs no GL.
 #pragma once
 
-#include <filesystem>
+#include <algorithm>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "../core/test_support.h"
-#include "../support/logged_test.h"
 #include "cab/driver_cab.h"
-#include "core/file_resolver.h"
-#include "core/settings.h"
+#include "cab_fixture.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/null_renderer.h"
-#include "physics/vehicle_physics.h"
 #include "resources/model_cache.h"
 #include "resources/texture.h"
+#include "simulation/vehicle_registry.h"
 #include "vehicle/dynamic_object.h"
 
-namespace test_support {
+namespace cab_test {
 
 // Every material's texture is one record without pixels, so making its GL object does nothing.
 class screen_test_renderer : public null_renderer {
@@ -34,64 +32,45 @@ private:
     opengl_texture texture_;
 };
 
-class cab_definition_test : public logged_test {
+class cab_definition_test : public cab_fixture {
 protected:
-    void SetUp() override {
-        logged_test::SetUp();
-        std::filesystem::copy(std::filesystem::path(ZQ_TEST_DIR) / "fixtures/definition", scratch.path() / "dynamic/cabfix",
-                              std::filesystem::copy_options::recursive);
-        directory = std::make_unique<working_directory>(scratch.path());
-        previous_renderer = std::move(global_renderer());
-        global_renderer() = std::make_unique<screen_test_renderer>();
-        make_vehicle();
+    cab_definition_test() {
+        write_file(std::string(vehicle_directory) + "screen.py", "");
+        start(std::make_unique<screen_test_renderer>());
     }
-    void TearDown() override {
+
+    // The renderer goes in before any model is read: material numbers belong to it.
+    void start(std::unique_ptr<gfx_renderer> renderer) {
         cab.reset();
-        vehicle.reset();
-        model_cache::instance().clear();
-        global_renderer() = std::move(previous_renderer);
-        directory.reset();
+        simulation_vehicles_reset();
+        global_renderer() = std::move(renderer);
+        loco = vehicle("loco");
+        cab = bound_cab(loco);
     }
 
-    // The vehicle of type "t" whose body model is the fixture cab, and a fresh cab in it.
-    void make_vehicle() {
-        cab.reset();
-        vehicle = std::make_unique<TDynamicObject>();
-        vehicle->Name = "cabfix";
-        vehicle->BaseDir = "dynamic/cabfix/";
-        vehicle->Physics = std::make_unique<TVehiclePhysics>(0.0, "t", "cabfix", 1);
-        vehicle->Model = model_cache::find_or_load("dynamic/cabfix/cab", true);
-        fresh_cab();
-    }
-
-    void fresh_cab() {
-        cab = std::make_unique<TDriverCab>();
-        cab->occupied_vehicle = vehicle.get();
-        cab->occupied_mover = vehicle->Physics.get();
-        cab->controlling_mover_ = vehicle->Physics.get();
-        cab->vehicle_name = vehicle->Name;
-    }
-
-    void use_null_renderer() {
-        cab.reset();
-        vehicle.reset();
-        model_cache::instance().clear();
-        global_renderer() = std::make_unique<null_renderer>();
-        make_vehicle();
-    }
-
-    // Writes the vehicle's appearance file and reads the definition of the occupied cab from it.
-    bool load(std::string const &text, int occupied) {
-        scratch.write("dynamic/cabfix/t.mmd", text);
-        clear_file_resolver_cache();
+    // The text as the vehicle type "t"'s cab sections; reads the occupied cab's definition from it.
+    bool load(std::string const &sections, int occupied) {
+        write_type("t", sections);
         return cab->LoadCabDefinition(occupied, "t.mmd");
     }
 
-    scratch_directory scratch;
-    std::unique_ptr<working_directory> directory;
-    std::unique_ptr<gfx_renderer> previous_renderer;
-    std::unique_ptr<TDynamicObject> vehicle;
+    // The line of the written appearance file on which the text first occurs.
+    int line_of(std::string const &text) const {
+        std::ifstream file(scratch.path() / vehicle_directory / "t.mmd", std::ios::binary);
+        std::string const content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        auto const end = content.begin() + static_cast<std::ptrdiff_t>(content.find(text));
+        return 1 + static_cast<int>(std::count(content.begin(), end, '\n'));
+    }
+
+    TDynamicObject *loco = nullptr;
     std::unique_ptr<TDriverCab> cab;
+
+private:
+    // The models and vehicles made through the previous renderer go with it.
+    static void simulation_vehicles_reset() {
+        simulation::vehicles().clear();
+        model_cache::instance().clear();
+    }
 };
 
-} // namespace test_support
+} // namespace cab_test

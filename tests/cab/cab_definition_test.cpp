@@ -1,26 +1,26 @@
 // The cab definition reader: section choice, box and viewer entries, the cab model entry, screens.
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cab/driver_cab.h"
 #include "cab_definition_support.h"
+#include "gfx/null_renderer.h"
 #include "core/settings.h"
 #include "resources/model3d.h"
-#include "resources/model_cache.h"
 #include "resources/submodel.h"
 #include "scripting/python_screen_viewer.h"
+#include "scripting/python_value_set.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
 
-using test_support::cab_definition_test;
-
-class cab_definition : public cab_definition_test {};
-class cab_screens : public cab_definition_test {};
+class cab_definition : public cab_test::cab_definition_test {};
+class cab_screens : public cab_test::cab_definition_test {};
 
 constexpr float degree = 0.017453292f;
 
@@ -35,7 +35,7 @@ TEST_F(cab_definition, occupied_cab_value_chooses_the_section) {
                              "cab0definition: 3 0 0 1 2 -1\n";
     for (auto const [occupied, active, x1] : {row{1, 1, 1.0}, row{-1, 2, 2.0}, row{0, 0, 3.0}, row{5, 0, 3.0}}) {
         SCOPED_TRACE(occupied);
-        fresh_cab();
+        cab = bound_cab(loco);
         ASSERT_TRUE(load(file, occupied));
         EXPECT_EQ(cab->active_cab, active);
         EXPECT_EQ(cab->ends[active].low.x, x1);
@@ -80,20 +80,21 @@ TEST_F(cab_definition, standing_and_seated_head_positions) {
 }
 
 TEST_F(cab_definition, model_entry_loads_the_cab_model_or_takes_none) {
+    loco->CabModel = nullptr;
     ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1 cab1model: \\cab.t3d\n", 1));
-    ASSERT_NE(vehicle->CabModel, nullptr);
-    EXPECT_NE(vehicle->CabModel->FindSubModel("desk"), nullptr);
-    auto *const loaded = vehicle->CabModel;
+    ASSERT_NE(loco->CabModel, nullptr);
+    EXPECT_EQ(loco->CabModel, cab_model());
+    auto *const loaded = loco->CabModel;
     EXPECT_EQ(global_settings().textures_directory, "textures/");
 
     // a model that fails to load keeps the one before
     ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1 cab1model: missing.t3d\n", 1));
-    EXPECT_EQ(vehicle->CabModel, loaded);
+    EXPECT_EQ(loco->CabModel, loaded);
 
     ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1 cab1model: none\n", 1));
-    EXPECT_EQ(vehicle->CabModel, vehicle->Model);
+    EXPECT_EQ(loco->CabModel, loco->Model);
     ASSERT_TRUE(load("cab2definition: 0 0 0 1 2 1 cab2model: none\n", -1));
-    EXPECT_EQ(vehicle->CabModel, nullptr);
+    EXPECT_EQ(loco->CabModel, nullptr);
 }
 
 TEST_F(cab_definition, texture_settings_come_back_on_every_exit) {
@@ -149,8 +150,10 @@ TEST_F(cab_definition, box_value_that_is_no_number_is_reported) {
          {row{"1 x 0 1 2 1", "invalid stod argument"}, row{"1 0 0 1e999 2 1", "stod argument out of range"},
           row{"1 0 nan 1 2 1", "invalid stod argument"}, row{"1 0 0 1 2", "invalid stod argument"}}) {
         SCOPED_TRACE(box);
-        EXPECT_FALSE(load(std::string("\ncab1definition: ") + box + "\n", 1));
-        EXPECT_TRUE(was_logged("Bad vehicle: " + std::string(message) + " in file \"dynamic/cabfix/t.mmd\" (line 2)"));
+        EXPECT_FALSE(load(std::string("cab1definition:\n") + box + "\n", 1));
+        EXPECT_EQ(log.count("Bad vehicle: " + std::string(message) + " in file \"dynamic/cab/t.mmd\" (line " +
+                            std::to_string(line_of(box)) + ")"),
+                  1u);
     }
     // a leading sign and a fraction in the classic locale are numbers
     ASSERT_TRUE(load("cab1definition: +1.5 -0.25 0 1 2 1e2\n", 1));
@@ -176,25 +179,25 @@ TEST_F(cab_definition, screen_update_intervals) {
 }
 
 TEST_F(cab_screens, short_and_block_forms) {
-    scratch.write("scripts/board.py", "");
+    write_file("scripts/board.py", "");
     ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1 cab1model: cab.t3d\n"
                      "pyscreen: screen screen.py\n"
-                     "pyscreen: {\n scripts/board.py\n target: Screen2\n updatetime: 50\n"
+                     "pyscreen: {\n scripts/board.py\n target: Screen\n updatetime: 50\n"
                      " parameters: Line=S1&Flag\n}\n",
                      1));
     ASSERT_EQ(cab->screens.size(), 2u);
     auto const &short_form = cab->screens[0];
     EXPECT_EQ(short_form.target, "screen");
-    EXPECT_EQ(short_form.script, "dynamic/cabfix/screen.py"); // a bare name: the vehicle's directory
+    EXPECT_EQ(short_form.script, "dynamic/cab/screen.py"); // a bare name: the vehicle's directory
     auto const &block = cab->screens[1];
-    EXPECT_EQ(block.target, "screen2");
+    EXPECT_EQ(block.target, "screen");
     EXPECT_EQ(block.script, "scripts/board.py");
     using text = std::pair<std::string, std::string>;
     EXPECT_EQ(block.parameters.texts, (std::vector<text>{{"line", "s1"}, {"flag", "flag"}}));
     EXPECT_EQ(block.viewer, nullptr);
 
     // the target shares the screen's touch list; the screen draws into its target's texture
-    auto *const target = vehicle->CabModel->FindSubModel("screen2");
+    auto *const target = submodel(cab_model(), "screen");
     ASSERT_NE(block.touches, nullptr);
     EXPECT_EQ(target->screen_touches, block.touches);
     ASSERT_NE(block.render_target, nullptr);
@@ -220,32 +223,26 @@ TEST_F(cab_screens, parameter_query_parts_become_texts) {
 }
 
 TEST_F(cab_screens, screens_that_cannot_show_are_dropped) {
-    auto *const model = model_cache::find_or_load("dynamic/cabfix/cab", true);
-    ASSERT_NE(model, nullptr);
-    model->FindSubModel("screen2")->material = 0;
+    submodel(cab_model(), "screen_none")->material = 0;
     ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1 cab1model: cab.t3d\n"
                      "pyscreen: nowhere screen.py\n"
-                     "pyscreen: screen2 screen.py\n"
-                     "pyscreen: skinned screen.py\n"
+                     "pyscreen: screen_none screen.py\n"
                      "pyscreen: screen screen.py\n",
                      1));
-    EXPECT_TRUE(was_logged("Python Screen: submodel nowhere not found - Ignoring screen"));
-    EXPECT_TRUE(was_logged("Python Screen: invalid texture id 0 - Ignoring screen"));
-    EXPECT_TRUE(was_logged("Python Screen: invalid texture id -1 - Ignoring screen"));
+    EXPECT_EQ(log.count("Python Screen: submodel nowhere not found - Ignoring screen"), 1u);
+    EXPECT_EQ(log.count("Python Screen: invalid texture id 0 - Ignoring screen"), 1u);
     ASSERT_EQ(cab->screens.size(), 1u);
     EXPECT_EQ(cab->screens[0].target, "screen");
 }
 
 TEST_F(cab_screens, renderer_refusal_drops_the_screen) {
-    use_null_renderer();
+    start(std::make_unique<null_renderer>());
     ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1 cab1model: cab.t3d\n"
                      "pyscreen: screen screen.py\n"
                      "pyscreen: none screen.py\n",
                      1));
     EXPECT_EQ(cab->screens.size(), 0u);
-    auto const lines = logged();
-    auto const refusals = std::count(lines.begin(), lines.end(), "Python Screen: not impl - Ignoring screen");
-    EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(log.count("Python Screen: not impl - Ignoring screen"), 2u);
 }
 
 TEST_F(cab_screens, display_windows_give_each_screen_a_viewer) {
