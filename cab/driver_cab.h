@@ -180,6 +180,13 @@ public:
     bool RadioPowered() const;
     // The channel of the vehicle's driver; -1 (matching none) without one.
     int TunedChannel() const;
+    void UpdateLocalBrakeSounds(double dt);
+    void UpdateAirSounds();
+    void UpdateBrakeSound(bool muted);
+    // The brake force at full cylinder pressure and the present speed, per brake block; at least 1.
+    float FullBrakeForce() const;
+    void UpdateTachoSound();
+    void UpdateAlerterSounds();
 
     // the internal-data sounds, absent until their key is read
     std::optional<sound_source> controller_sound;           // "ctrl:"
@@ -211,6 +218,8 @@ public:
     // the tachograph the "tachoclock:" sound follows; nothing in the vehicle keeps one yet
     int tacho_state = 0;
     float tacho_value = 0.f;
+    // the odometer click sounds once this passes the driver's distance value; -1 none pending
+    float distance_sound_trigger = -1.f;
 
     struct radio_message {
         int channel = 0;
