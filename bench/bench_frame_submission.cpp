@@ -1,5 +1,7 @@
-// Draw submission of the modern renderer: 2,000 small chunks with material binds against one draw of the same triangles.
+// Draw submission of the modern renderer: 2,000 small chunks with material binds against one draw of the same
+// triangles and against the driver's bare loop of 2,000 draws with a block upload each.
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -134,6 +136,20 @@ struct frame_scene {
     int baseline_vertices = 0;
 };
 
+// Mean wall time of one iteration of each baseline, for the ratios the chunk row reports.
+double single_draw_ms = 0.0;
+double bare_loop_ms = 0.0;
+
+template <typename Body>
+double timed_iterations(benchmark::State &state, Body &&body) {
+    auto const begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        body();
+    }
+    auto const elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin);
+    return state.iterations() > 0 ? elapsed.count() / static_cast<double>(state.iterations()) : 0.0;
+}
+
 frame_scene &scene() {
     static frame_scene instance;
     return instance;
@@ -144,30 +160,59 @@ void submit_chunks(benchmark::State &state) {
     frame.bind_target();
     frame.draw_chunks(); // the warm-up frame uploads every chunk
     glFinish();
-    for (auto _ : state) {
+    auto const ms = timed_iterations(state, [&frame] {
         frame.bind_target();
         frame.draw_chunks();
         glFinish();
-    }
+    });
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * chunk_count);
+    if (single_draw_ms > 0.0) {
+        state.counters["over_single_draw"] = ms / single_draw_ms;
+    }
+    if (bare_loop_ms > 0.0) {
+        state.counters["over_bare_loop"] = ms / bare_loop_ms;
+    }
 }
 
 void single_draw_baseline(benchmark::State &state) {
     auto &frame = scene();
     auto const &program = *frame.renderer->Material_Data(frame.materials[0]).shader;
-    for (auto _ : state) {
+    single_draw_ms = timed_iterations(state, [&frame, &program] {
         frame.bind_target();
         frame.renderer->model_ubo->upload_range(&frame.renderer->model_ubs, 0, sizeof(frame.renderer->model_ubs));
         program.bind();
         frame.baseline_array->bind();
         glDrawArrays(GL_TRIANGLES, 0, frame.baseline_vertices);
         glFinish();
-    }
+    });
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * chunk_count);
+}
+
+// What the driver itself costs for the chunks' pattern: the same 2,000 draws from the one buffer,
+// each after its own 256-byte model-block upload, with no renderer in between.
+void bare_loop_baseline(benchmark::State &state) {
+    auto &frame = scene();
+    auto const &program = *frame.renderer->Material_Data(frame.materials[0]).shader;
+    auto block = frame.renderer->model_ubs;
+    int const vertices_per_chunk = triangles_per_chunk * 3;
+    bare_loop_ms = timed_iterations(state, [&] {
+        frame.bind_target();
+        program.bind();
+        frame.baseline_array->bind();
+        for (int i = 0; i < chunk_count; ++i) {
+            block.modelview[3][0] = 0.001f * static_cast<float>(i % 40);
+            frame.renderer->model_ubo->upload_range(&block, 0, sizeof(block));
+            glDrawArrays(GL_TRIANGLES, i * vertices_per_chunk, vertices_per_chunk);
+        }
+        glFinish();
+    });
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * chunk_count);
 }
 
 } // namespace
 
-BENCHMARK(submit_chunks)->Unit(benchmark::kMillisecond);
+// The baselines run first, so the chunk row can report its ratios to both.
 BENCHMARK(single_draw_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(bare_loop_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(submit_chunks)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

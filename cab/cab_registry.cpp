@@ -19,6 +19,11 @@ bool networking_configured()
 
 void cab_table::update(double dt)
 {
+    update(dt, [](TDriverCab &cab, double step) { cab.Update(step); });
+}
+
+void cab_table::update(double dt, std::function<void(TDriverCab &, double)> const &step)
+{
     // A cab's update may move it into another vehicle: that empties its slot and appends it again,
     // so slots are read afresh by index and the pass stops at the count it started with.
     auto const count = size();
@@ -27,7 +32,7 @@ void cab_table::update(double dt)
         if (cab == nullptr) {
             continue;
         }
-        cab->Update(dt);
+        step(*cab, dt);
         if (at(position) != cab) {
             continue; // released during its update; re-registered cabs come after the count
         }

@@ -1,6 +1,7 @@
 // simulation::cab_registry: the driver cabs by the name of their vehicle, and their per-step pass.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -14,6 +15,8 @@ public:
     // Once per simulation step with the step's delta, seconds: updates every cab, deletes the
     // flagged ones and, without networking, every cab but the player's.
     void update(double dt);
+    // The same pass with another step in place of TDriverCab::Update.
+    void update(double dt, std::function<void(TDriverCab &, double)> const &step);
     // The first cab, in registry order, whose id is the id's low 16 bits; null for 0. Cabs passed
     // on the way get their ids.
     TDriverCab *find_by_network_id(int id);

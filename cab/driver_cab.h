@@ -105,11 +105,14 @@ public:
     // ==== update, dispatch and instruments (cab-update) ====
     using command_handler = void (*)(TDriverCab &, command_packet const &);
     using handler_table = std::unordered_map<command_id, command_handler>;
-    static handler_table const CommandHandlers; // filled by the handler issue; empty until then
+    static handler_table const CommandHandlers; // empty until the command handlers land
+    // One step of the cab: timers, commands, the cab end, instruments, screens and sounds. Always true.
     bool Update(double dt);
     // Takes every packet addressed to the cab and runs it through the table.
     void DispatchCommands(handler_table const &handlers);
+    // The gauges, lamps, clocks, tables and cab light from the vehicle's state.
     void UpdateInstruments(double dt);
+    // Stand-in until the screen updates land: does nothing.
     void UpdateScreens(double dt);
     // The lamps and values a hardware desk mirrors.
     void GetHardwareState(cab_hardware_state &state) const;
@@ -125,7 +128,7 @@ public:
     int line_breaker_state = 0;               // 0 open, 1 closed or closing, 2 held long enough
     float held_switch_timer = 0.f;            // s
     std::array<float, 2> door_timers{-1.f, -1.f}; // s, -1 not running
-    float master_controller_step_timer = 0.f;    // s
+    float master_controller_step_timer = 0.f;    // s; also the held-control delay a release sets
     bool doors_open = false;
     bool door_permit_left = false;
     bool door_permit_right = false;

@@ -360,6 +360,7 @@ public:
     float AmbientFactor = 0.f; // 0: not set (full light)
     std::unordered_map<std::string, std::string> LoadModelNames;
     glm::vec3 CabLightColor{0.9f, 0.76235294f, 0.62117642f};
+    float CabLightLevel = 0.f; // the occupied cab end's light, 0..1, written by the cab
     std::vector<TInteriorSection> InteriorSections;
     bool PassengerLightsOn = false;
     std::vector<TInteriorSection *> LoadPlaces;
