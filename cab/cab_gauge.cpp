@@ -376,6 +376,8 @@ float TCabGauge::GetScaledValue() const
     return ((1.f - t) * Scale + t * EndScale) * Value + Offset;
 }
 
+glm::vec3 TCabGauge::Position() const { return SubModel != nullptr ? SubModel->GeometryCentre(1.f) : glm::vec3(0.f); }
+
 void TCabGauge::UpdateSubmodel(TSubModel *submodel) const
 {
     if (submodel == nullptr) {
@@ -421,5 +423,3 @@ void TCabGauge::animate_digits(TSubModel &submodel, float scaled) const
         }
     }
 }
-
-glm::vec3 TCabGauge::Position() const { return SubModel != nullptr ? SubModel->GeometryCentre(1.f) : glm::vec3(0.f); }
