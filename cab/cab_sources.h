@@ -4,6 +4,7 @@
 #include <string_view>
 
 class TDriverCab;
+class TVehiclePhysics;
 
 namespace cab_sources {
 
@@ -25,9 +26,14 @@ constexpr bool gauge_needs_power(std::string_view keyword)
     return false;
 }
 
+// The powered vehicle coupled by a control coupling at the occupied cab's end; null when there is none.
+TVehiclePhysics const *second_unit(TDriverCab const &cab);
+
 // The gauges that show a continuous vehicle value (controllers, handles, key, voltages, gear) take it.
 void set_continuous_gauges(TDriverCab &cab);
-// One animation step of every member gauge; power is the battery-or-converter condition.
+// The second unit's currents, water temperature and oil pressure, on the gauges that exist.
+void set_second_unit_gauges(TDriverCab &cab, TVehiclePhysics const &second);
+// One animation step of every member gauge but the clock hands; power is the battery-or-converter condition.
 void step_member_gauges(TDriverCab &cab, bool power);
 // While power holds every lamp member is turned from its state; then each runs its update with power.
 void update_lamps(TDriverCab &cab, bool power);

@@ -238,13 +238,6 @@ std::uint16_t TDriverCab::NetworkId() {
 }
 
 // Stand-ins from here on, each replaced by its owner's file.
-bool TDriverCab::Update(double)
-{
-    return true;
-}
-
-void TDriverCab::UpdateScreens(double) {}
-
 void TDriverCab::GetHardwareState(cab_hardware_state &state) const
 {
     state = cab_hardware_state{};

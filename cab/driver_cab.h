@@ -122,7 +122,7 @@ public:
     int wobble_second = -1;
     float line_voltage = 0.f;                 // V
     std::array<float, 4> meter_currents{};    // A: 0 the total, 1..3 the groups
-    std::array<float, 3> engine_speeds{};     // per unit
+    std::array<float, 3> engine_speeds{};     // rev/min, of units 1..3
     double limiting_pipe_pressure = 0.0;      // MPa
     double distance_counter = 0.0;            // m; -1 off
     int line_breaker_state = 0;               // 0 open, 1 closed or closing, 2 held long enough
@@ -146,12 +146,18 @@ public:
     bool master_controller_held = false; // a master-controller command is held
     // the train table for screens: per-vehicle values of up to 20 vehicles
     struct train_row {
-        std::array<float, 7> values{}; // bc, bp, sp, cp, rp, mass, spring; "brakes:" reads 0..3
-        std::array<bool, 8> states{};  // door and slip states
-        std::string text;
-        std::string text2;
+        // bar, except the mass (kg); "brakes:" reads the first four
+        enum value : int { brake_cylinder, brake_pipe, supply, control, reservoir, mass, spring_brake };
+        // the vehicle's own sides
+        enum state : int { doors, doors_left, doors_right, doorstep_left, doorstep_right, spring_active,
+                           spring_shutoff, slip };
+        std::array<float, 7> values{};
+        std::array<bool, 8> states{};
+        std::string text;  // the vehicle's type
+        std::string text2; // the vehicle's name
     };
     std::array<train_row, 20> train_table;
+    int train_rows = 0; // vehicles entered, from the active cab's end
     std::array<std::array<float, 10>, 9> induction_motor_table{}; // row 0 the train, 1..8 the units
     int induction_motor_rows = 0;
 
@@ -174,6 +180,13 @@ public:
     bool RadioPowered() const;
     // The channel of the vehicle's driver; -1 (matching none) without one.
     int TunedChannel() const;
+    void UpdateLocalBrakeSounds(double dt);
+    void UpdateAirSounds();
+    void UpdateBrakeSound(bool muted);
+    // The brake force at full cylinder pressure and the present speed, per brake block; at least 1.
+    float FullBrakeForce() const;
+    void UpdateTachoSound();
+    void UpdateAlerterSounds();
 
     // the internal-data sounds, absent until their key is read
     std::optional<sound_source> controller_sound;           // "ctrl:"
@@ -205,6 +218,8 @@ public:
     // the tachograph the "tachoclock:" sound follows; nothing in the vehicle keeps one yet
     int tacho_state = 0;
     float tacho_value = 0.f;
+    // the odometer click sounds once this passes the driver's distance value; -1 none pending
+    float distance_sound_trigger = -1.f;
 
     struct radio_message {
         int channel = 0;
