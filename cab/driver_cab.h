@@ -180,6 +180,8 @@ public:
     bool RadioPowered() const;
     // The channel of the vehicle's driver; -1 (matching none) without one.
     int TunedChannel() const;
+    // The keys of the file's "internaldata:" part into their slots.
+    void ReadInternalSounds(std::string const &file_name);
     void UpdateLocalBrakeSounds(double dt);
     void UpdateAirSounds();
     void UpdateBrakeSound(bool muted);
