@@ -90,6 +90,21 @@ TEST_F(cab_geometry, vehicle_at_a_point_searches_both_ways_only_in_free_fly)
     EXPECT_EQ(cab->VehicleAtPoint(true, glm::vec3(50.f, 0.f, 100.f)), nullptr);
 }
 
+TEST_F(cab_geometry, control_names_cover_both_parts_of_a_control)
+{
+    write_type("named", "cab1definition: -0.6 1.2 7.4 0.6 3.2 6.2\n"
+                        "cab1model: cab.t3d\n"
+                        "battery_sw: button2 rot 1 0 0\n");
+    auto *loco = vehicle("loco", "named", 500.0, "1");
+    auto cab = std::make_unique<TDriverCab>();
+    ASSERT_TRUE(cab->Init(loco, false));
+    // "button2" has only its "_off" and "_on" parts
+    EXPECT_EQ(cab->ControlNameOf(submodel(loco->CabModel, "button2_off")), "battery_sw:");
+    EXPECT_EQ(cab->ControlNameOf(submodel(loco->CabModel, "button2_on")), "battery_sw:");
+    EXPECT_EQ(cab->ControlNameOf(submodel(loco->CabModel, "desk")), "");
+    EXPECT_EQ(cab->ControlNameOf(nullptr), "");
+}
+
 TEST_F(cab_geometry, distance_counter_runs_only_while_powered)
 {
     struct row {
