@@ -335,7 +335,7 @@ TEST_F(driving_update, tooltip_names_the_picked_cab_control)
         bool flying;
         std::string text;
     };
-    for (auto const &r : {row{&lever, false, false, "master controller [KEYS]"},
+    for (auto const &r : {row{&lever, false, false, "master controller [num_+] [num_-]"},
                           row{&desk, false, false, ""}, row{nullptr, false, false, ""},
                           row{&lever, true, false, "lever_part"}, row{&lever, false, true, ""}}) {
         picks->picked = r.picked;
