@@ -39,13 +39,14 @@ std::string fixture_model() {
     float x = -1.f;
     for (char const *name : {"mainctrl", "scndctrl", "dirkey", "brakectrl", "localbrake", "jointctrl", "battery_sw",
                              "main_sw", "cablight_sw", "tachometer", "pipepress", "brakepress", "screen", "clockshand",
-                             "clockmhand", "clockhhand", "distcounter"}) {
+                             "clockmhand", "clockhhand", "speedometer", "distcounter"}) {
         model += mesh_node(name, "desk", x += 0.1f, 2.f, 1.f);
     }
     for (char const *digit : {"0", "1", "2"}) {
         model += mesh_node(digit, "distcounter", x += 0.05f, 0.f, 0.f);
     }
-    for (std::string const lamp : {"battery", "mainbreaker", "slippery", "radio", "cablight"}) {
+    for (std::string const lamp : {"battery", "mainbreaker", "slippery", "radio", "cablight", "battery_lamp",
+                                   "mainbreaker_lamp", "slip_lamp", "radio_lamp", "cablight_lamp"}) {
         model += mesh_node(lamp + "_on", "desk", x, 2.2f, 1.1f);
         model += mesh_node(lamp + "_off", "desk", x += 0.1f, 2.2f, 1.1f);
     }

@@ -148,13 +148,18 @@ TEST_F(cab_definition, box_value_that_is_no_number_is_reported) {
     };
     for (auto const [box, message] :
          {row{"1 x 0 1 2 1", "invalid stod argument"}, row{"1 0 0 1e999 2 1", "stod argument out of range"},
-          row{"1 0 nan 1 2 1", "invalid stod argument"}, row{"1 0 0 1 2", "invalid stod argument"}}) {
+          row{"1 0 nan 1 2 1", "invalid stod argument"}, row{"1 0 0 1 ,5 2", "invalid stod argument"}}) {
         SCOPED_TRACE(box);
+        log.clear();
         EXPECT_FALSE(load(std::string("cab1definition:\n") + box + "\n", 1));
         EXPECT_EQ(log.count("Bad vehicle: " + std::string(message) + " in file \"dynamic/cab/t.mmd\" (line " +
                             std::to_string(line_of(box)) + ")"),
                   1u);
     }
+    // the input ending inside the box
+    log.clear();
+    EXPECT_FALSE(load("cab1definition: 1 0 0 1 2", 1));
+    EXPECT_EQ(log.count_starting("Bad vehicle: invalid stod argument in file \"dynamic/cab/t.mmd\""), 1u);
     // a leading sign and a fraction in the classic locale are numbers
     ASSERT_TRUE(load("cab1definition: +1.5 -0.25 0 1 2 1e2\n", 1));
     EXPECT_EQ(cab->ends[1].low, glm::dvec3(1.5, -0.25, 0.0));

@@ -104,19 +104,19 @@ TDynamicObject *cab_fixture::vehicle(std::string const &name, std::string const 
 }
 
 cab_fixture::pair cab_fixture::coupled_locomotives(std::string const &front_name, std::string const &rear_name,
-                                                   std::string const &driver)
+                                                   std::string const &driver, double offset)
 {
-    auto *front = vehicle(front_name, "cabloco", 500.0, driver);
-    auto *rear = vehicle(rear_name, "cabloco", 500.0 - front->Physics->L);
+    auto *front = vehicle(front_name, "cabloco", offset, driver);
+    auto *rear = vehicle(rear_name, "cabloco", offset - front->Physics->L);
     front->Couple(rear, every_coupling);
     return {front, rear};
 }
 
 cab_fixture::unit cab_fixture::two_car_unit(std::string const &head_name, std::string const &motor_name,
-                                            std::string const &driver, std::string const &head_type)
+                                            std::string const &driver, std::string const &head_type, double offset)
 {
-    auto *head = vehicle(head_name, head_type, 500.0, driver);
-    auto *motor = vehicle(motor_name, "cabmotor", 500.0 - head->Physics->L);
+    auto *head = vehicle(head_name, head_type, offset, driver);
+    auto *motor = vehicle(motor_name, "cabmotor", offset - head->Physics->L);
     head->Couple(motor, every_coupling);
     return {head, motor};
 }

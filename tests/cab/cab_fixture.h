@@ -58,6 +58,7 @@ protected:
     std::filesystem::path write_file(std::string const &relative, std::string const &text) const;
 
     // A vehicle of the type on the line, its front at z = offset, owned by the vehicle registry.
+    // Vehicles stay on the line until the test ends: give each its own name and place.
     // driver: "1" or "2" a driver in that cab, "p" a passenger, anything else none.
     TDynamicObject *vehicle(std::string const &name, std::string const &type = "cabloco", double offset = 500.0,
                             std::string const &driver = "nobody", bool reversed = false);
@@ -67,7 +68,7 @@ protected:
         TDynamicObject *rear;
     };
     pair coupled_locomotives(std::string const &front_name = "loco_a", std::string const &rear_name = "loco_b",
-                             std::string const &driver = "1");
+                             std::string const &driver = "1", double offset = 500.0);
     // The two-car unit: the control car "cabhead" with the driver in cab 1, then the motor car
     // "cabmotor" behind it, coupled with every kind (the unit and control bits included). The
     // head's controlling and unit movers are the motor car's, its occupied mover its own.
@@ -76,7 +77,8 @@ protected:
         TDynamicObject *motor;
     };
     unit two_car_unit(std::string const &head_name = "head", std::string const &motor_name = "motor",
-                      std::string const &driver = "1", std::string const &head_type = "cabhead");
+                      std::string const &driver = "1", std::string const &head_type = "cabhead",
+                      double offset = 500.0);
 
     // The fixture cab model through the model cache, as the cab definition loads it.
     static TModel3d *cab_model();

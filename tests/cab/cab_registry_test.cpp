@@ -8,7 +8,6 @@
 #include "cab/cab_registry.h"
 #include "cab/driver_cab.h"
 #include "core/settings.h"
-#include "simulation/vehicle_registry.h"
 #include "vehicle/dynamic_object.h"
 #include "cab_fixture.h"
 
@@ -50,10 +49,9 @@ TEST_F(cab_registry, without_networking_only_the_players_cab_survives_a_pass)
         bool client;
         bool other_stays;
     };
-    for (auto const &r : {row{"alone", false, false, false}, row{"server", true, false, true},
-                          row{"client", false, true, true}}) {
+    row const rows[] = {{"alone", false, false, false}, {"server", true, false, true}, {"client", false, true, true}};
+    for (auto const &r : rows) {
         simulation::cab_registry.clear();
-        simulation::vehicles().clear();
         auto &settings = global_settings();
         settings.network_server.clear();
         settings.network_client.reset();
@@ -63,14 +61,17 @@ TEST_F(cab_registry, without_networking_only_the_players_cab_survives_a_pass)
         if (r.client) {
             settings.network_client = std::make_pair(std::string("tcp"), std::string("127.0.0.1:7424"));
         }
-        simulation::player_cab = registered_cab(vehicle("player", "cabloco", 100.0));
-        registered_cab(vehicle("other", "cabloco", 300.0));
+        std::string const player = std::string("player_") + r.name;
+        std::string const other = std::string("other_") + r.name;
+        double const offset = 100.0 + 300.0 * static_cast<double>(&r - rows);
+        simulation::player_cab = registered_cab(vehicle(player, "cabloco", offset));
+        registered_cab(vehicle(other, "cabloco", offset + 100.0));
 
         simulation::cab_registry.update(0.02);
-        EXPECT_NE(simulation::cab_registry.find("player"), nullptr) << r.name;
-        EXPECT_EQ(simulation::cab_registry.find("other") != nullptr, r.other_stays) << r.name;
+        EXPECT_NE(simulation::cab_registry.find(player), nullptr) << r.name;
+        EXPECT_EQ(simulation::cab_registry.find(other) != nullptr, r.other_stays) << r.name;
         simulation::cab_registry.update(0.02);
-        EXPECT_EQ(simulation::cab_registry.find("other") != nullptr, r.other_stays) << r.name;
+        EXPECT_EQ(simulation::cab_registry.find(other) != nullptr, r.other_stays) << r.name;
         simulation::player_cab = nullptr;
     }
 }
