@@ -238,6 +238,7 @@ std::uint16_t TDriverCab::NetworkId() {
 }
 
 // Stand-ins from here on, each replaced by its owner's file.
-void TDriverCab::GetHardwareState(cab_hardware_state &state) const {
+void TDriverCab::GetHardwareState(cab_hardware_state &state) const
+{
     state = cab_hardware_state{};
 }

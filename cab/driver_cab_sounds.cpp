@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
+#include "core/logs.h"
 #include "core/parser.h"
 #include "driver/auto_driver.h"
 #include "core/settings.h"
@@ -131,26 +133,14 @@ bool TDriverCab::LoadInternalData(std::string const &file_name)
     if (occupied_vehicle == nullptr || occupied_mover == nullptr) {
         return true;
     }
-    data_directory_scope const directory(occupied_vehicle->BaseDir);
-    cParser parser(file_name, cParser::source_kind::file, occupied_vehicle->BaseDir);
-    std::string token;
-    do {
-        token = parser.next_token(true, token_delimiters);
-    } while (!token.empty() && token != "internaldata:");
-
-    int const vmax_bound = saturated_int(occupied_mover->Vmax);
-    for (token = parser.next_token(true, token_delimiters); !token.empty();
-         token = parser.next_token(true, token_delimiters)) {
-        auto const *row = find_key(token);
-        if (row == nullptr) {
-            continue;
-        }
-        auto &slot = row->slot(*this);
-        slot.emplace(sound_placement::internal, row->range);
-        slot->deserialize(parser, 0, row->flags, row->bound_by_vmax ? vmax_bound : 100);
-        slot->owner = occupied_vehicle;
+    try {
+        ReadInternalSounds(file_name);
+    } catch (std::exception const &error) {
+        // what was read stays; the defaults below fill the rest
+        report_error("Bad vehicle: " + std::string(error.what()) + " in file \"" + occupied_vehicle->BaseDir +
+                         file_name + "\"",
+                     log_types::generic);
     }
-
     if (!rain_sound) {
         rain_sound.emplace(sound_placement::general, 50.f);
         rain_sound->deserialize_text("rainsound_default", 0);
@@ -178,6 +168,29 @@ bool TDriverCab::LoadInternalData(std::string const &file_name)
     cab_sounds.push_back(&radio_sound);
     remembered_offsets.emplace_back(&radio_sound, radio_sound.get_offset());
     return true;
+}
+
+void TDriverCab::ReadInternalSounds(std::string const &file_name)
+{
+    data_directory_scope const directory(occupied_vehicle->BaseDir);
+    cParser parser(file_name, cParser::source_kind::file, occupied_vehicle->BaseDir);
+    std::string token;
+    do {
+        token = parser.next_token(true, token_delimiters);
+    } while (!token.empty() && token != "internaldata:");
+
+    int const vmax_bound = saturated_int(occupied_mover->Vmax);
+    for (token = parser.next_token(true, token_delimiters); !token.empty();
+         token = parser.next_token(true, token_delimiters)) {
+        auto const *row = find_key(token);
+        if (row == nullptr) {
+            continue;
+        }
+        auto &slot = row->slot(*this);
+        slot.emplace(sound_placement::internal, row->range);
+        slot->deserialize(parser, 0, row->flags, row->bound_by_vmax ? vmax_bound : 100);
+        slot->owner = occupied_vehicle;
+    }
 }
 
 void TDriverCab::ResetSoundOffsets()
