@@ -205,7 +205,6 @@ void read_model_entry(TDriverCab &cab, cParser &parser, int cab_number) {
     } else {
         auto &settings = global_settings();
         settings.textures_directory = vehicle.BaseDir;
-        path = slashes_forward(path);
         path.erase(0, path.find_first_not_of('/'));
         int const instance = is_networked() ? cab.NetworkId() : 0;
         auto *model = model_cache::find_or_load(vehicle.BaseDir + path, true, true, instance);

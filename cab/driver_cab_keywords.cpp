@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include <glm/vec3.hpp>
 
 #include "cab/driver_cab_keyword_tables.h"
 #include "core/parser.h"
@@ -88,6 +89,10 @@ bool TDriverCab::ReadControl(cParser &parser, std::string const &keyword, int ca
     }
     if (entry.table != 'e') {
         RegisterControlSubmodels(gauge, keyword);
+    }
+    // a tachograph that the internal data did not place ticks at its meter
+    if (keyword.starts_with("tachometer") && tacho_clock_sound && tacho_clock_sound->get_offset() == glm::vec3(0.f)) {
+        tacho_clock_sound->offset(gauge.Position());
     }
     return true;
 }
