@@ -121,7 +121,7 @@ bool TDriverCab::ReadIndicator(cParser &parser, std::string const &keyword, int 
 }
 
 bool TDriverCab::HasControl(std::string_view keyword) const {
-    return defined_controls.find(std::string(keyword)) != defined_controls.end();
+    return defined_controls.find(keyword) != defined_controls.end();
 }
 
 void TDriverCab::RegisterControlSubmodels(TCabGauge const &gauge, std::string const &keyword) {
