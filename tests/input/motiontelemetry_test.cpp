@@ -88,7 +88,7 @@ protected:
 
     udp_receiver receiver;
     TDynamicObject vehicle;
-    auto cab = std::make_unique<TDriverCab>();
+    std::unique_ptr<TDriverCab> cab = std::make_unique<TDriverCab>();
     motiontelemetry_config config;
     std::int64_t now_ns = 0;
     double simulation_time = 0.0;
