@@ -11,9 +11,7 @@
 #include "core/parser.h"
 #include "core/parser_numbers.h"
 #include "core/settings.h"
-#include "core/utilities.h"
 #include "gfx/gfx_renderer.h"
-#include "physics/vehicle_physics.h"
 #include "resources/material.h"
 #include "resources/model3d.h"
 #include "resources/model_cache.h"
@@ -161,10 +159,6 @@ bool bind_screen_texture(python_screen &screen, TDynamicObject const &vehicle, s
     surface = texture.name;
     return true;
 }
-
-} // namespace
-
-namespace {
 
 void read_screen_entry(TDriverCab &cab, cParser &parser) {
     python_screen screen;
