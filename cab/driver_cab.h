@@ -124,7 +124,7 @@ public:
     std::array<float, 4> meter_currents{};    // A: 0 the total, 1..3 the groups
     std::array<float, 3> engine_speeds{};     // rev/min, of units 1..3
     double limiting_pipe_pressure = 0.0;      // MPa
-    double distance_counter = 0.0;            // m; -1 off
+    float distance_counter = 0.f;             // m; -1 off
     int line_breaker_state = 0;               // 0 open, 1 closed or closing, 2 held long enough
     float held_switch_timer = 0.f;            // s
     std::array<float, 2> door_timers{-1.f, -1.f}; // s, -1 not running

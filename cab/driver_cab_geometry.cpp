@@ -66,12 +66,12 @@ float TDriverCab::AdvanceDistanceCounter(double distance)
 {
     bool const powered =
         occupied_mover != nullptr && (occupied_mover->Battery || occupied_mover->ConverterOn);
-    if (distance_counter < 0.0 || !powered) {
-        distance_counter = -1.0;
+    if (distance_counter < 0.f || !powered) {
+        distance_counter = -1.f;
         return -1.f;
     }
-    distance_counter += static_cast<double>(occupied_mover->OccupiedCab) * distance;
-    return static_cast<float>(distance_counter);
+    distance_counter += static_cast<float>(occupied_mover->OccupiedCab * distance);
+    return distance_counter;
 }
 
 std::vector<python_screen> &TDriverCab::RefreshScreens()

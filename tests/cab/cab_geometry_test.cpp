@@ -90,22 +90,37 @@ TEST_F(cab_geometry, vehicle_at_a_point_searches_both_ways_only_in_free_fly)
     EXPECT_EQ(cab->VehicleAtPoint(true, glm::vec3(50.f, 0.f, 100.f)), nullptr);
 }
 
+TEST_F(cab_geometry, control_names_cover_both_parts_of_a_control)
+{
+    write_type("named", "cab1definition: -0.6 1.2 7.4 0.6 3.2 6.2\n"
+                        "cab1model: cab.t3d\n"
+                        "battery_sw: button2 rot 1 0 0\n");
+    auto *loco = vehicle("loco", "named", 500.0, "1");
+    auto cab = std::make_unique<TDriverCab>();
+    ASSERT_TRUE(cab->Init(loco, false));
+    // "button2" has only its "_off" and "_on" parts
+    EXPECT_EQ(cab->ControlNameOf(submodel(loco->CabModel, "button2_off")), "battery_sw:");
+    EXPECT_EQ(cab->ControlNameOf(submodel(loco->CabModel, "button2_on")), "battery_sw:");
+    EXPECT_EQ(cab->ControlNameOf(submodel(loco->CabModel, "desk")), "");
+    EXPECT_EQ(cab->ControlNameOf(nullptr), "");
+}
+
 TEST_F(cab_geometry, distance_counter_runs_only_while_powered)
 {
     struct row {
         char const *name;
-        double start;
+        float start;
         bool battery;
         bool converter;
         int occupied;
         double distance;
         float result;
     };
-    for (auto const &r : {row{"off stays off", -1.0, true, true, 1, 10.0, -1.f},
-                          row{"battery, front cab", 5.0, true, false, 1, 2.5, 7.5f},
-                          row{"converter, rear cab", 5.0, false, true, -1, 2.5, 2.5f},
-                          row{"middle: no change", 5.0, true, false, 0, 2.5, 5.f},
-                          row{"no power switches off", 5.0, false, false, 1, 2.5, -1.f}}) {
+    for (auto const &r : {row{"off stays off", -1.f, true, true, 1, 10.0, -1.f},
+                          row{"battery, front cab", 5.f, true, false, 1, 2.5, 7.5f},
+                          row{"converter, rear cab", 5.f, false, true, -1, 2.5, 2.5f},
+                          row{"middle: no change", 5.f, true, false, 0, 2.5, 5.f},
+                          row{"no power switches off", 5.f, false, false, 1, 2.5, -1.f}}) {
         auto cab = bound_cab(vehicle(std::string("loco ") + r.name, "cabloco", 100.0 + 150.0 * (r.occupied + 2)));
         cab->distance_counter = r.start;
         cab->occupied_mover->Battery = r.battery;
