@@ -54,7 +54,8 @@ keyword_lists member_keywords()
         }
     };
 #define ZQ_CAB_GAUGE(member, keyword, table) add(lists.gauges, keyword);
-#define ZQ_CAB_GAUGE_ARRAY(member, count, first, prefix, suffix, table) add_run(lists.gauges, count, first, prefix, suffix);
+#define ZQ_CAB_GAUGE_ARRAY(member, count, first, prefix, suffix, table) \
+    add_run(lists.gauges, count, first, prefix, suffix);
 #define ZQ_CAB_LAMP(member, keyword) add(lists.lamps, keyword);
 #define ZQ_CAB_LAMP_ARRAY(member, count, first, prefix, suffix) add_run(lists.lamps, count, first, prefix, suffix);
 #include "cab/cab_members.def"

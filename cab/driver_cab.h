@@ -20,6 +20,7 @@
 #include "cab/cab_gauge.h"
 #include "cab/python_screen.h"
 #include "core/command_types.h"
+#include "scene/named_registry.h"
 
 class cParser;
 struct cab_hardware_state;
@@ -75,7 +76,7 @@ public:
     glm::dvec3 saved_viewer_angles{};
     // the control-name index: sub-model to keyword, and every keyword the definition defined
     std::unordered_map<TSubModel const *, std::string> control_names;
-    std::unordered_set<std::string> defined_controls;
+    std::unordered_set<std::string, simulation::name_hash, simulation::name_equal> defined_controls;
 
     // ==== the cab's own gauges and lamps (cab-keywords owns the list) ====
 #define ZQ_CAB_GAUGE(member, keyword, table) TCabGauge member;

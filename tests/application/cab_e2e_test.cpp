@@ -32,9 +32,6 @@ namespace {
 
 constexpr char const *loco_name = "demo_loco";
 constexpr float degrees = 0.017453292f; // the definition's angle factor
-// A silent clip long enough to be still playing whenever the test looks: the sound checks then
-// count plays, not how fast the machine runs its frames.
-constexpr char const *long_clip = "cab_e2e/long.wav";
 constexpr std::uint32_t long_clip_frames = 22050 * 120;
 
 class cab_e2e : public test_support::driving_e2e_fixture {
@@ -50,7 +47,19 @@ protected:
                "gfx.shadowmap.enabled no\ngfx.envmap.enabled no\nanisotropicfiltering 1\n"
                "gfx.postfx.motionblur.enabled no\ngfx.postfx.chromaticaberration.enabled no\n"
                "gfx.bloom.layers 1\ngfx.smoke no\n";
+        // The audio device keeps the names of the files an earlier start loaded, without their
+        // data: each case loads a clip of its own.
+        long_clip = std::string("cab_e2e/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
         test_support::write_tiny_wav(scratch.path() / "sounds" / long_clip, long_clip_frames);
+        // The shipped demo has no driver aboard; here the locomotive's driver sits in its front
+        // cab, as in a scenario the player drives.
+        auto const scenario = scratch.path() / "scenery" / "demo.scn";
+        auto text = test_support::read_file(scenario);
+        std::string const unmanned = "demo_loco demo_loco 0 nobody ";
+        auto const at = text.find(unmanned);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, unmanned.size(), "demo_loco demo_loco 0 headdriver ");
+        std::ofstream(scenario, std::ios::binary | std::ios::trunc) << text;
     }
 
     // Starts the demo with the locomotive as the player's train, then frames until its cab is the
@@ -62,6 +71,10 @@ protected:
     }
 
     bool frame() { return run_until([] { return true; }, 1); }
+
+    // A silent clip long enough to be still playing whenever the test looks: the sound checks then
+    // count plays, not how fast the machine runs its frames.
+    std::string long_clip;
 
     static TDriverCab &cab() { return *simulation::player_cab; }
     static TDynamicObject &loco() { return *simulation::vehicles().find(loco_name); }
@@ -159,11 +172,24 @@ TEST_F(cab_e2e, gauges_follow_the_vehicle_and_the_clock)
     ASSERT_NO_FATAL_FAILURE(enter());
     auto *needle = part("pipepress");
     ASSERT_NE(needle, nullptr);
+    TCabGauge *gauge = nullptr;
+    for (auto &each : cab().ActiveEnd().gauges) {
+        if (each.SubModel == needle) {
+            gauge = &each;
+        }
+    }
+    ASSERT_NE(gauge, nullptr);
+    // thrown off to half a unit, the needle comes back to the pipe's pressure
+    gauge->PutValue(0.5f);
     // "pipepress: pipepress rot 5 0 0.2": 0.1 x 5 turns per unit of pressure, no offset
-    auto const settled = [needle] {
-        return std::abs(needle->rotation_angle - 0.1 * 5.0 * mover().BrakePipePressure * 360.0) < 1e-4;
+    auto const settled = [needle, gauge] {
+        return std::abs(needle->rotation_angle - 0.1 * 5.0 * gauge->GetDesiredValue() * 360.0) < 1e-4 &&
+               gauge->GetValue() == gauge->GetDesiredValue();
     };
     ASSERT_TRUE(run_until(settled, 500)) << needle->rotation_angle << " at " << mover().BrakePipePressure;
+    // a gauge takes a new value once it differs in the hundredths
+    EXPECT_LT(std::abs(gauge->GetDesiredValue() - mover().BrakePipePressure), 0.005);
+    EXPECT_LT(std::abs(needle->rotation_angle - 0.1 * 5.0 * mover().BrakePipePressure * 360.0), 0.9);
 
     ASSERT_TRUE(frame());
     EXPECT_EQ(cab().clock_seconds.GetValue(), static_cast<float>(scenario_clock::second));

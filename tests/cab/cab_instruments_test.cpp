@@ -149,6 +149,19 @@ TEST_F(cab_instruments, the_listed_switches_light_only_with_battery_or_converter
     }
 }
 
+// The vehicle states of the lamp rows.
+void nothing(TDriverCab &, TVehiclePhysics &) {}
+void breaker_closed(TDriverCab &, TVehiclePhysics &mover) { mover.LineBreakerClosed = true; }
+void closing_held(TDriverCab &cab, TVehiclePhysics &) { cab.line_breaker_state = 2; }
+void interlocked(TDriverCab &, TVehiclePhysics &mover) { mover.MainInitTimer = 1.0; }
+void converter_running(TDriverCab &, TVehiclePhysics &mover) { mover.ConverterOn = true; }
+void driver_overload(TDriverCab &cab, TVehiclePhysics &) { cab.Vehicle()->Driver->ConverterOverload = true; }
+void resistors(TDriverCab &, TVehiclePhysics &mover) { mover.ResistorsInCircuit = true; }
+void resistors_in_circuit(TDriverCab &cab, TVehiclePhysics &mover) {
+    resistors(cab, mover);
+    mover.LineContactorsClosed = true;
+}
+
 TEST_F(cab_instruments, lamp_rows_follow_the_vehicle_while_powered) {
     struct row {
         char const *name;
@@ -156,22 +169,22 @@ TEST_F(cab_instruments, lamp_rows_follow_the_vehicle_while_powered) {
         void (*set)(TDriverCab &, TVehiclePhysics &);
         bool lit;
     };
-    auto const none = [](TDriverCab &, TVehiclePhysics &) {};
     row const rows[] = {
-        {"breaker closed", &TDriverCab::i_mainbreaker, [](TDriverCab &, TVehiclePhysics &m) { m.LineBreakerClosed = true; }, true},
-        {"breaker open", &TDriverCab::i_mainbreaker, none, false},
-        {"closing held", &TDriverCab::i_mainbreaker, [](TDriverCab &c, TVehiclePhysics &) { c.line_breaker_state = 2; }, true},
-        {"off lamp", &TDriverCab::i_mainbreakeroff, none, true},
-        {"off lamp, closed", &TDriverCab::i_mainbreakeroff, [](TDriverCab &, TVehiclePhysics &m) { m.LineBreakerClosed = true; }, false},
-        {"ready", &TDriverCab::i_mainbreakerready, none, true},
-        {"not ready while interlocked", &TDriverCab::i_mainbreakerready, [](TDriverCab &, TVehiclePhysics &m) { m.MainInitTimer = 1.0; }, false},
-        {"blinking closed", &TDriverCab::i_mainbreakerblinking, [](TDriverCab &, TVehiclePhysics &m) { m.LineBreakerClosed = true; }, true},
-        {"converter", &TDriverCab::i_converter, [](TDriverCab &, TVehiclePhysics &m) { m.ConverterOn = true; }, true},
-        {"converter off lamp", &TDriverCab::i_converteroff, none, true},
-        {"converter off lamp, running", &TDriverCab::i_converteroff, [](TDriverCab &, TVehiclePhysics &m) { m.ConverterOn = true; }, false},
-        {"overload of the driver", &TDriverCab::i_conv_ovld, [](TDriverCab &c, TVehiclePhysics &) { c.Vehicle()->Driver->ConverterOverload = true; }, true},
-        {"resistors", &TDriverCab::i_resistors, [](TDriverCab &, TVehiclePhysics &m) { m.ResistorsInCircuit = true; m.LineContactorsClosed = true; }, true},
-        {"resistors, contactors open", &TDriverCab::i_resistors, [](TDriverCab &, TVehiclePhysics &m) { m.ResistorsInCircuit = true; }, false},
+        {"breaker closed", &TDriverCab::i_mainbreaker, breaker_closed, true},
+        {"breaker open", &TDriverCab::i_mainbreaker, nothing, false},
+        {"closing held", &TDriverCab::i_mainbreaker, closing_held, true},
+        {"off lamp", &TDriverCab::i_mainbreakeroff, nothing, true},
+        {"off lamp, closed", &TDriverCab::i_mainbreakeroff, breaker_closed, false},
+        {"ready", &TDriverCab::i_mainbreakerready, nothing, true},
+        {"not ready while interlocked", &TDriverCab::i_mainbreakerready, interlocked, false},
+        {"not ready while closing", &TDriverCab::i_mainbreakerready, closing_held, false},
+        {"blinking, closed", &TDriverCab::i_mainbreakerblinking, breaker_closed, true},
+        {"converter", &TDriverCab::i_converter, converter_running, true},
+        {"converter off lamp", &TDriverCab::i_converteroff, nothing, true},
+        {"converter off lamp, running", &TDriverCab::i_converteroff, converter_running, false},
+        {"overload of the driver", &TDriverCab::i_conv_ovld, driver_overload, true},
+        {"resistors", &TDriverCab::i_resistors, resistors_in_circuit, true},
+        {"resistors, contactors open", &TDriverCab::i_resistors, resistors, false},
     };
     double offset = 100.0;
     for (auto const &r : rows) {
