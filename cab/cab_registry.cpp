@@ -40,17 +40,24 @@ void cab_table::update(double dt, std::function<void(TDriverCab &, double)> cons
             if (player_cab == cab) {
                 player_cab = nullptr;
             }
-            std::string const name = cab->vehicle_name;
-            clear_slot(position);
-            if (find(name) == nullptr) {
-                forget_name(name);
-            }
+            delete_slot(position);
             continue;
         }
         if (cab == player_cab || networking_configured()) {
             continue;
         }
-        remove(cab->vehicle_name);
+        delete_slot(position);
+    }
+}
+
+void cab_table::delete_slot(std::size_t position)
+{
+    std::string const name = at(position)->vehicle_name;
+    std::size_t indexed = 0;
+    bool const named_here = position_of(name, indexed) && indexed == position;
+    clear_slot(position);
+    if (named_here) {
+        forget_name(name);
     }
 }
 

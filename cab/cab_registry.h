@@ -1,6 +1,7 @@
 // simulation::cab_registry: the driver cabs by the name of their vehicle, and their per-step pass.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -25,6 +26,10 @@ public:
     // Empties the name's slot and forgets the name, handing the cab back undeleted (null for an
     // unknown name or an empty slot); a caller that drops it deletes it.
     std::unique_ptr<TDriverCab> erase_name(std::string_view name);
+
+private:
+    // Deletes the cab in the (non-empty) slot and forgets its vehicle's name where it names this slot.
+    void delete_slot(std::size_t position);
 };
 
 extern cab_table cab_registry;

@@ -80,7 +80,8 @@ gauge_row const continuous_gauges[] = {
     {&TDriverCab::brakectrl, [](inputs const &in) { return static_cast<float>(in.occupied.BrakeHandlePosReal); }},
     {&TDriverCab::localbrake, [](inputs const &in) { return static_cast<float>(in.occupied.IndependentBrakePos); }},
     // the traction supply: the generator of a diesel-electric, the motors' line otherwise; signless
-    {&TDriverCab::evoltage, [](inputs const &in) { return static_cast<float>(std::abs(in.controlling.SupplyVoltage)); }},
+    {&TDriverCab::evoltage,
+     [](inputs const &in) { return static_cast<float>(std::abs(in.controlling.SupplyVoltage)); }},
     {&TDriverCab::lvoltage, [](inputs const &in) { return static_cast<float>(in.occupied.BatteryVoltage); }},
     // -1, 0 or +1: the gear change under way
     {&TDriverCab::maingearstatus, [](inputs const &in) { return static_cast<float>(in.controlling.GearShift); }},
@@ -203,7 +204,8 @@ lamp_row const lamps[] = {
     {&TDriverCab::i_distancecounter, [](inputs const &in) { return lit(in.cab.distance_counter >= 0.0); }},
     {&TDriverCab::i_trainheating, [](inputs const &in) { return lit(in.controlling.HeatingActive); }},
     {&TDriverCab::i_security_aware, [](inputs const &in) { return lit(in.occupied.SafetySystem.AlerterTimedOut()); }},
-    {&TDriverCab::i_security_cabsignal, [](inputs const &in) { return lit(in.occupied.SafetySystem.WarningLampLit()); }},
+    {&TDriverCab::i_security_cabsignal,
+     [](inputs const &in) { return lit(in.occupied.SafetySystem.WarningLampLit()); }},
     {&TDriverCab::i_security_aware_cabsignal,
      [](inputs const &in) {
          auto const &safety = in.occupied.SafetySystem;
@@ -242,7 +244,9 @@ lamp_row const lamps[] = {
          return of_second(in, [](TVehiclePhysics const &m) { return m.ConverterOverloadTripped; });
      }},
     {&TDriverCab::i_hvoltageb,
-     [](inputs const &in) { return of_second(in, [](TVehiclePhysics const &m) { return m.PantographVoltage > 0.0; }); }},
+     [](inputs const &in) {
+         return of_second(in, [](TVehiclePhysics const &m) { return m.PantographVoltage > 0.0; });
+     }},
     {&TDriverCab::i_forward, [](inputs const &in) { return lit(in.controlling.ReverserPos > 0); }},
     {&TDriverCab::i_backward, [](inputs const &in) { return lit(in.controlling.ReverserPos < 0); }},
     // the end's light bits: 1 left, 4 upper, 0x10 right head-light, 2 left and 0x20 right marker
@@ -317,7 +321,7 @@ void set_second_unit_gauges(TDriverCab &cab, TVehiclePhysics const &second) {
 void step_member_gauges(TDriverCab &cab, bool power) {
 #define ZQ_CAB_GAUGE(member, keyword, table)                                                                           \
     if constexpr (!is_clock_hand(#member)) {                                                                           \
-        constexpr bool needs_power = gauge_needs_power(keyword);                                                        \
+        constexpr bool needs_power = gauge_needs_power(keyword);                                                       \
         cab.member.Update(needs_power ? power : true);                                                                 \
     }
 #define ZQ_CAB_GAUGE_ARRAY(member, count, first, prefix, suffix, table)                                                \

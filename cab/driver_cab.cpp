@@ -3,10 +3,10 @@
 
 #include "cab/cab_hardware_state.h"
 #include "cab/cab_registry.h"
+#include "core/logs.h"
 #include "core/settings.h"
 #include "driver/auto_driver.h"
 #include "physics/driver_handle.h"
-#include "core/logs.h"
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
@@ -17,12 +17,7 @@ TDriverCab *player_cab = nullptr;
 
 namespace {
 std::uint16_t last_network_id = 0;
-} // namespace
 
-TDriverCab::TDriverCab() = default;
-TDriverCab::~TDriverCab() = default;
-
-namespace {
 bool powered(TVehiclePhysics const *mover) { return mover != nullptr && mover->PWR > 1.0; }
 
 // A powered vehicle coupled to this one with the control line, the rear end tried first.
@@ -40,6 +35,9 @@ TVehiclePhysics *second_powered_mover(TVehiclePhysics const &occupied)
     return nullptr;
 }
 } // namespace
+
+TDriverCab::TDriverCab() = default;
+TDriverCab::~TDriverCab() = default;
 
 void TDriverCab::BindVehicle(TDynamicObject *vehicle)
 {

@@ -20,6 +20,7 @@
 #include "cab/cab_gauge.h"
 #include "cab/python_screen.h"
 #include "core/command_types.h"
+#include "scene/named_registry.h"
 
 class cParser;
 struct cab_hardware_state;
@@ -75,7 +76,7 @@ public:
     glm::dvec3 saved_viewer_angles{};
     // the control-name index: sub-model to keyword, and every keyword the definition defined
     std::unordered_map<TSubModel const *, std::string> control_names;
-    std::unordered_set<std::string> defined_controls;
+    std::unordered_set<std::string, simulation::name_hash, simulation::name_equal> defined_controls;
 
     // ==== the cab's own gauges and lamps (cab-keywords owns the list) ====
 #define ZQ_CAB_GAUGE(member, keyword, table) TCabGauge member;
@@ -124,7 +125,7 @@ public:
     std::array<float, 4> meter_currents{};    // A: 0 the total, 1..3 the groups
     std::array<float, 3> engine_speeds{};     // rev/min, of units 1..3
     double limiting_pipe_pressure = 0.0;      // MPa
-    double distance_counter = 0.0;            // m; -1 off
+    float distance_counter = 0.f;             // m; -1 off
     int line_breaker_state = 0;               // 0 open, 1 closed or closing, 2 held long enough
     float held_switch_timer = 0.f;            // s
     std::array<float, 2> door_timers{-1.f, -1.f}; // s, -1 not running

@@ -11,9 +11,7 @@
 #include "core/parser.h"
 #include "core/parser_numbers.h"
 #include "core/settings.h"
-#include "core/utilities.h"
 #include "gfx/gfx_renderer.h"
-#include "physics/vehicle_physics.h"
 #include "resources/material.h"
 #include "resources/model3d.h"
 #include "resources/model_cache.h"
@@ -162,10 +160,6 @@ bool bind_screen_texture(python_screen &screen, TDynamicObject const &vehicle, s
     return true;
 }
 
-} // namespace
-
-namespace {
-
 void read_screen_entry(TDriverCab &cab, cParser &parser) {
     python_screen screen;
     while (cab.ReadPythonScreen(screen, parser)) {
@@ -205,7 +199,6 @@ void read_model_entry(TDriverCab &cab, cParser &parser, int cab_number) {
     } else {
         auto &settings = global_settings();
         settings.textures_directory = vehicle.BaseDir;
-        path = slashes_forward(path);
         path.erase(0, path.find_first_not_of('/'));
         int const instance = is_networked() ? cab.NetworkId() : 0;
         auto *model = model_cache::find_or_load(vehicle.BaseDir + path, true, true, instance);

@@ -49,7 +49,7 @@ TDynamicObject *TDriverCab::VehicleAtPoint(bool free_fly_on, glm::vec3 const &po
     auto const &leading = vehicle.LeadingCursor == 0 ? vehicle.AxleFront : vehicle.AxleRear;
     auto const &other = vehicle.LeadingCursor == 0 ? vehicle.AxleRear : vehicle.AxleFront;
     glm::dvec3 const target{point};
-    int end = 0;
+    int end = 0; // not -2: the vehicle with an end near the point, as the coupling commands point at couplers
     if (auto *found = vehicle.FindVehicleAtPoint(target, leading.Track, 1, vehicle_search_distance, end)) {
         return found;
     }
@@ -66,12 +66,12 @@ float TDriverCab::AdvanceDistanceCounter(double distance)
 {
     bool const powered =
         occupied_mover != nullptr && (occupied_mover->Battery || occupied_mover->ConverterOn);
-    if (distance_counter < 0.0 || !powered) {
-        distance_counter = -1.0;
+    if (distance_counter < 0.f || !powered) {
+        distance_counter = -1.f;
         return -1.f;
     }
-    distance_counter += static_cast<double>(occupied_mover->OccupiedCab) * distance;
-    return static_cast<float>(distance_counter);
+    distance_counter += static_cast<float>(occupied_mover->OccupiedCab * distance);
+    return distance_counter;
 }
 
 std::vector<python_screen> &TDriverCab::RefreshScreens()

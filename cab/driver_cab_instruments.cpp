@@ -81,7 +81,8 @@ void fill_train_row(TDriverCab::train_row &row, TDynamicObject const &vehicle) {
     values[row_type::brake_cylinder] = static_cast<float>(mover.BrakeCylinderPressure);
     values[row_type::brake_pipe] = static_cast<float>(mover.BrakePipePressure);
     values[row_type::supply] = static_cast<float>(mover.MainPipePressure);
-    values[row_type::control] = mover.Brake != nullptr ? static_cast<float>(mover.Brake->GetControlReservoirPressure()) : 0.f;
+    values[row_type::control] =
+        mover.Brake != nullptr ? static_cast<float>(mover.Brake->GetControlReservoirPressure()) : 0.f;
     values[row_type::reservoir] = static_cast<float>(mover.CompressorTankPressure);
     values[row_type::mass] = static_cast<float>(mover.TotalMass);
     values[row_type::spring_brake] =

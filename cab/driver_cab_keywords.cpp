@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include <glm/vec3.hpp>
 
 #include "cab/driver_cab_keyword_tables.h"
 #include "core/parser.h"
@@ -16,9 +17,10 @@
 
 namespace {
 
-using namespace cab_keywords;
+using cab_keywords::binding_scope;
+using cab_keywords::keyword_tables;
 
-// The end whose record takes the extra gauges and lamps: cab numbers outside 0..2 read as their end.
+// The end whose record takes the extra gauges and lamps; -1, the rear cab's occupied value, is cab 2.
 std::size_t end_index(int cab) {
     if (cab == 1) {
         return 1;
@@ -27,7 +29,7 @@ std::size_t end_index(int cab) {
 }
 
 void init_clock_hand(TCabGauge &hand, TModel3d &model, char const *name, float scale) {
-    hand.Init(model.FindSubModel(name), nullptr, 1, scale, 0.f, 0.f, 0.f, -1.f, -1.f, false);
+    hand.Init(model.FindSubModel(name), nullptr, gauge_animation::rotate, scale, 0.f, 0.f, 0.f, -1.f, -1.f, false);
 }
 
 } // namespace
@@ -89,6 +91,10 @@ bool TDriverCab::ReadControl(cParser &parser, std::string const &keyword, int ca
     if (entry.table != 'e') {
         RegisterControlSubmodels(gauge, keyword);
     }
+    // a tachograph that the internal data did not place ticks at its meter
+    if (keyword.starts_with("tachometer") && tacho_clock_sound && tacho_clock_sound->get_offset() == glm::vec3(0.f)) {
+        tacho_clock_sound->offset(gauge.Position());
+    }
     return true;
 }
 
@@ -115,7 +121,7 @@ bool TDriverCab::ReadIndicator(cParser &parser, std::string const &keyword, int 
 }
 
 bool TDriverCab::HasControl(std::string_view keyword) const {
-    return defined_controls.find(std::string(keyword)) != defined_controls.end();
+    return defined_controls.find(keyword) != defined_controls.end();
 }
 
 void TDriverCab::RegisterControlSubmodels(TCabGauge const &gauge, std::string const &keyword) {

@@ -1,7 +1,10 @@
 // TDriverCab::InitialiseControlPositions: the cab's switches put where the vehicle's present state has them.
 #include "cab/driver_cab.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "core/settings.h"
 #include "driver/auto_driver.h"
@@ -115,9 +118,9 @@ void TDriverCab::InitialiseControlPositions(int cab) {
     dashboardlight_sw.PutValue(on(dashboard_light));
     timetablelight_sw.PutValue(on(timetable_light));
 
-    // door sides as the driver sees them: side 1 is the left from cab 1, the right from cab 2
-    auto const &left_doors = occupied.Doors[rear ? 0 : 1];
-    auto const &right_doors = occupied.Doors[rear ? 1 : 0];
+    // door sides as the driver sees them: side 0 is the left from cab 1, the right from cab 2
+    auto const &left_doors = occupied.Doors[rear ? 1 : 0];
+    auto const &right_doors = occupied.Doors[rear ? 0 : 1];
     if (!type_bit(doorleftpermit_sw, 2)) {
         doorleftpermit_sw.PutValue(on(left_doors.Permit));
     }

@@ -1,4 +1,4 @@
-// TDriverCab's per-step update: the held line-breaker switch, door timers, command dispatch, cab end and controller stepping.
+// TDriverCab's step: held line-breaker switch, door timers, command dispatch, cab end and controller stepping.
 #include "cab/driver_cab.h"
 
 #include <string>
@@ -67,7 +67,8 @@ void close_by_held_switch(TDriverCab &cab, TVehiclePhysics &mover, double dt) {
         cab.line_breaker_state = 2;
     }
     // an engine-type-3 vehicle with a closing button closes on the button's release instead
-    bool const closes_on_release = cab.main_on_bt.SubModel != nullptr && mover.EngineType == engine_type::electric_series_motor;
+    bool const closes_on_release =
+        cab.main_on_bt.SubModel != nullptr && mover.EngineType == engine_type::electric_series_motor;
     if (cab.line_breaker_state == 2 && !closes_on_release) {
         cab.line_breaker_state = mover.SetMainSwitch(true, 2) ? 1 : 0;
     }

@@ -47,6 +47,8 @@ TEST_F(cab_screens_gl, target_none_gets_a_grey_placeholder_texture) {
     ASSERT_GT(name, 0u);
     EXPECT_EQ(static_cast<std::uint32_t>(screen.own_texture->id), name);
     EXPECT_TRUE(screen.own_texture->is_static);
+    EXPECT_TRUE(screen.own_texture->is_placeholder);
+    EXPECT_EQ(glIsTexture(name), static_cast<GLboolean>(GL_TRUE));
 
     glBindTexture(GL_TEXTURE_2D, name);
     opengl_texture::note_direct_bind(name);
@@ -59,8 +61,9 @@ TEST_F(cab_screens_gl, target_none_gets_a_grey_placeholder_texture) {
     std::array<std::uint8_t, 12> pixels{};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // the driver may keep it in a lossy internal format (compressed or sRGB), so only near the byte
     for (auto const byte : pixels) {
-        EXPECT_EQ(byte, 192);
+        EXPECT_NEAR(byte, 192, 8);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 

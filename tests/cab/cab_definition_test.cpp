@@ -52,6 +52,12 @@ TEST_F(cab_definition, cab_light_values_are_skipped_before_the_box) {
     EXPECT_EQ(cab->radio_position, glm::vec3(0.f, 2.f, 2.5f));
 }
 
+TEST_F(cab_definition, radio_sits_at_its_lamp) {
+    ASSERT_TRUE(load("cab1definition: -1 0 2 1 2 3 cab1model: cab.t3d i-radio: radio\n", 1));
+    ASSERT_NE(cab->i_radio.Position(), glm::vec3(0.f));
+    EXPECT_EQ(cab->radio_position, cab->i_radio.Position());
+}
+
 TEST_F(cab_definition, all_zero_box_puts_the_centre_a_metre_up) {
     ASSERT_TRUE(load("cab1definition: 0 0 0 0 0 0\n", 1));
     EXPECT_EQ(cab->radio_position, glm::vec3(0.f, 1.f, 0.f));
@@ -95,6 +101,18 @@ TEST_F(cab_definition, model_entry_loads_the_cab_model_or_takes_none) {
     EXPECT_EQ(loco->CabModel, loco->Model);
     ASSERT_TRUE(load("cab2definition: 0 0 0 1 2 1 cab2model: none\n", -1));
     EXPECT_EQ(loco->CabModel, nullptr);
+}
+
+TEST_F(cab_definition, model_entry_clears_the_controls_read_before_it) {
+    ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1 mainctrl: mainctrl rot 45 0 0 cab1model: cab.t3d\n", 1));
+    EXPECT_EQ(cab->mainctrl.SubModel, nullptr);
+    ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1 cab1model: cab.t3d mainctrl: mainctrl rot 45 0 0\n", 1));
+    EXPECT_EQ(cab->mainctrl.SubModel, submodel(cab_model(), "mainctrl"));
+    EXPECT_EQ(cab->ControlNameOf(submodel(cab_model(), "mainctrl")), "mainctrl:");
+    // a later read without a model entry keeps the controls; a new read starts a new name index
+    ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1\n", 1));
+    EXPECT_EQ(cab->mainctrl.SubModel, submodel(cab_model(), "mainctrl"));
+    EXPECT_FALSE(cab->HasControl("mainctrl:"));
 }
 
 TEST_F(cab_definition, texture_settings_come_back_on_every_exit) {

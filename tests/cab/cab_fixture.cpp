@@ -91,12 +91,12 @@ std::filesystem::path cab_fixture::write_file(std::string const &relative, std::
 }
 
 TDynamicObject *cab_fixture::vehicle(std::string const &name, std::string const &type, double offset,
-                                     std::string const &driver, bool reversed)
+                                     std::string const &driver, bool reversed, std::string const &track)
 {
     auto vehicle = std::make_unique<TDynamicObject>();
     vehicle->Name = name;
     auto *raw = vehicle.get();
-    EXPECT_GT(raw->Init(name, "cab", "none", type, world.track("line"), offset, driver, 0.0, "", 0.f, "", reversed, ""),
+    EXPECT_GT(raw->Init(name, "cab", "none", type, world.track(track), offset, driver, 0.0, "", 0.f, "", reversed, ""),
               0.0)
         << name;
     simulation::vehicles().insert(std::move(vehicle), name);

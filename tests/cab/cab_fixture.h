@@ -61,7 +61,8 @@ protected:
     // Vehicles stay on the line until the test ends: give each its own name and place.
     // driver: "1" or "2" a driver in that cab, "p" a passenger, anything else none.
     TDynamicObject *vehicle(std::string const &name, std::string const &type = "cabloco", double offset = 500.0,
-                            std::string const &driver = "nobody", bool reversed = false);
+                            std::string const &driver = "nobody", bool reversed = false,
+                            std::string const &track = "line");
     // Two locomotives coupled with every kind; the first one's rear is the second one's front.
     struct pair {
         TDynamicObject *front;

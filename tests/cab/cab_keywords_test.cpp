@@ -125,8 +125,12 @@ TEST_F(cab_keywords, members_fill_their_gauge_once_and_extra_entries_add_gauges)
     EXPECT_TRUE(cab->ends[1].gauges.empty());
 
     cab->shown_speed = 42.f;
+    cab->tacho_clock_sound.emplace(sound_placement::internal, 7.5f);
     EXPECT_EQ(read_entries(*cab, "tachometer: tachometer rot 1 0 0 tachometer: tachometer2 rot 1 0 0"), "");
     ASSERT_EQ(cab->ends[1].gauges.size(), 2u);
+    // the tachograph ticks at the first meter; the second finds it placed
+    ASSERT_NE(cab->ends[1].gauges[0].Position(), cab->ends[1].gauges[1].Position());
+    EXPECT_EQ(cab->tacho_clock_sound->get_offset(), cab->ends[1].gauges[0].Position());
     for (auto &gauge : cab->ends[1].gauges) {
         gauge.UpdateFromSource();
         EXPECT_FLOAT_EQ(gauge.GetDesiredValue(), 42.f);

@@ -151,6 +151,7 @@ TEST_F(cab_lifecycle, failed_cab_change_keeps_the_cab_at_its_end)
     ASSERT_EQ(cab->screens.size(), 2u);
     auto *const lever = submodel(loco->CabModel, "mainctrl");
     auto const name = cab->ControlNameOf(lever);
+    ASSERT_EQ(name, "mainctrl:");
     auto const screens = cab->screens.size();
     auto const angles = cab->viewer_angles;
 

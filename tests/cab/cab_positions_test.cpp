@@ -107,11 +107,11 @@ TEST_F(cab_positions, switches_start_where_the_vehicle_stands)
     physics.Doors[0].Permit = true;
     physics.Doors[1].Permit = false;
     cab->InitialiseControlPositions(1);
-    EXPECT_FLOAT_EQ(cab->doorleftpermit_sw.GetValue(), 0.f);
-    EXPECT_FLOAT_EQ(cab->doorrightpermit_sw.GetValue(), 1.f);
-    cab->InitialiseControlPositions(2);
     EXPECT_FLOAT_EQ(cab->doorleftpermit_sw.GetValue(), 1.f);
     EXPECT_FLOAT_EQ(cab->doorrightpermit_sw.GetValue(), 0.f);
+    cab->InitialiseControlPositions(2);
+    EXPECT_FLOAT_EQ(cab->doorleftpermit_sw.GetValue(), 0.f);
+    EXPECT_FLOAT_EQ(cab->doorrightpermit_sw.GetValue(), 1.f);
 
     physics.BrakeDelayMode = 4 | 2;
     physics.BrakeOpMode = 8;
