@@ -12,6 +12,7 @@
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl2.h"
 #include "imgui_impl_opengl3.h"
+#include "application/imgui_gles_backend.h"
 
 #include "application/application.h"
 #include "core/file_resolver.h"
@@ -61,12 +62,13 @@ bool ui_layer::start_gui(GLFWwindow *window) {
         ImGui_ImplGlfw_InitForOpenGL(window, false); // our own callbacks forward the events
         // Kept for the whole run: a scenario's settings may name another renderer later.
         legacy_backend_ = global_settings().legacy_renderer;
+        es_backend_ = !legacy_backend_ && global_settings().gfx_usegles;
         if (legacy_backend_) {
             ImGui_ImplOpenGL2_Init();
-        } else if (global_settings().gfx_usegles) {
+        } else if (es_backend_) {
             // The back-end keeps the header in 32 bytes and its ES shaders declare their own
             // precision, so the version line alone.
-            ImGui_ImplOpenGL3_Init("#version 300 es");
+            ImGui_ImplOpenGL3ES_Init("#version 300 es");
         } else {
             ImGui_ImplOpenGL3_Init("#version 330 core");
         }
@@ -154,6 +156,8 @@ void ui_layer::start_gui_frame() {
     if (backends_active_) {
         if (legacy_backend_) {
             ImGui_ImplOpenGL2_NewFrame();
+        } else if (es_backend_) {
+            ImGui_ImplOpenGL3ES_NewFrame();
         } else {
             ImGui_ImplOpenGL3_NewFrame();
         }
@@ -174,6 +178,8 @@ void ui_layer::close_gui() {
     if (backends_active_) {
         if (legacy_backend_) {
             ImGui_ImplOpenGL2_Shutdown();
+        } else if (es_backend_) {
+            ImGui_ImplOpenGL3ES_Shutdown();
         } else {
             ImGui_ImplOpenGL3_Shutdown();
         }
@@ -480,6 +486,8 @@ void ui_layer::render_frame() {
     }
     if (legacy_backend_) {
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    } else if (es_backend_) {
+        ImGui_ImplOpenGL3ES_RenderDrawData(ImGui::GetDrawData());
     } else {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }

@@ -83,6 +83,7 @@ private:
 
     static inline bool backends_active_ = false;
     static inline bool legacy_backend_ = false; // OpenGL 2 drawing back-end
+    static inline bool es_backend_ = false;     // the OpenGL 3 back-end's ES 3 build
     static inline bool frame_started_ = false;
 };
 

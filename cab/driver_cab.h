@@ -165,10 +165,10 @@ public:
     // ==== internal data, cab sounds and radio (cab-sounds) ====
     // Reads the "internaldata:" sounds of the .mmd (relative to the vehicle's directory); always true.
     bool LoadInternalData(std::string const &file_name);
-    // Definition reading, step 2: placed sounds and the radio position back to zero, remembered
-    // offsets restored.
+    // Before a definition is read: placed sounds and the radio position back to zero, the offsets
+    // the internal data gave restored.
     void ResetSoundOffsets();
-    // Definition reading, step 14: placed sounds take their controls' positions, else the centre.
+    // After a definition is read: placed sounds take their controls' positions, else the centre.
     void PlaceSounds(glm::vec3 const &centre);
     void UpdateCabSounds(double dt);
     void UpdateRunningNoise(sound_source &sound);

@@ -52,8 +52,12 @@ set(ZQ_IMGUI_BACKENDS_DIR "/usr/share/doc/libimgui-dev/examples/backends")
 add_library(zq_imgui_backends OBJECT
   "${ZQ_IMGUI_BACKENDS_DIR}/imgui_impl_glfw.cpp"
   "${ZQ_IMGUI_BACKENDS_DIR}/imgui_impl_opengl3.cpp"
-  "${ZQ_IMGUI_BACKENDS_DIR}/imgui_impl_opengl2.cpp")
+  "${ZQ_IMGUI_BACKENDS_DIR}/imgui_impl_opengl2.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/imgui_impl_opengl3_es.cpp")
 target_include_directories(zq_imgui_backends PUBLIC /usr/include/imgui/backends)
+# The ES build of the OpenGL 3 back-end includes that back-end's source and the glad loader.
+target_include_directories(zq_imgui_backends PRIVATE "${ZQ_IMGUI_BACKENDS_DIR}" "${ZQ_GLAD_DIR}/include")
+add_dependencies(zq_imgui_backends zq_glad)
 target_link_libraries(zq_imgui_backends PUBLIC PkgConfig::ZQ_DEPS)
 if(ZQ_SANITIZE)
   # The OpenGL 3 back-end's bundled loader fills its 54 entry points through a 53-slot

@@ -47,6 +47,16 @@ constexpr int pick_target_size = 1024;
 constexpr int environment_size = 1024;
 constexpr int fallback_cube_size = 16;
 
+// ES renders into and builds mipmaps of no three-channel float format: a cube there keeps four.
+void allocate_colour_cube(gl::cubemap &cube, int size) {
+    auto const &settings = global_settings();
+    if (settings.gfx_usegles) {
+        cube.allocate(GL_RGBA16F, size, size, GL_RGBA, GL_FLOAT);
+    } else {
+        cube.allocate(settings.gfx_format_color, size, size, GL_RGB, GL_FLOAT);
+    }
+}
+
 void GLAD_API_PTR gl_debug_callback(GLenum, GLenum type, GLuint id, GLenum severity, GLsizei, GLchar const *message,
                                     void const *) {
     report_error(opengl33::debug_message_text(type, id, severity, message), log_types::generic);
@@ -193,7 +203,7 @@ bool opengl33_renderer::Startup_Blocks_And_Effects() {
         return false;
     }
     targets.fallback_cube = std::make_unique<gl::cubemap>();
-    targets.fallback_cube->allocate(settings.gfx_format_color, fallback_cube_size, fallback_cube_size, GL_RGB, GL_FLOAT);
+    allocate_colour_cube(*targets.fallback_cube, fallback_cube_size);
     return true;
 }
 
@@ -265,7 +275,7 @@ bool opengl33_renderer::Startup_Shadow_And_Environment() {
         targets.env_depth = std::make_unique<gl::renderbuffer>();
         targets.env_depth->allocate_storage(settings.gfx_format_depth, environment_size, environment_size, 1);
         targets.env_cube = std::make_unique<gl::cubemap>();
-        targets.env_cube->allocate(settings.gfx_format_color, environment_size, environment_size, GL_RGB, GL_FLOAT);
+        allocate_colour_cube(*targets.env_cube, environment_size);
         targets.env_fb = std::make_unique<gl::framebuffer>();
         glClearColor(0.f, 0.f, 0.f, 1.f);
         for (int face = 0; face < 6; ++face) {

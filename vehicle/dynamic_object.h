@@ -123,7 +123,7 @@ struct TDestinationSign {
 
 // The vehicle's replaceable textures, skins 1 to 4 of the model data.
 struct TReplaceableSkins {
-    std::int32_t RenderFlags = 0;
+    std::int32_t RenderFlags = 0x30300030; // as a model drawn with no owner flags: no translucent skins
     std::array<material_ref, 4> Skins{};
     std::int32_t SkinCount = 0; // 0..4
 };

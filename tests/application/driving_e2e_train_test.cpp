@@ -1,6 +1,6 @@
 // End to end: the demo train through the driving mode's own frames: coupled at load, woken and
-// powered from its cab, a run and a stop, passengers, lights, names, render parts and the scenery
-// models.
+// powered from its cab, a run and a stop, passengers, lights, names, render parts, the scenery
+// models, and a second run that repeats the first.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -534,6 +534,43 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
     EXPECT_TRUE(errors().empty()) << test_support::read_file(scratch.path() / "errors.txt");
     for (auto const *bad : {"Bad traction", "Bad driving", "Bad dynamic"}) {
         EXPECT_EQ(log().find(bad), std::string::npos) << bad;
+    }
+}
+
+TEST_F(driving_e2e_train, a_second_run_with_the_same_seed_ends_where_the_first_did)
+{
+    struct snapshot {
+        std::vector<glm::dvec3> positions;
+        std::vector<double> velocities;
+    };
+    auto const drive = [this] {
+        snapshot taken;
+        start_demo();
+        wake_the_cab();
+        raise_and_close();
+        release_brakes();
+        drive_off();
+        frames_for(10.0);
+        for (auto const *vehicle : train) {
+            taken.positions.push_back(vehicle->Position);
+            taken.velocities.push_back(vehicle->Physics->Velocity);
+        }
+        return taken;
+    };
+    // coarser steps than the other cases: the run is made twice, and only its repetition counts
+    std::ofstream(scratch.path() / "zq41.ini", std::ios::app) << "\ndeltaoverride 10\n";
+    auto const first = drive();
+    ASSERT_FALSE(HasFatalFailure());
+    app_test::reset_global_application();
+    global_settings() = sim_settings{};
+    global_log_sink().start_over();
+    auto const second = drive();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(first.positions.size(), second.positions.size());
+    EXPECT_GT(std::abs(first.velocities.front()), 0.0);
+    for (std::size_t i = 0; i < first.positions.size(); ++i) {
+        EXPECT_EQ(first.positions[i], second.positions[i]) << train_names[i];
+        EXPECT_EQ(first.velocities[i], second.velocities[i]) << train_names[i];
     }
 }
 

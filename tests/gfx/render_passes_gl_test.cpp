@@ -454,6 +454,12 @@ TEST_F(vehicle_drawing, range_and_size_cull_and_a_culled_vehicle_shows_no_window
     EXPECT_FALSE(renderer->Render_Alpha_Vehicle(&vehicle));
 }
 
+TEST_F(vehicle_drawing, a_vehicle_without_skins_draws_its_body) {
+    vehicle.ReplaceableSkins = TReplaceableSkins{}; // a scenery entry with the skin "none"
+    EXPECT_TRUE(drawn_at(10.0));
+    EXPECT_EQ(renderer->statistics.submodels, 1U);
+}
+
 TEST_F(vehicle_drawing, a_reflection_face_reaches_250_metres) {
     vehicle.Physics->W = vehicle.Physics->L = vehicle.Physics->H = 100.0;
     renderer->environment_face = 5; // looking down -z

@@ -242,6 +242,25 @@ e2e_probe() {
     "$PNG_PROBE" "$WORK/$SHOT" "$@" || e2e_fail "libpng cannot decode $SHOT"
 }
 
+# e2e_match_reference NAME: the screenshot against reference/NAME.png (see png_probe's compare mode);
+# a failed match keeps the working directory with the screenshot and difference.png. With
+# E2E_STORE_REFERENCES=1 (scripts/update-gfx-references) the screenshot becomes the reference instead.
+e2e_match_reference() {
+    local reference="$SOURCE_DIR/tests/application/e2e/reference/$1.png" result
+    [ -x "$PNG_PROBE" ] || e2e_fail "no PNG probe given"
+    if [ -n "${E2E_STORE_REFERENCES:-}" ]; then
+        mkdir -p "$(dirname "$reference")"
+        cp "$WORK/$SHOT" "$reference"
+        echo "e2e: stored $reference"
+        return
+    fi
+    [ -f "$reference" ] || e2e_fail "no reference picture $reference"
+    if ! result=$("$PNG_PROBE" --compare "$WORK/$SHOT" "$reference" "$WORK/difference.png"); then
+        e2e_fail "the screenshot does not match $1.png: $result"
+    fi
+    echo "e2e: matches $1.png: $result"
+}
+
 # e2e_expect_colour WHAT "R G B A" "R G B": each channel within 3 of the expected one, alpha opaque.
 e2e_expect_colour() {
     local r g b a er eg eb

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# End-to-end: the demo from camera preset 2 through the GLES shaders matches its reference picture.
+source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/demo_view.sh"
+e2e_begin "$@"
+
+demo_view_case demo_gles ghostview "gfx.usegles yes"
+e2e_end
