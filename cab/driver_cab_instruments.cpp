@@ -177,10 +177,11 @@ void update_cab_lights(TDriverCab &cab) {
 } // namespace
 
 void TDriverCab::UpdateInstruments(double) {
-    if (occupied_vehicle == nullptr || occupied_mover == nullptr || controlling_mover_ == nullptr) {
+    auto *const controlling_vehicle = controlling_mover();
+    if (occupied_vehicle == nullptr || occupied_mover == nullptr || controlling_vehicle == nullptr) {
         return;
     }
-    auto &controlling = *controlling_mover_;
+    auto &controlling = *controlling_vehicle;
     bool const powered = battery_or_converter(*occupied_mover);
     shown_speed = shown_speed_of(controlling);
     wobble(*this);

@@ -140,15 +140,16 @@ void step_master_controller(TDriverCab &cab, TVehiclePhysics &mover, double dt) 
 } // namespace
 
 bool TDriverCab::Update(double dt) {
-    if (occupied_vehicle == nullptr || occupied_mover == nullptr || controlling_mover_ == nullptr) {
+    auto *controlling = controlling_mover();
+    if (occupied_vehicle == nullptr || occupied_mover == nullptr || controlling == nullptr) {
         return true;
     }
-    close_by_held_switch(*this, *controlling_mover_, dt);
+    close_by_held_switch(*this, *controlling, dt);
     run_door_timers(*this, *occupied_mover, dt);
     take_door_and_reverser_flags(*this);
     DispatchCommands(CommandHandlers);
     follow_cab_end(*this);
-    step_master_controller(*this, *controlling_mover_, dt);
+    step_master_controller(*this, *controlling, dt);
     UpdateInstruments(dt);
     if (simulation::player_cab == this && !free_fly) {
         UpdateScreens(dt);

@@ -140,7 +140,7 @@ TEST_F(cab_instruments, the_listed_switches_light_only_with_battery_or_converter
         }
         EXPECT_EQ(gauge->OnState, !needs(keyword)) << keyword;
     }
-    for (auto const [battery, converter] : {std::pair{true, false}, std::pair{false, true}}) {
+    for (auto const &[battery, converter] : {std::pair{true, false}, std::pair{false, true}}) {
         power(mover, battery, converter);
         cab->Update(0.02);
         for (auto const keyword : need_power) {
@@ -274,7 +274,7 @@ TEST_F(cab_instruments, train_table_starts_at_the_active_cab_end) {
     pair.rear->Physics->BrakePipePressure = 4.5;
     auto cab = person_cab(pair.front);
     using train_row = TDriverCab::train_row;
-    for (auto const [active, first, second] :
+    for (auto const &[active, first, second] :
          {std::tuple{1, "front", "rear"}, std::tuple{2, "rear", "front"}}) {
         pair.front->Physics->OccupiedCab = active == 1 ? 1 : -1;
         cab->Update(0.02);
