@@ -240,3 +240,10 @@ void TDriverCab::GetHardwareState(cab_hardware_state &state) const
 {
     state = cab_hardware_state{};
 }
+
+TVehiclePhysics *TDriverCab::controlling_mover() const {
+    if (controlling_mover_ != nullptr) {
+        return controlling_mover_;
+    }
+    return occupied_vehicle != nullptr ? occupied_vehicle->Physics.get() : nullptr;
+}

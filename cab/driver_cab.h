@@ -55,7 +55,7 @@ public:
     std::vector<python_screen> &RefreshScreens();
     TDynamicObject *Vehicle() const { return occupied_vehicle; }
     // The mover that traction commands and gauges use.
-    TVehiclePhysics *controlling_mover() const { return controlling_mover_; }
+    TVehiclePhysics *controlling_mover() const;
     TCab &ActiveEnd() { return ends[static_cast<std::size_t>(active_cab)]; }
     TCab const &ActiveEnd() const { return ends[static_cast<std::size_t>(active_cab)]; }
 
