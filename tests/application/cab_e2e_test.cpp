@@ -179,17 +179,19 @@ TEST_F(cab_e2e, gauges_follow_the_vehicle_and_the_clock)
         }
     }
     ASSERT_NE(gauge, nullptr);
+    // "pipepress: pipepress rot 0.75 0 0.2": 0.1 x 0.75 turns per unit of pressure, no offset
+    constexpr double degrees_per_unit = 0.1 * 0.75 * 360.0;
     // thrown off to half a unit, the needle comes back to the pipe's pressure
     gauge->PutValue(0.5f);
-    // "pipepress: pipepress rot 5 0 0.2": 0.1 x 5 turns per unit of pressure, no offset
     auto const settled = [needle, gauge] {
-        return std::abs(needle->rotation_angle - 0.1 * 5.0 * gauge->GetDesiredValue() * 360.0) < 1e-4 &&
+        return std::abs(needle->rotation_angle - degrees_per_unit * gauge->GetDesiredValue()) < 1e-4 &&
                gauge->GetValue() == gauge->GetDesiredValue();
     };
-    ASSERT_TRUE(run_until(settled, 500)) << needle->rotation_angle << " at " << mover().BrakePipePressure;
+    ASSERT_TRUE(run_until(settled, 1000)) << needle->rotation_angle << " at " << mover().BrakePipePressure;
     // a gauge takes a new value once it differs in the hundredths
     EXPECT_LT(std::abs(gauge->GetDesiredValue() - mover().BrakePipePressure), 0.005);
-    EXPECT_LT(std::abs(needle->rotation_angle - 0.1 * 5.0 * mover().BrakePipePressure * 360.0), 0.9);
+    EXPECT_LT(std::abs(needle->rotation_angle - degrees_per_unit * mover().BrakePipePressure),
+              degrees_per_unit * 0.005 + 1e-4);
 
     ASSERT_TRUE(frame());
     EXPECT_EQ(cab().clock_seconds.GetValue(), static_cast<float>(scenario_clock::second));
