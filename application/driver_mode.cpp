@@ -15,6 +15,7 @@
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "core/translation.h"
 #include "events/basic_event.h"
 #include "events/event_registry.h"
 #include "gfx/gfx_renderer.h"
@@ -276,7 +277,6 @@ void driver_mode::run_real_time_ticks()
     }
 }
 
-// The cab controls carry no names until the cab issue; until then only the debug texts show.
 void driver_mode::rebuild_tooltip()
 {
     auto &text = gui_->tooltip_text;
@@ -286,9 +286,16 @@ void driver_mode::rebuild_tooltip()
     if (!renderer) {
         return;
     }
-    if (simulation::player_cab != nullptr && !free_fly && debug_mode) {
+    if (simulation::player_cab != nullptr && !free_fly) {
         if (auto const *picked = renderer->Last_Picked_Control()) {
-            text = picked->name;
+            if (debug_mode) {
+                text = picked->name;
+            } else if (auto const control = simulation::player_cab->ControlNameOf(picked); !control.empty()) {
+                auto const label = global_translation_table().cab_control_label(control);
+                if (!label.empty()) {
+                    text = control_tooltip(label, control);
+                }
+            }
         }
     }
     if (settings.mouse_control_active && free_fly && debug_mode) {

@@ -13,7 +13,7 @@ class cParser;
 
 class TCab {
 public:
-    // An existing gauge (index >= 0) or, with -1, a new one appended.
+    // An existing gauge (index >= 0; past the end throws std::out_of_range) or, with -1, a new one appended.
     TCabGauge &AcquireGauge(int index);
     TCabButton &AcquireButton(int index);
     // The optional "cablight:" entry and the box; throws on a box value that is no number.

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -18,6 +20,7 @@
 #include "cab/cab_gauge.h"
 #include "cab/python_screen.h"
 #include "core/command_types.h"
+#include "scene/named_registry.h"
 
 class cParser;
 struct cab_hardware_state;
@@ -73,7 +76,7 @@ public:
     glm::dvec3 saved_viewer_angles{};
     // the control-name index: sub-model to keyword, and every keyword the definition defined
     std::unordered_map<TSubModel const *, std::string> control_names;
-    std::unordered_set<std::string> defined_controls;
+    std::unordered_set<std::string, simulation::name_hash, simulation::name_equal> defined_controls;
 
     // ==== the cab's own gauges and lamps (cab-keywords owns the list) ====
 #define ZQ_CAB_GAUGE(member, keyword, table) TCabGauge member;
@@ -103,11 +106,14 @@ public:
     // ==== update, dispatch and instruments (cab-update) ====
     using command_handler = void (*)(TDriverCab &, command_packet const &);
     using handler_table = std::unordered_map<command_id, command_handler>;
-    static handler_table const CommandHandlers; // filled by the handler issue; empty until then
+    static handler_table const CommandHandlers; // empty until the command handlers land
+    // One step of the cab: timers, commands, the cab end, instruments, screens and sounds. Always true.
     bool Update(double dt);
     // Takes every packet addressed to the cab and runs it through the table.
     void DispatchCommands(handler_table const &handlers);
+    // The gauges, lamps, clocks, tables and cab light from the vehicle's state.
     void UpdateInstruments(double dt);
+    // Stand-in until the screen updates land: does nothing.
     void UpdateScreens(double dt);
     // The lamps and values a hardware desk mirrors.
     void GetHardwareState(cab_hardware_state &state) const;
@@ -117,13 +123,13 @@ public:
     int wobble_second = -1;
     float line_voltage = 0.f;                 // V
     std::array<float, 4> meter_currents{};    // A: 0 the total, 1..3 the groups
-    std::array<float, 3> engine_speeds{};     // per unit
+    std::array<float, 3> engine_speeds{};     // rev/min, of units 1..3
     double limiting_pipe_pressure = 0.0;      // MPa
-    double distance_counter = 0.0;            // m; -1 off
+    float distance_counter = 0.f;             // m; -1 off
     int line_breaker_state = 0;               // 0 open, 1 closed or closing, 2 held long enough
     float held_switch_timer = 0.f;            // s
     std::array<float, 2> door_timers{-1.f, -1.f}; // s, -1 not running
-    float master_controller_step_timer = 0.f;    // s
+    float master_controller_step_timer = 0.f;    // s; also the held-control delay a release sets
     bool doors_open = false;
     bool door_permit_left = false;
     bool door_permit_right = false;
@@ -141,30 +147,89 @@ public:
     bool master_controller_held = false; // a master-controller command is held
     // the train table for screens: per-vehicle values of up to 20 vehicles
     struct train_row {
-        std::array<float, 7> values{}; // bc, bp, sp, cp, rp, mass, spring; "brakes:" reads 0..3
-        std::array<bool, 8> states{};  // door and slip states
-        std::string text;
-        std::string text2;
+        // bar, except the mass (kg); "brakes:" reads the first four
+        enum value : int { brake_cylinder, brake_pipe, supply, control, reservoir, mass, spring_brake };
+        // the vehicle's own sides
+        enum state : int { doors, doors_left, doors_right, doorstep_left, doorstep_right, spring_active,
+                           spring_shutoff, slip };
+        std::array<float, 7> values{};
+        std::array<bool, 8> states{};
+        std::string text;  // the vehicle's type
+        std::string text2; // the vehicle's name
     };
     std::array<train_row, 20> train_table;
+    int train_rows = 0; // vehicles entered, from the active cab's end
     std::array<std::array<float, 10>, 9> induction_motor_table{}; // row 0 the train, 1..8 the units
     int induction_motor_rows = 0;
 
     // ==== internal data, cab sounds and radio (cab-sounds) ====
+    // Reads the "internaldata:" sounds of the .mmd (relative to the vehicle's directory); always true.
     bool LoadInternalData(std::string const &file_name);
-    // Definition reading, step 2: control sounds back to no offset, remembered offsets restored.
+    // Before a definition is read: placed sounds and the radio position back to zero, the offsets
+    // the internal data gave restored.
     void ResetSoundOffsets();
-    // Definition reading, step 14: placed sounds take their controls' positions, else the centre.
+    // After a definition is read: placed sounds take their controls' positions, else the centre.
     void PlaceSounds(glm::vec3 const &centre);
     void UpdateCabSounds(double dt);
-    // Keeps a copy of the sound for the cab's radio, with its channel.
+    void UpdateRunningNoise(sound_source &sound);
+    // Queues the message for the cab's radio unless it is out of the message's range.
     void QueueRadioMessage(sound_source const &sound, int channel);
     void UpdateRadioMessages();
+    // Brake, running, hunting and rain noises are muted in free fly and when the camera is elsewhere.
+    bool CabSoundsMuted() const;
+    // The radio switch and the battery or converter are on.
+    bool RadioPowered() const;
+    // The channel of the vehicle's driver; -1 (matching none) without one.
+    int TunedChannel() const;
+    // The keys of the file's "internaldata:" part into their slots.
+    void ReadInternalSounds(std::string const &file_name);
+    void UpdateLocalBrakeSounds(double dt);
+    void UpdateAirSounds();
+    void UpdateBrakeSound(bool muted);
+    // The brake force at full cylinder pressure and the present speed, per brake block; at least 1.
+    float FullBrakeForce() const;
+    void UpdateTachoSound();
+    void UpdateAlerterSounds();
+
+    // the internal-data sounds, absent until their key is read
+    std::optional<sound_source> controller_sound;           // "ctrl:"
+    std::optional<sound_source> secondary_controller_sound; // "ctrlscnd:"
+    std::optional<sound_source> reverser_sound;             // "reverserkey:"
+    std::optional<sound_source> buzzer_sound;               // "buzzer:"
+    std::optional<sound_source> radio_stop_sound;           // "radiostop:"
+    std::optional<sound_source> slip_alarm_sound;           // "slipalarm:"
+    std::optional<sound_source> distance_counter_sound;     // "distancecounter:"
+    std::optional<sound_source> tacho_clock_sound;          // "tachoclock:"
+    std::optional<sound_source> switch_sound;               // "switch:"
+    std::optional<sound_source> pneumatic_switch_sound;     // "pneumaticswitch:"
+    std::array<std::optional<sound_source>, 5> air_sounds;  // "airsound:", "airsound2:" .. "airsound5:"
+    std::optional<sound_source> local_brake_sound;          // "localbrakesound:", venting
+    std::optional<sound_source> local_brake_sound2;         // "localbrakesound2:", filling
+    std::optional<sound_source> brake_sound;                // "brakesound:"
+    std::optional<sound_source> fade_sound;                 // "fadesound:"
+    std::optional<sound_source> running_noise;              // "runningnoise:"
+    std::optional<sound_source> hunting_noise;              // "huntingnoise:"
+    std::optional<sound_source> rain_sound;                 // "rainsound:"
+    sound_source radio_sound{sound_placement::internal, 15.f}; // the template of queued messages
+    std::vector<sound_source *> cab_sounds; // every present sound above and the radio template
+    // offsets as the internal data gave them, put back by each definition read
+    std::vector<std::pair<sound_source *, glm::vec3>> remembered_offsets;
+    float local_brake_last = -1.f; // last independent-brake pressure sample; -1 none yet
+    float local_brake_rate = 0.f;  // smoothed rate of that pressure
+    float air_flow = 0.f;          // smoothed flows of the first two air sounds
+    float air_flow2 = 0.f;
+    // the tachograph the "tachoclock:" sound follows; nothing in the vehicle keeps one yet
+    int tacho_state = 0;
+    float tacho_value = 0.f;
+    // the odometer click sounds once this passes the driver's distance value; -1 none pending
+    float distance_sound_trigger = -1.f;
+
     struct radio_message {
-        sound_source sound; // a copy; the original belongs to its event or driver
         int channel = 0;
+        std::shared_ptr<sound_source> sound; // the cab's own copy, playing on its radio
     };
-    std::vector<radio_message> radio_messages;
+    std::vector<radio_message> radio_messages; // in order of arrival
+    bool radio_active = false; // a message or the radio-stop tone is heard
 
 private:
     std::uint16_t network_id_ = 0; // 0: not assigned yet

@@ -85,3 +85,57 @@ void TAutoDriver::ReceiveCommand(std::string const &command, double value1, doub
         Vehicle->Physics->QueueExternalCommand(command, value1, value2, vehicle_location);
     }
 }
+
+void TAutoDriver::SetAIControl(bool enable, bool force)
+{
+    if (enable == AIControlled && !force) {
+        return;
+    }
+    AIControlled = enable;
+    if (Vehicle != nullptr) {
+        Vehicle->AIMark = enable;
+    }
+}
+
+int TAutoDriver::BindVehicles()
+{
+    if (Vehicle == nullptr) {
+        return 0;
+    }
+    Mover = Vehicle->Physics.get();
+    auto *powered = Vehicle->FindPoweredVehicle();
+    PowerMover = powered != nullptr ? powered->Physics.get() : nullptr;
+    auto *unit = Vehicle->FindControlledUnit();
+    UnitMover = unit != nullptr ? unit->Physics.get() : PowerMover;
+    return 0;
+}
+
+void TAutoDriver::MoveToVehicle(TDynamicObject *target)
+{
+    if (target == nullptr || target == Vehicle || Vehicle == nullptr || Vehicle->Driver.get() != this) {
+        return;
+    }
+    if (target->Driver != nullptr) {
+        if (!target->Driver->AIControlled) {
+            // a person drives there already
+            if (AIControlled) {
+                Vehicle->Driver.reset(); // deletes this driver
+            }
+            return;
+        }
+        Flags |= target->Driver->Flags & driver_flag::primary;
+        target->Driver.reset();
+    }
+    target->Driver = std::move(Vehicle->Driver);
+    Vehicle = target;
+    BindVehicles();
+}
+
+void TAutoDriver::UpdateActiveCab()
+{
+    auto const *mover = Vehicle != nullptr ? Vehicle->Physics.get() : nullptr;
+    if (mover == nullptr) {
+        return;
+    }
+    TravelDirection = mover->ActiveCab != 0 ? mover->ActiveCab : mover->OccupiedCab;
+}

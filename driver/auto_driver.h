@@ -12,6 +12,7 @@
 
 class TDynamicObject;
 class TTrack;
+class TVehiclePhysics;
 
 // One row of a timetable: the station and its arrival and departure times.
 struct timetable_row {
@@ -66,6 +67,19 @@ public:
     // vehicle's name and the reason; the consist flag stays as it is.
     void CheckConsist(int reason);
     bool Primary() const { return (Flags & driver_flag::primary) != 0; }
+    // Automatic driving on or off. Stand-in: sets the AI flag and the vehicle's AI mark, nothing else.
+    void SetAIControl(bool enable, bool force = false);
+    // Binds the movers of the vehicle, its powered vehicle and its controlled unit; returns the
+    // brake-control kind (always 0 in the stand-in).
+    int BindVehicles();
+    // Follows the player's cab into the target vehicle, which then owns the driver. May delete
+    // this driver (the target keeps its own): touch nothing of it after the call.
+    void MoveToVehicle(TDynamicObject *target);
+    // After a cab change: the direction follows the mover's active cab, else its occupied cab.
+    // Stand-in: no consist check.
+    void UpdateActiveCab();
+    // Steps the reverser away and back so a cab's controls match the vehicle. Stand-in: nothing.
+    void SyncReverser() {}
     TTimetable &Timetable() { return timetable; }
     TTimetable const &Timetable() const { return timetable; }
 
@@ -116,6 +130,14 @@ public:
     int station_count = 0;
     int station_index = 0;
     float obstacle_distance = 0.f;
+    // the fields a cab reads
+    int RadioChannel = 1;            // 1..10
+    double DistanceValue = 0.0;      // m; the cab's distance-counter sound plays when its trigger passes it
+    std::array<bool, 2> DoorPermitRequests{}; // left, right: the driver asks the cab for a door permit
+    bool ConverterOverload = false;  // the "i-conv_ovld:" lamp shows it
+    TVehiclePhysics *Mover = nullptr;      // the vehicle's own physics; not owned
+    TVehiclePhysics *PowerMover = nullptr; // the nearest powered vehicle's
+    TVehiclePhysics *UnitMover = nullptr;  // the controlled unit's, else PowerMover's
 
 private:
     TTimetable timetable;

@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const *data, std::size_t size
     TDynamicObject vehicle;
     vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "fz", "fz", 1);
     vehicle.Physics->MCPN = 7;
-    TDriverCab cab;
-    cab.occupied_vehicle = &vehicle;
-    simulation::player_cab = &cab;
+    auto cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(&vehicle);
+    simulation::player_cab = cab.get();
 
     uart_config config;
     config.enable = true;

@@ -76,6 +76,8 @@ public:
     virtual void Use_Texture(texture_ref texture) = 0;
     virtual opengl_texture &Texture_Data(texture_ref texture) = 0;
     virtual opengl_texture const &Texture_Data(texture_ref texture) const = 0;
+    // Throws when no texture can be made (no GL context behind the renderer); cab screens ask first.
+    virtual void Require_Textures() const {}
     virtual void Queue_Control_Pick(control_pick_callback callback) = 0;
     virtual void Queue_Node_Pick(node_pick_callback callback) = 0;
     virtual TSubModel const *Last_Picked_Control() const = 0;

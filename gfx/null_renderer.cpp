@@ -72,3 +72,5 @@ texture_ref null_renderer::Lookup_Texture(std::string const &, bool, int) { thro
 opengl_texture &null_renderer::Texture_Data(texture_ref) { throw std::runtime_error("not impl"); }
 
 opengl_texture const &null_renderer::Texture_Data(texture_ref) const { throw std::runtime_error("not impl"); }
+
+void null_renderer::Require_Textures() const { throw std::runtime_error("not impl"); }

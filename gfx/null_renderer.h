@@ -51,6 +51,7 @@ public:
     void Use_Texture(texture_ref) override {}
     opengl_texture &Texture_Data(texture_ref texture) override;
     opengl_texture const &Texture_Data(texture_ref texture) const override;
+    void Require_Textures() const override;
     void Queue_Control_Pick(control_pick_callback) override {}
     void Queue_Node_Pick(node_pick_callback) override {}
     TSubModel const *Last_Picked_Control() const override { return nullptr; }

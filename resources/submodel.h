@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -214,6 +215,8 @@ public:
     std::string name;
     // Carried for the renderer, which also adds its occlusion query slot with its own issue.
     std::shared_ptr<void> shared_object;
+    // Touches on the cab screen this node shows, shared with the screen's script; null on other nodes.
+    std::shared_ptr<std::vector<glm::vec2>> screen_touches;
     glm::mat4 renderer_matrix{1.f};
     glm::mat4 matrix_animation{1.f}; // mode 17
     std::unique_ptr<glm::mat4> own_matrix;

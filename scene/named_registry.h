@@ -75,6 +75,12 @@ public:
         }
     }
 
+    // Hands the element at a position back undeleted and leaves its slot empty; its name stays indexed.
+    std::unique_ptr<T> release_slot(std::size_t position)
+    {
+        return position < items.size() ? std::move(items[position]) : std::unique_ptr<T>();
+    }
+
     // Forgets the name; its element stays where it is, unreachable by name. False when it was not indexed.
     bool forget_name(std::string_view name)
     {

@@ -4,12 +4,33 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <glm/vec2.hpp>
+
+// Five lists of named values in insertion order; names may repeat (the script's dictionary keeps the
+// last one). '$' directives of a query add nothing yet: the timetable values come with the driver.
 class python_value_set {
 public:
-    // Built from the text after the last '?' of a generated texture's name; kept unparsed so far.
-    explicit python_value_set(std::string query) : query_text(std::move(query)) {}
+    python_value_set() = default;
+    // Parts of the '&'-separated query become texts (lower-cased name, value); the text itself is kept.
+    explicit python_value_set(std::string query);
     std::string const &query() const { return query_text; }
+
+    void add_float(std::string name, double value) { floats.emplace_back(std::move(name), value); }
+    void add_int(std::string name, int value) { ints.emplace_back(std::move(name), value); }
+    void add_bool(std::string name, bool value) { bools.emplace_back(std::move(name), value); }
+    void add_text(std::string name, std::string value) { texts.emplace_back(std::move(name), std::move(value)); }
+    void add_points(std::string name, std::vector<glm::vec2> value) {
+        point_lists.emplace_back(std::move(name), std::move(value));
+    }
+
+    std::vector<std::pair<std::string, double>> floats;
+    std::vector<std::pair<std::string, int>> ints;
+    std::vector<std::pair<std::string, bool>> bools;
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::vector<std::pair<std::string, std::vector<glm::vec2>>> point_lists;
 
 private:
     std::string query_text;

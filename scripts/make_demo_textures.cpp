@@ -267,6 +267,42 @@ std::vector<rgb> glass_picture() {
     return pixels;
 }
 
+// The demo cab's instrument panel, 2.6 m by 0.7 m on 512 x 128 pixels: dark green with the dial faces
+// of the speed meter, the two pressure gauges and the clock, and the distance counter's window. Every
+// face sits on the panel's middle line, so the picture reads the same either way up.
+std::vector<rgb> cab_panel_picture() {
+    constexpr int width = 512;
+    constexpr int height = 128;
+    constexpr double panel_width = 2.6;
+    constexpr double panel_height = 0.7;
+    constexpr double middle = 0.35;
+    constexpr double radius = 0.1;
+    constexpr std::array<double, 4> dials{0.9, 1.3, 1.6, 2.0}; // from the left edge, m
+    constexpr double pi = 3.14159265358979323846;
+    std::vector<rgb> pixels(width * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double const mx = (x + 0.5) / width * panel_width;
+            double const my = (y + 0.5) / height * panel_height;
+            rgb colour{52, 68, 60};
+            if (std::abs(mx - 0.55) < 0.09 && std::abs(my - middle) < 0.03) {
+                colour = {15, 15, 15}; // the counter's window
+            }
+            for (double const centre : dials) {
+                double const d = std::hypot(mx - centre, my - middle);
+                if (d >= radius) {
+                    continue;
+                }
+                double const turn = std::atan2(my - middle, mx - centre) / (2.0 * pi) * 12.0;
+                bool const tick = d > 0.075 && std::abs(turn - std::round(turn)) < 0.06;
+                colour = d > 0.092 || tick ? rgb{25, 25, 25} : rgb{232, 230, 218};
+            }
+            pixels[y * width + x] = colour;
+        }
+    }
+    return pixels;
+}
+
 // Earth and grass blotches from a coarse value grid.
 std::vector<rgb> ground_picture() {
     sequence values(23);
@@ -481,6 +517,7 @@ int main(int argc, char **argv) {
                          write_png(directory + "brick_wet.png", bytes_of(brick_picture(0, 45, false), -1), false) &&
                          write_png(directory + "glass.png", bytes_of(glass_picture(), 96), true) &&
                          write_png(directory + "clouds.png", clouds_picture(), true) &&
+                         write_png(directory + "cabpanel.png", bytes_of(cab_panel_picture(), -1), false, 512, 128) &&
                          stbi_write_jpg((directory + "ground.jpg").c_str(), side, side, 3, ground.data(), 90) != 0 &&
                          write_surfaces(surfaces) && write_effects(surfaces + "fx/") &&
                          write_png(surfaces + "logo.png", logo_picture(), false);

@@ -5,8 +5,8 @@ class sound_source;
 
 namespace simulation {
 
-// Queues a copy of the sound with its channel in the player's cab; nothing without a player cab.
-// There is no range test.
+// Hands the sound with its channel to the player's cab, which queues it when it is within the
+// sound's range; nothing without a player cab.
 void send_radio_message(sound_source const &sound, int channel);
 
 } // namespace simulation

@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "application/application.h"
+#include "cab/cab_registry.h"
 #include "core/command_bus.h"
 #include "core/command_catalog.h"
+#include "core/logs.h"
 #include "core/driver_command_reason.h"
 #include "core/settings.h"
 #include "core/utilities.h"
@@ -174,6 +176,72 @@ void send_ai_command(command_packet const &packet) {
                                    static_cast<int>(driver_command_reason::command));
 }
 
+// The target of "entervehicle": the vehicle nearest to the location within 50 m when it bears the
+// name, else the vehicle of that name.
+TDynamicObject *vehicle_to_enter(command_packet const &packet) {
+    if (region != nullptr) {
+        auto const nearest = region->nearest_vehicle(glm::dvec3(packet.location), 50.f, false, false);
+        if (nearest.vehicle != nullptr && nearest.vehicle->Name == packet.payload) {
+            return nearest.vehicle;
+        }
+    }
+    return vehicles().find(packet.payload);
+}
+
+bool same_train(TDynamicObject const &a, TDynamicObject const &b) {
+    auto const *controller = b.ControllingDriver;
+    return controller != nullptr && (controller == a.Driver.get() || controller == a.ControllingDriver);
+}
+
+// The sender's cab follows it into another vehicle of its train; leaving its train, the AI takes that train over.
+void move_sender_cab(TDriverCab &cab, TDynamicObject &target) {
+    auto *const left = cab.Vehicle();
+    if (left == nullptr || left == &target) {
+        return;
+    }
+    if (same_train(*left, target)) {
+        if (left->Driver != nullptr && left->Driver->AIControlled) {
+            return;
+        }
+        cab.MoveToVehicle(&target);
+        if (auto *const now = cab.Vehicle(); now != nullptr && now->Driver != nullptr) {
+            now->Driver->SetAIControl(false, true);
+        }
+    } else if (left->Driver != nullptr && left->Driver->Primary()) {
+        left->Driver->SetAIControl(true, false);
+    }
+}
+
+// "entervehicle": p2 the sender's cab id, the payload the vehicle's name.
+void enter_vehicle(command_packet const &packet) {
+    if (packet.payload == "ghostview" || !packet.free_fly || !finite(packet.param2)) {
+        return;
+    }
+    auto *const target = vehicle_to_enter(packet);
+    if (target == nullptr) {
+        return;
+    }
+    if (auto *const cab = cab_registry.find_by_network_id(saturated_int(packet.param2)); cab != nullptr) {
+        move_sender_cab(*cab, *target);
+    }
+    if (cab_registry.find(target->Name) != nullptr) {
+        return;
+    }
+    auto cab = std::make_unique<TDriverCab>();
+    if (!cab->Init(target, false)) {
+        auto &settings = global_settings();
+        if (target->Name == settings.humanctrlvehicle) {
+            report_error("Failed to initialize player train, \"" + target->Name + "\"", log_types::generic);
+            settings.humanctrlvehicle = "ghostview";
+        }
+        return;
+    }
+    auto *const entered = cab.get();
+    cab_registry.insert(std::move(cab), target->Name);
+    // ids in creation order, the same on every peer of a lockstep run
+    entered->NetworkId();
+}
+
 void time_jump(double seconds) {
     if (debug_mode && finite(seconds)) {
         scenario_clock::advance(seconds);
@@ -227,6 +295,8 @@ void execute(command_packet const &packet) {
     } else if (name == "consistteleport") {
         auto const [vehicle_name, track_name] = split_payload(packet.payload, '%');
         teleport_consist(vehicle_name, track_name);
+    } else if (name == "entervehicle") {
+        enter_vehicle(packet);
     } else if (name == "sendaicommand") {
         send_ai_command(packet);
     } else if (name == "quitsimulation") {

@@ -352,6 +352,7 @@ public:
     TModel3d *Model = nullptr;         // the model cache owns the models
     TModel3d *CargoModel = nullptr;
     TModel3d *InteriorModel = nullptr;
+    TModel3d *CabModel = nullptr; // the occupied cab's inside; Model when the cab is drawn with the body
     std::array<TSubModel *, 3> CabSubmodels{};
     bool JointCabs = false;
     std::vector<TModel3d *> Attachments;
@@ -359,6 +360,7 @@ public:
     float AmbientFactor = 0.f; // 0: not set (full light)
     std::unordered_map<std::string, std::string> LoadModelNames;
     glm::vec3 CabLightColor{0.9f, 0.76235294f, 0.62117642f};
+    float CabLightLevel = 0.f; // the occupied cab end's light, 0..1, written by the cab
     std::vector<TInteriorSection> InteriorSections;
     bool PassengerLightsOn = false;
     std::vector<TInteriorSection *> LoadPlaces;
@@ -488,6 +490,7 @@ public:
     std::unique_ptr<TAutoDriver> Driver; // the own driver
     TAutoDriver *ControllingDriver = nullptr;
     bool PlayerCabPresent = false;
+    bool AIMark = false; // its driver drives by itself
     int CabModels = 0; // bits: 2 cab 0, 1 cab 1, 4 cab 2
     TTrack *Track = nullptr; // the track whose vehicle list holds it
     std::uint32_t DriverMaskBit = 0;

@@ -83,8 +83,8 @@ protected:
     // A player cab in `vehicle`, the camera seated in it.
     void seat_player(TDynamicObject &vehicle)
     {
-        cab.occupied_vehicle = &vehicle;
-        simulation::player_cab = &cab;
+        cab->BindVehicle(&vehicle);
+        simulation::player_cab = cab.get();
         free_fly = true;
         press(GLFW_KEY_F4); // into the cab
         ASSERT_FALSE(free_fly);
@@ -99,7 +99,7 @@ protected:
     test_support::scratch_directory scratch;
     test_support::working_directory working{scratch.path()};
     driver_mode mode;
-    TDriverCab cab;
+    std::unique_ptr<TDriverCab> cab = std::make_unique<TDriverCab>();
 };
 
 TEST_F(driving_keys, named_keys_are_logged_with_their_modifiers)
@@ -251,8 +251,8 @@ TEST_F(driving_keys, distant_view_without_an_occupied_cab_stands_beside_the_vehi
     vehicle->Position = {100.0, 5.0, 200.0};
     vehicle->AxisFront = {0.0, 0.0, 1.0};
     vehicle->AxisLeft = {1.0, 0.0, 0.0};
-    cab.occupied_vehicle = vehicle.get();
-    simulation::player_cab = &cab;
+    cab->BindVehicle(vehicle.get());
+    simulation::player_cab = cab.get();
     mode.place_camera_outside(false);
     EXPECT_EQ(mode.main_camera().position, (glm::dvec3{90.0, 6.6, 200.0}));
     EXPECT_EQ(mode.main_camera().owner, nullptr);
@@ -322,7 +322,7 @@ TEST_F(driving_keys, view_zero_offset_follows_size_cab_and_reverser)
         auto vehicle = plain_vehicle("v", 3.0, 20.0, r.height, r.cab, r.reverser);
         driver_mode fresh;
         auto const seated = std::make_unique<TDriverCab>();
-        seated->occupied_vehicle = vehicle.get();
+        seated->BindVehicle(vehicle.get());
         simulation::player_cab = seated.get();
         free_fly = true;
         fresh.toggle_free_fly();
@@ -346,11 +346,11 @@ TEST_F(driving_keys, leaving_the_cab_steps_out_beside_it)
     vehicle->Position = {0.0, 2.0, 0.0};
     vehicle->AxisLeft = {1.0, 0.0, 0.0};
     seat_player(*vehicle);
-    cab.viewer_offset = {0.7, 1.0, 4.0};
+    cab->viewer_offset = {0.7, 1.0, 4.0};
     auto const eye = mode.main_camera().position;
     press(GLFW_KEY_F4);
     EXPECT_TRUE(free_fly);
-    EXPECT_EQ(cab.saved_viewer_offset, (glm::dvec3{0.7, 1.0, 4.0}));
+    EXPECT_EQ(cab->saved_viewer_offset, (glm::dvec3{0.7, 1.0, 4.0}));
     EXPECT_EQ(mode.main_camera().owner, nullptr);
     EXPECT_DOUBLE_EQ(mode.main_camera().position.x, eye.x + 4.25);
     EXPECT_DOUBLE_EQ(mode.main_camera().position.z, eye.z);

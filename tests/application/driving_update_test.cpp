@@ -11,14 +11,17 @@
 
 #include "application/application.h"
 #include "application/driver_mode.h"
+#include "application/driver_ui.h"
 #include "cab/cab_registry.h"
 #include "core/command_bus.h"
 #include "core/settings.h"
 #include "core/timer.h"
 #include "events/event_registry.h"
+#include "gfx/null_renderer.h"
 #include "input/copydata.h"
 #include "tests/support/copydata_recorder.h"
 #include "physics/vehicle_physics.h"
+#include "resources/submodel.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/state_controller.h"
 #include "simulation/vehicle_registry.h"
@@ -283,7 +286,7 @@ TEST_F(driving_update, pending_switch_seats_the_player_once_the_cab_exists)
     EXPECT_TRUE(free_fly);
 
     auto cab = std::make_unique<TDriverCab>();
-    cab->occupied_vehicle = vehicle;
+    cab->BindVehicle(vehicle);
     auto *raw = cab.get();
     simulation::cab_registry.insert(std::move(cab), "x");
     frame(20);
@@ -303,6 +306,48 @@ TEST_F(driving_update, pending_switch_seats_the_player_once_the_cab_exists)
     frame(20);
     EXPECT_TRUE(free_fly);
     EXPECT_EQ(mode.main_camera().owner, nullptr);
+}
+
+// Reports the same sub-model as the control under the pointer in every frame.
+class picked_control_renderer : public null_renderer {
+public:
+    TSubModel const *Last_Picked_Control() const override { return picked; }
+    TSubModel const *picked = nullptr;
+};
+
+TEST_F(driving_update, tooltip_names_the_picked_cab_control)
+{
+    auto *vehicle = add_vehicle("x", {100.0, 1.0, 200.0});
+    TSubModel lever;
+    lever.name = "lever_part";
+    TSubModel desk;
+    desk.name = "desk";
+    auto cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(vehicle);
+    cab->control_names[&lever] = "mainctrl:";
+    simulation::player_cab = cab.get();
+    auto renderer = std::make_unique<picked_control_renderer>();
+    auto *picks = renderer.get();
+    auto previous = std::exchange(global_renderer(), std::move(renderer));
+    struct row {
+        TSubModel const *picked;
+        bool debug;
+        bool flying;
+        std::string text;
+    };
+    for (auto const &r : {row{&lever, false, false, "master controller [num_+] [num_-]"},
+                          row{&desk, false, false, ""}, row{nullptr, false, false, ""},
+                          row{&lever, true, false, "lever_part"}, row{&lever, false, true, ""}}) {
+        picks->picked = r.picked;
+        debug_mode = r.debug;
+        free_fly = r.flying;
+        frame(20);
+        EXPECT_EQ(mode.gui_layer().tooltip_text, r.text) << (r.picked ? r.picked->name : "none") << r.debug << r.flying;
+    }
+    debug_mode = false;
+    free_fly = false;
+    simulation::player_cab = nullptr;
+    global_renderer() = std::move(previous);
 }
 
 } // namespace
@@ -336,16 +381,16 @@ TEST_F(driving_update, mouse_look_lets_go_of_a_watched_vehicle_that_left_the_tra
     auto *far = add_vehicle("far", {5000.0, 0.0, 0.0});
     global_settings().humanctrlvehicle = "ghostview";
     mode.enter();
-    TDriverCab cab;
-    cab.occupied_vehicle = watched;
-    simulation::player_cab = &cab;
+    auto cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(watched);
+    simulation::player_cab = cab.get();
     global_settings().mouse_control_active = false;
     mode.mouse().on_button(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS); // held: the camera watches a vehicle
     frame(20);
     auto const first = mode.main_camera().target;
     EXPECT_LT(glm::length(first - watched->Position), 20.0);
 
-    cab.occupied_vehicle = far; // the player's vehicle is now out of reach: the watched one stays
+    cab->BindVehicle(far); // the player's vehicle is now out of reach: the watched one stays
     watched->Position.z += 50.0;
     frame(20);
     EXPECT_NEAR(mode.main_camera().target.z - first.z, 50.0, 1e-9);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "exchange_fakes.h"
+#include "vehicle/dynamic_object.h"
 
 namespace {
 
@@ -100,10 +102,12 @@ TEST_F(exchange_frame_test, without_network_one_pass_per_frame_delivers_next_fra
 }
 
 TEST_F(exchange_frame_test, mode_without_commands_discards_them_but_keeps_releases_of_held_commands) {
-    TDriverCab cab;
-    cab.vehicle_name = "zq41-424";
-    simulation::player_cab = &cab;
-    auto const cab_recipient = recipient_kind::vehicle | cab.NetworkId();
+    TDynamicObject vehicle;
+    vehicle.Name = "zq41-424";
+    auto cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(&vehicle);
+    simulation::player_cab = cab.get();
+    auto const cab_recipient = recipient_kind::vehicle | cab->NetworkId();
     frame_loop loop(host);
 
     post(train_brake_increase, command_action::press);

@@ -1,4 +1,5 @@
 // The driving keyboard defaults, the key road into the command bus, key hints and the input members' first state.
+#include <memory>
 #include <set>
 #include <string>
 
@@ -146,9 +147,9 @@ TEST_F(driving_keyboard, defaults_match_the_catalogue_and_name_every_key) {
 }
 
 TEST_F(driving_keyboard, keys_post_their_default_commands) {
-    TDriverCab cab;
-    simulation::player_cab = &cab;
-    command_recipient const player = recipient_kind::vehicle + cab.NetworkId();
+    auto cab = std::make_unique<TDriverCab>();
+    simulation::player_cab = cab.get();
+    command_recipient const player = recipient_kind::vehicle + cab->NetworkId();
 
     EXPECT_TRUE(keyboard_.on_key_event(GLFW_KEY_ESCAPE, GLFW_PRESS));
     EXPECT_FALSE(keyboard_.on_key_event(GLFW_KEY_LEFT_SHIFT, GLFW_PRESS)); // no modifier bits of its own

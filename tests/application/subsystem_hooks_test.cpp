@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "cab/driver_cab.h"
 #include "core/command_bus.h"
@@ -14,6 +15,7 @@
 #include "simulation/node_group_registry.h"
 #include "tests/core/test_support.h"
 #include "tests/support/logged_test.h"
+#include "vehicle/dynamic_object.h"
 
 namespace {
 
@@ -115,14 +117,16 @@ TEST_F(subsystem_hooks, vehicle_commands_for_index_zero_go_to_the_player_cab) {
     bus.post(master_controller_increase, 0.0, 0.0, command_action::press, 0, location);
     EXPECT_TRUE(bus.take_pending().empty()); // no player cab: dropped
 
-    TDriverCab cab;
-    cab.vehicle_name = "ZQ41-424";
-    simulation::player_cab = &cab;
+    TDynamicObject vehicle;
+    vehicle.Name = "ZQ41-424";
+    auto cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(&vehicle);
+    simulation::player_cab = cab.get();
     bus.post(master_controller_increase, 0.0, 0.0, command_action::press, 0, location);
     auto pending = bus.take_pending();
-    ASSERT_NE(cab.NetworkId(), 0);
+    ASSERT_NE(cab->NetworkId(), 0);
     ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending.count(recipient_kind::vehicle | cab.NetworkId()), 1u);
+    EXPECT_EQ(pending.count(recipient_kind::vehicle | cab->NetworkId()), 1u);
 }
 
 } // namespace

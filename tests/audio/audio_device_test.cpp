@@ -1,5 +1,6 @@
 // The audio device on OpenAL Soft's null back-end: opening, pausing, the listener's velocity, source take-over, error reports.
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <AL/al.h>
@@ -117,8 +118,8 @@ TEST_F(audio_device, listener_velocity_is_limited_and_zero_across_a_camera_jump)
     EXPECT_NEAR(glm::length(listener_velocity()), 69.44444f, 1e-3f);
     EXPECT_GT(listener_velocity().x, 0.f);
 
-    TDriverCab cab;
-    simulation::player_cab = &cab;
+    auto cab = std::make_unique<TDriverCab>();
+    simulation::player_cab = cab.get();
     struct row {
         char const *what;
         std::function<void()> change;
@@ -126,7 +127,7 @@ TEST_F(audio_device, listener_velocity_is_limited_and_zero_across_a_camera_jump)
     row const rows[] = {
         {"free fly", [] { free_fly = !free_fly; }},
         {"lean out", [&audio] { audio.lean_out_view = !audio.lean_out_view; }},
-        {"active cab", [&cab] { cab.active_cab = cab.active_cab == 1 ? -1 : 1; }},
+        {"active cab", [&cab] { cab->active_cab = cab->active_cab == 1 ? -1 : 1; }},
         {"101 m", [&settings] { settings.camera.position.x += 100.0; }},
     };
     for (auto const &r : rows) {

@@ -318,7 +318,7 @@ TEST_F(events_e2e, end_state_matches_the_table)
 
     // "sound" with channel 2 sends snd1 to the player's radio instead of playing it
     ASSERT_EQ(cab.radio_messages.size(), 1u);
-    EXPECT_EQ(cab.radio_messages[0].sound.name, "snd1");
+    EXPECT_EQ(cab.radio_messages[0].sound->main_part().buffer, simulation::sound_registry.find("snd1")->main_part().buffer);
     EXPECT_EQ(cab.radio_messages[0].channel, 2);
 
     EXPECT_EQ(global_settings().friction, 0.5f);

@@ -146,11 +146,15 @@ TEST_F(sound_event_test, runs_play_loop_stop_or_radio_on_each_sound_in_order)
 
 TEST_F(sound_event_test, radio_play_goes_to_the_player_cab)
 {
+    test_support::scratch_directory scratch;
+    test_support::working_directory working{scratch.path()};
+    test_support::write_tiny_wav(scratch.path() / "sounds/a.wav");
+    test_support::write_tiny_wav(scratch.path() / "sounds/b.wav");
     TDriverCab cab;
     simulation::player_cab = &cab;
     reset_tables();
-    add_sound("a");
-    add_sound("b");
+    add_sound("a").deserialize_text("sounds/a.wav", 0);
+    add_sound("b").deserialize_text("sounds/b.wav", 0);
     read_events("event s sound 0 a|b 1 2 endevent");
     simulation::event_registry.init_events();
     simulation::event_registry.add_to_queue(find<sound_event>("s"), nullptr);
@@ -158,8 +162,10 @@ TEST_F(sound_event_test, radio_play_goes_to_the_player_cab)
     simulation::player_cab = nullptr;
 
     ASSERT_EQ(cab.radio_messages.size(), 2u);
-    EXPECT_EQ(cab.radio_messages[0].sound.name, "a");
-    EXPECT_EQ(cab.radio_messages[1].sound.name, "b");
+    // the queued copies play the sounds' own parts, in the order sent
+    EXPECT_EQ(cab.radio_messages[0].sound->main_part().buffer, simulation::sound_registry.find("a")->main_part().buffer);
+    EXPECT_EQ(cab.radio_messages[1].sound->main_part().buffer, simulation::sound_registry.find("b")->main_part().buffer);
+    EXPECT_NE(cab.radio_messages[0].sound->main_part().buffer, cab.radio_messages[1].sound->main_part().buffer);
     EXPECT_EQ(cab.radio_messages[0].channel, 2);
     EXPECT_EQ(cab.radio_messages[1].channel, 2);
 }

@@ -427,8 +427,8 @@ TEST_F(modern_renderer_gl, a_material_draws_its_texture_through_the_shared_block
 TEST_F(modern_renderer_gl, control_and_node_picks_resolve_in_request_order) {
     ASSERT_TRUE(start());
     simulation::is_ready = true;
-    TDriverCab cab; // in no vehicle: the pass draws nothing
-    simulation::player_cab = &cab;
+    auto cab = std::make_unique<TDriverCab>(); // in no vehicle: the pass draws nothing
+    simulation::player_cab = cab.get();
     global_settings().mouse_control_active = false;
     std::vector<std::unique_ptr<TSubModel>> submodels;
     for (int i = 0; i < 5; ++i) {

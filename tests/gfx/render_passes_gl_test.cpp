@@ -145,8 +145,8 @@ TEST_F(render_passes, the_cab_goes_before_the_world_in_dry_weather_and_after_it_
           "render translucent cab"}},
     };
     start();
-    TDriverCab cab;
-    simulation::player_cab = &cab;
+    auto cab = std::make_unique<TDriverCab>();
+    simulation::player_cab = cab.get();
     for (auto const &[overcast, expected] : rows) {
         global_settings().overcast = overcast;
         markers.clear();
@@ -556,9 +556,9 @@ TEST_F(vehicle_drawing, the_consist_interior_walk_ends_in_a_ring) {
             car->Physics->Neighbours[static_cast<std::size_t>(end)].VehicleEnd = 1 - end;
         }
     }
-    TDriverCab cab;
-    cab.occupied_vehicle = &vehicle;
-    simulation::player_cab = &cab;
+    auto cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(&vehicle);
+    simulation::player_cab = cab.get();
     prepare(rendermode::color);
     gfx_test::counted<glad_glDrawArrays> draws;
     renderer->Render_Consist_Interiors(false);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ inline std::vector<command_packet> take_posted() {
 class posting_fixture {
 public:
     posting_fixture() {
-        simulation::player_cab = &cab_;
+        simulation::player_cab = cab_.get();
         keyboard_input::key_states.fill(0);
         take_posted();
     }
@@ -45,7 +46,7 @@ public:
     posting_fixture &operator=(posting_fixture const &) = delete;
 
 private:
-    TDriverCab cab_;
+    std::unique_ptr<TDriverCab> cab_ = std::make_unique<TDriverCab>();
 };
 
 // Joysticks whose names, axes and buttons the test sets; an empty name is an absent joystick.

@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 
@@ -50,8 +51,8 @@ protected:
     {
         saved_ = global_settings();
         vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "car", 1);
-        cab.occupied_vehicle = &vehicle;
-        simulation::player_cab = &cab;
+        cab->BindVehicle(&vehicle);
+        simulation::player_cab = cab.get();
         config.enable = true;
         config.proto = "udp";
         config.address = "127.0.0.1";
@@ -87,7 +88,7 @@ protected:
 
     udp_receiver receiver;
     TDynamicObject vehicle;
-    TDriverCab cab;
+    std::unique_ptr<TDriverCab> cab = std::make_unique<TDriverCab>();
     motiontelemetry_config config;
     std::int64_t now_ns = 0;
     double simulation_time = 0.0;

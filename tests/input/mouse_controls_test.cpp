@@ -58,8 +58,8 @@ protected:
         saved_renderer_ = std::move(global_renderer());
         global_renderer() = std::move(renderer);
         vehicle_.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "car", 1);
-        cab_.occupied_vehicle = &vehicle_;
-        simulation::player_cab = &cab_;
+        cab_->BindVehicle(&vehicle_);
+        simulation::player_cab = cab_.get();
         mouse_.set_cursor_mode = [this](int mode) { cursor_.push_back({mode}); };
         mouse_.set_cursor_pos = [this](double x, double y) { cursor_.push_back({-1, x, y}); };
         global_frame_clock().set_counter_source([this] { return counter_; }, [] { return std::int64_t{1000000000}; });
@@ -78,7 +78,7 @@ protected:
     }
 
     // The control the next picks land on.
-    void aim_at(std::string const &control) { cab_.control_names[&control_part_] = control; }
+    void aim_at(std::string const &control) { cab_->control_names[&control_part_] = control; }
     // Resolves every queued control pick on the aimed part.
     void resolve_picks() {
         auto picks = std::move(picks_->control_picks);
@@ -113,7 +113,7 @@ protected:
     std::unique_ptr<gfx_renderer> saved_renderer_;
     pick_renderer *picks_ = nullptr;
     TDynamicObject vehicle_;
-    TDriverCab cab_;
+    std::unique_ptr<TDriverCab> cab_ = std::make_unique<TDriverCab>();
     TSubModel control_part_;
     std::vector<cursor_call> cursor_;
     mouse_controls mouse_;

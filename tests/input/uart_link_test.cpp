@@ -48,8 +48,8 @@ protected:
         global_uart_status() = uart_link_status{};
         vehicle_.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "loco", 1);
         vehicle_.Physics->MCPN = 7;
-        cab_.occupied_vehicle = &vehicle_;
-        simulation::player_cab = &cab_;
+        cab_->BindVehicle(&vehicle_);
+        simulation::player_cab = cab_.get();
         config_.enable = true;
         config_.port = "ptydesk";
         config_.baud = 9600;
@@ -93,7 +93,7 @@ protected:
     test_support::scratch_directory scratch_;
     test_support::working_directory working_{scratch_.path()};
     TDynamicObject vehicle_;
-    TDriverCab cab_;
+    std::unique_ptr<TDriverCab> cab_ = std::make_unique<TDriverCab>();
     uart_config config_;
     test_support::pty_desk desk_;
     std::int64_t now_ = 5 * second_ns;

@@ -174,8 +174,8 @@ TEST_F(region_launchers, train_triggered_launchers_measure_from_the_player_vehic
     TDynamicObject vehicle;
     vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "car", 1);
     vehicle.EndPoints = {glm::dvec3(500, 0, 0), glm::dvec3(520, 0, 0)};
-    TDriverCab cab;
-    cab.occupied_vehicle = &vehicle;
+    auto cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(&vehicle);
     camera_at({0, 0, 0});
 
     struct row {
@@ -199,7 +199,7 @@ TEST_F(region_launchers, train_triggered_launchers_measure_from_the_player_vehic
         camera_only.train_triggered = true;
         vehicle.Direction = r.direction;
         vehicle.Physics->SpeedKmh = r.speed;
-        simulation::player_cab = r.with_cab ? &cab : nullptr;
+        simulation::player_cab = r.with_cab ? cab.get() : nullptr;
         region->check_launchers_near_camera();
         EXPECT_EQ(posted(), r.expected) << r.direction << " " << r.speed << " " << r.with_cab;
     }

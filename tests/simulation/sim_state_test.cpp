@@ -275,9 +275,8 @@ TEST_F(sim_state_test, radio_messages_reach_only_a_player_cab)
     TDriverCab cab;
     simulation::player_cab = &cab;
     simulation::send_radio_message(sound, 2);
-    sound.name = "changed";
     ASSERT_EQ(cab.radio_messages.size(), 1u);
-    EXPECT_EQ(cab.radio_messages[0].sound.name, "call"); // a copy
+    EXPECT_NE(cab.radio_messages[0].sound.get(), &sound); // a copy
     EXPECT_EQ(cab.radio_messages[0].channel, 2);
 }
 

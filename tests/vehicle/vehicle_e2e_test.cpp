@@ -263,7 +263,7 @@ TEST_F(vehicles_e2e, a_consist_that_left_the_track_is_taken_out_of_the_simulatio
     loco->Physics->Neighbours[0] = {wagon, 1, 0.f};
     wagon->Physics->Neighbours[1] = {loco, 0, 0.f};
     auto cab = std::make_unique<TDriverCab>();
-    cab->occupied_vehicle = loco;
+    cab->BindVehicle(loco);
     simulation::player_cab = cab.get();
     simulation::cab_registry.insert(std::move(cab), "loco1");
     loco->OnTrack = false;

@@ -58,7 +58,7 @@ TEST_F(removal_test, the_whole_consist_of_a_derailed_vehicle_leaves_with_its_cab
     simulation::headlights.insert(vehicles[0]);
     simulation::headlights.insert(vehicles[5]);
     auto cab = std::make_unique<TDriverCab>();
-    cab->occupied_vehicle = vehicles[4];
+    cab->BindVehicle(vehicles[4]);
     simulation::player_cab = cab.get();
     simulation::cab_registry.insert(std::move(cab), "e");
     simulation::cab_registry.insert(std::make_unique<TDriverCab>(), "alone");

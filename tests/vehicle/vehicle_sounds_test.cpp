@@ -1,6 +1,7 @@
 // The vehicle's run-time sounds: what the physics state starts, stops and tunes once per frame.
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -223,9 +224,9 @@ TEST_F(vehicle_sounds, running_noise_grows_with_speed_and_is_kept_from_the_playe
         }
     }
     TAutoDriver driver;
-    TDriverCab cab;
-    cab.occupied_vehicle = vehicle.get();
-    simulation::player_cab = &cab;
+    auto cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(vehicle.get());
+    simulation::player_cab = cab.get();
     vehicle->ControllingDriver = &driver;
     frame();
     EXPECT_EQ(noise.play_flags(), 0) << "heard only from outside the player's train";

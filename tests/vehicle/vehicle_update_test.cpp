@@ -1,5 +1,6 @@
 // The per-step vehicle update: early exits, track shape and parameters, supply and lost power, joints, wheels, pantographs, messages, walks.
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -386,14 +387,16 @@ TEST_F(update_test, distance_goes_to_the_driver_and_the_player_cab)
     make_coach(150.0, 36.0);
     coach->Driver = std::make_unique<TAutoDriver>(false, coach.get(), true);
     coach->Driver->DirectionFactor = -1;
-    TDriverCab cab;
-    cab.occupied_vehicle = coach.get();
-    simulation::player_cab = &cab;
+    auto cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(coach.get());
+    simulation::player_cab = cab.get();
+    coach->Physics->Battery = true; // the counter runs only while powered
+    coach->Physics->OccupiedCab = 1;
     auto const before = coach->Position;
     ASSERT_TRUE(coach->Update(0.01, 0.01));
     double const moved = glm::length(coach->Position - before);
     EXPECT_GT(moved, 0.0);
-    EXPECT_NEAR(cab.distance_counter, moved, 1e-9);
+    EXPECT_NEAR(cab->distance_counter, moved, 1e-5); // a float counter
     EXPECT_NEAR(coach->Driver->TravelledDistance, -moved, 1e-9);
     EXPECT_EQ(coach->Physics->PendingMove, 0.0);
     simulation::player_cab = nullptr;

@@ -1,0 +1,24 @@
+// python_value_set: the query text of a screen or generated texture split into named texts.
+#include "scripting/python_value_set.h"
+
+#include <string_view>
+
+#include "core/utilities.h"
+
+python_value_set::python_value_set(std::string query) : query_text(std::move(query)) {
+    std::string_view rest = query_text;
+    while (!query_text.empty()) {
+        auto const end = rest.find('&');
+        auto const part = rest.substr(0, end);
+        auto const equals = part.find('=');
+        auto const name = part.substr(0, equals);
+        auto const value = equals == std::string_view::npos ? part : part.substr(equals + 1);
+        if (name.empty() || name.front() != '$') {
+            add_text(to_lower_copy(name), std::string(value));
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(end + 1);
+    }
+}
