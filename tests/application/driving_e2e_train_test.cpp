@@ -446,6 +446,9 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
         records[i].tracks.push_back(train[i]->Track);
     }
     std::vector<bool> clatter_started(loco().WheelClatter.size(), false);
+    // the start jolt: played once, as the train passes 1-15 km/h
+    int jolt_starts = 0;
+    bool jolt_played = loco().StartJoltPlayed;
     double top_speed = 0.0;
     auto const odometer_start = engine().Odometer;
     watch = [&, previous = watch] {
@@ -479,6 +482,12 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
         for (std::size_t k = 0; k < clatter_started.size(); ++k) {
             clatter_started[k] = clatter_started[k] || loco().WheelClatter[k].Sound.is_playing();
         }
+        if (loco().StartJoltPlayed && !jolt_played) {
+            ++jolt_starts;
+            EXPECT_GE(engine().SpeedKmh, 1.0);
+            EXPECT_LE(engine().SpeedKmh, 15.0);
+        }
+        jolt_played = loco().StartJoltPlayed;
     };
     ASSERT_NO_FATAL_FAILURE(drive_off());
     frames_for(60.0);
@@ -494,6 +503,8 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
     for (std::size_t k = 0; k < clatter_started.size(); ++k) {
         EXPECT_TRUE(clatter_started[k]) << "wheel clatter " << k;
     }
+    EXPECT_FALSE(loco().SoundStartJolt.empty());
+    EXPECT_EQ(jolt_starts, 1);
 
     // 5. to a standstill; every update field stayed finite
     ASSERT_NO_FATAL_FAILURE(brake_to_a_stop());
