@@ -17,6 +17,7 @@ struct audio_buffer {
     explicit audio_buffer(std::string file_path);
 
     std::uint32_t id = no_buffer; // OpenAL buffer name; no_buffer when none could be made
+    bool released = false;        // the device that held the buffer was torn down: load again
     int rate = 0;                 // Hz
     std::string path;             // as opened, extension included
     std::string transcript;       // the whole transcript file, empty without one

@@ -95,6 +95,9 @@ buffer_handle buffer_bank::create(std::string const &path)
 buffer_handle buffer_bank::find_or_create(std::string const &base)
 {
     if (auto const handle = find(base); handle != 0) {
+        if (buffers_[handle].released) {
+            buffers_[handle] = audio_buffer(buffers_[handle].path);
+        }
         return handle;
     }
     auto const path = find_file(base);
@@ -138,6 +141,7 @@ void buffer_bank::release()
         if (buffer.id != audio_buffer::no_buffer) {
             alDeleteBuffers(1, &buffer.id);
             buffer.id = audio_buffer::no_buffer;
+            buffer.released = true;
         }
     }
 }

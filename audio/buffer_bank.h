@@ -24,7 +24,8 @@ public:
 
     audio_buffer const &operator[](buffer_handle handle) const { return buffers_[handle]; }
     std::size_t size() const { return buffers_.size(); }
-    // Deletes every OpenAL buffer; the entries stay, with no buffer.
+    // Deletes every OpenAL buffer; the entries stay, with no buffer, so that handles held past the
+    // tear-down stay valid, and the next fetch of a released entry loads its file again.
     void release();
 
 private:

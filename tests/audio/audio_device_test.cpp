@@ -236,9 +236,13 @@ TEST_F(audio_device, the_tear_down_closes_the_device_once_and_later_calls_do_not
     EXPECT_TRUE(global_audio().sources().empty());
     global_audio().shut_down();
 
-    // a new start (the next scenario run in the same process) opens the device afresh
+    // a new start (the next scenario run in the same process) opens the device afresh, and a
+    // file the first run loaded gets a buffer again
     EXPECT_TRUE(global_audio().init());
     EXPECT_NE(alcGetCurrentContext(), nullptr);
+    auto const again = global_audio().fetch_buffer("sounds/tone.wav");
+    ASSERT_NE(again, 0u);
+    EXPECT_NE(global_audio().buffer(again).id, audio_buffer::no_buffer);
     global_audio().shut_down();
 }
 
