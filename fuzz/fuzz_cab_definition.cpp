@@ -13,6 +13,7 @@
 #include "core/file_resolver.h"
 #include "core/settings.h"
 #include "fuzz/fuzz_environment.h"
+#include "fuzz/fuzz_vehicle.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/null_renderer.h"
 #include "physics/vehicle_physics.h"
@@ -65,21 +66,6 @@ bool prepare() {
     return true;
 }
 
-std::unique_ptr<TDynamicObject> make_vehicle() {
-    auto vehicle = std::make_unique<TDynamicObject>();
-    vehicle->Name = "fuzz";
-    vehicle->BaseDir = "dynamic/fuzz/";
-    vehicle->Physics = std::make_unique<TVehiclePhysics>(0.0, "fuzz", "fuzz", 1);
-    auto &physics = *vehicle->Physics;
-    physics.Category = 1;
-    physics.L = 16.0;
-    physics.W = 3.0;
-    physics.H = 4.2;
-    physics.PWR = 2000.0;
-    physics.Vmax = 120.0;
-    return vehicle;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
@@ -93,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     auto &settings = global_settings();
     settings.simulation_random_engine.seed(5489u);
     settings.cosmetic_random_engine.seed(5489u);
-    auto vehicle = make_vehicle();
+    auto vehicle = fuzz_support::make_train_vehicle("fuzz");
     auto cab = std::make_unique<TDriverCab>();
     cab->BindVehicle(vehicle.get());
     cab->LoadInternalData("fuzz.mmd");

@@ -10,6 +10,7 @@
 
 #include "core/settings.h"
 #include "fuzz/fuzz_environment.h"
+#include "fuzz/fuzz_vehicle.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/null_renderer.h"
 #include "physics/vehicle_physics.h"
@@ -258,17 +259,8 @@ bool prepare()
 // A train vehicle with power and pantograph shoes, as the physics file would leave it.
 std::unique_ptr<TDynamicObject> make_vehicle()
 {
-    auto vehicle = std::make_unique<TDynamicObject>();
-    vehicle->Name = "fz";
-    vehicle->BaseDir = "dynamic/fz/";
-    vehicle->Physics = std::make_unique<TVehiclePhysics>(0.0, "fz", "fz", 1);
+    auto vehicle = fuzz_support::make_train_vehicle("fz");
     auto &physics = *vehicle->Physics;
-    physics.Category = 1;
-    physics.L = 16.0;
-    physics.W = 3.0;
-    physics.H = 4.2;
-    physics.PWR = 2000.0;
-    physics.Vmax = 120.0;
     physics.D = 1.2f;
     physics.Axle = "Bo'Bo'";
     physics.EnginePowerSource.CollectorParameters.CSW = 0.6;
