@@ -8,22 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "core/parser_numbers.h"
+#include "tests/core/number_reference.h"
 
 namespace {
 
-template <typename T>
-T extracted(std::string const &token) {
-    std::istringstream stream(token);
-    stream.imbue(std::locale::classic());
-    T value{};
-    stream >> value;
-    return value;
-}
-
-template <typename T>
-bool same_bits(T a, T b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using test_support::extracted;
+using test_support::same_bits;
 
 void expect_as_extracted(std::string const &token) {
     EXPECT_EQ(token_to_int(token), extracted<int>(token)) << token;

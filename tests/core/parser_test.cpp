@@ -10,6 +10,7 @@
 
 #include "core/parser.h"
 #include "core/parser_numbers.h"
+#include "tests/core/number_reference.h"
 #include "core/random.h"
 #include "core/settings.h"
 #include "parser_test_support.h"
@@ -109,20 +110,8 @@ TEST_F(parser_test, RunawayParameterSubstitutionStopsWithOneMessage) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), message), 1);
 }
 
-// The reference conversion: formatted extraction in the classic locale.
-template <typename T>
-T extracted(std::string const &token) {
-    std::istringstream stream(token);
-    stream.imbue(std::locale::classic());
-    T value{};
-    stream >> value;
-    return value;
-}
-
-template <typename T>
-bool same_bits(T a, T b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using test_support::extracted;
+using test_support::same_bits;
 
 TEST_F(parser_test, NumberConversionsMatchStreamExtraction) {
     char const *const tokens[] = {
