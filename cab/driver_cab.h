@@ -162,6 +162,16 @@ public:
     std::array<std::array<float, 10>, 9> induction_motor_table{}; // row 0 the train, 1..8 the units
     int induction_motor_rows = 0;
 
+    // ==== the command table, its shared patterns, safety, radio and consist commands (cab-table) ====
+
+    // ==== traction and brake commands (cab-traction) ====
+
+    // ==== power supply and auxiliary commands (cab-power) ====
+
+    // ==== light, door, pantograph and inverter commands (cab-lights) ====
+
+    // ==== screen state, screen updates and the hardware record (cab-state) ====
+
     // ==== internal data, cab sounds and radio (cab-sounds) ====
     // Reads the "internaldata:" sounds of the .mmd (relative to the vehicle's directory); always true.
     bool LoadInternalData(std::string const &file_name);

@@ -139,6 +139,12 @@ public:
     TVehiclePhysics *PowerMover = nullptr; // the nearest powered vehicle's
     TVehiclePhysics *UnitMover = nullptr;  // the controlled unit's, else PowerMover's
 
+    // ==== object, lifecycle, orders, consist check, hand-over, route end, timetable text (driver-core) ====
+
+    // ==== control helpers, engine preparation, hints, speed-table records (driver-control) ====
+
+    // ==== update loop, command intake, speed and brake control, coupling (driver-run) ====
+
 private:
     TTimetable timetable;
     bool update_logged = false;
