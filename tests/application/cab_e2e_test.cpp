@@ -24,7 +24,7 @@
 #include "simulation/radio_message.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/vehicle_registry.h"
-#include "tests/application/driving_e2e_support.h"
+#include "tests/support/driving_e2e_support.h"
 #include "tests/support/tiny_wav.h"
 #include "vehicle/dynamic_object.h"
 

@@ -16,7 +16,7 @@
 #include "audio/sound_source.h"
 #include "core/command_catalog.h"
 #include "simulation/registries.h"
-#include "tests/application/driving_e2e_support.h"
+#include "tests/support/driving_e2e_support.h"
 
 namespace {
 

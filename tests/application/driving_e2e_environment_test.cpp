@@ -10,7 +10,7 @@
 #include "core/settings.h"
 #include "core/timer.h"
 #include "simulation/scene_environment.h"
-#include "tests/application/driving_e2e_support.h"
+#include "tests/support/driving_e2e_support.h"
 #include "tests/core/test_support.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "simulation/particle_registry.h"
 #include "simulation/registries.h"
 #include "simulation/state_controller.h"
-#include "tests/application/driving_e2e_support.h"
+#include "tests/support/driving_e2e_support.h"
 #include "tests/core/test_support.h"
 
 namespace {

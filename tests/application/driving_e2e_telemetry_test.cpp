@@ -7,7 +7,7 @@
 
 #include <sys/socket.h>
 
-#include "tests/application/driving_e2e_support.h"
+#include "tests/support/driving_e2e_support.h"
 #include "tests/support/loopback_socket.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "simulation/scenario_clock.h"
 #include "simulation/state_controller.h"
 #include "tests/support/tiny_wav.h"
-#include "tests/application/driving_e2e_support.h"
+#include "tests/support/driving_e2e_support.h"
 #include "tests/core/test_support.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "simulation/registries.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/vehicle_registry.h"
-#include "tests/application/driving_e2e_support.h"
+#include "tests/support/driving_e2e_support.h"
 #include "tests/support/copydata_recorder.h"
 #include "vehicle/anim_model.h"
 #include "vehicle/anim_pantograph.h"

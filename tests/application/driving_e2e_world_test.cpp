@@ -22,7 +22,7 @@
 #include "simulation/registries.h"
 #include "simulation/state_controller.h"
 #include "simulation/vehicle_registry.h"
-#include "tests/application/driving_e2e_support.h"
+#include "tests/support/driving_e2e_support.h"
 #include "tests/core/test_support.h"
 #include "tests/support/generated_scenery.h"
 
