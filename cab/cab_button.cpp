@@ -6,7 +6,7 @@
 #include "core/logs.h"
 #include "core/utilities.h"
 #include "core/parser.h"
-#include "input/pokeys.h"
+#include "cab/cab_feedback_hooks.h"
 #include "resources/model3d.h"
 #include "resources/submodel.h"
 #include "vehicle/dynamic_object.h"
@@ -110,9 +110,9 @@ void TCabButton::apply(bool power)
     // Every update, so a bit that something else cleared comes back with the lamp.
     if (OutputBits != 0) {
         if (State) {
-            PoKeys::BitsSet(OutputBits);
+            cab_feedback_bits_set(OutputBits);
         } else {
-            PoKeys::BitsReset(OutputBits);
+            cab_feedback_bits_reset(OutputBits);
         }
     }
 }

@@ -10,7 +10,7 @@
 #include "driver/auto_driver.h"
 #include "core/settings.h"
 #include "core/utilities.h"
-#include "input/pokeys.h"
+#include "cab/cab_feedback_hooks.h"
 #include "physics/driver_handle.h"
 #include "physics/vehicle_physics.h"
 #include "scene/track.h"
@@ -457,10 +457,10 @@ void TDriverCab::UpdateAlerterSounds()
             sound.pitch(tuned_pitch(sound));
             sound.gain(tuned_gain(sound));
             sound.play(sound_flags::looping);
-            PoKeys::BitsSet(buzzer_bit);
+            cab_feedback_bits_set(buzzer_bit);
         } else if (!powered || (!alerter && sound.is_playing())) {
             sound.stop();
-            PoKeys::BitsReset(buzzer_bit);
+            cab_feedback_bits_reset(buzzer_bit);
         }
     }
     if (distance_counter_sound) {

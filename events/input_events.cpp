@@ -12,7 +12,7 @@
 #include "driver/auto_driver.h"
 #include "events/memcell.h"
 #include "events/value_event_words.h"
-#include "input/copydata.h"
+#include "core/external_report_hooks.h"
 #include "scene/track.h"
 #include "simulation/registries.h"
 #include "ui/map_markers.h"
@@ -279,7 +279,7 @@ void getvalues_event::run_type()
     }
     data_cell->SendCommand(activator->Driver.get(), &data_cell->location);
     if (global_settings().multiplayer != 0) {
-        copydata_send_event(name, activator->Name);
+        external_report_event(name, activator->Name);
     }
 }
 

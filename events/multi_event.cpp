@@ -8,7 +8,7 @@
 #include "core/settings.h"
 #include "core/word_text.h"
 #include "events/event_registry.h"
-#include "input/copydata.h"
+#include "core/external_report_hooks.h"
 #include "simulation/registries.h"
 #include "vehicle/dynamic_object.h"
 
@@ -112,7 +112,7 @@ void multi_event::run_type()
         simulation::event_registry.add_to_queue(entry.event, launcher, 0.0);
     }
     if (global_settings().multiplayer != 0 && !has_else) {
-        copydata_send_event(name, launcher != nullptr ? launcher->Name : std::string());
+        external_report_event(name, launcher != nullptr ? launcher->Name : std::string());
     }
 }
 

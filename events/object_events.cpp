@@ -21,7 +21,7 @@
 #include "events/event_registry.h"
 #include "events/memcell.h"
 #include "gfx/gfx_renderer.h"
-#include "input/copydata.h"
+#include "core/external_report_hooks.h"
 #include "resources/submodel.h"
 #include "scene/traction.h"
 #include "scene/traction_power_source.h"
@@ -414,7 +414,7 @@ void switch_event::run_type()
         }
     }
     if (global_settings().multiplayer != 0) {
-        copydata_send_event(name, "");
+        external_report_event(name, "");
     }
 }
 

@@ -8,7 +8,7 @@
 #include "driver/auto_driver.h"
 #include "events/event_registry.h"
 #include "events/memcell.h"
-#include "input/copydata.h"
+#include "core/external_report_hooks.h"
 #include "simulation/registries.h"
 #include "vehicle/dynamic_object.h"
 
@@ -71,15 +71,15 @@ void TIsolated::ReportState(std::string const &circuit_name)
 {
     auto const *circuit = isolated_list.find(circuit_name);
     bool const busy = circuit != nullptr && circuit->Counter > 0;
-    copydata_send_name(circuit_name, busy ? report_circuit_busy : report_circuit_free);
+    external_report_name(circuit_name, busy ? report_circuit_busy : report_circuit_free);
 }
 
 void TIsolated::ReportAll()
 {
     for (auto const *circuit = isolated_list.first(); circuit != nullptr; circuit = circuit->NextCircuit) {
-        copydata_send_name(circuit->name, circuit->Counter > 0 ? report_circuit_busy : report_circuit_free);
+        external_report_name(circuit->name, circuit->Counter > 0 ? report_circuit_busy : report_circuit_free);
     }
-    copydata_send_name("none", report_circuit_free);
+    external_report_name("none", report_circuit_free);
 }
 
 void TIsolated::BindAll()
@@ -146,7 +146,7 @@ void TIsolated::become_free(TDynamicObject *vehicle)
 {
     queue_event(FreeEvent, vehicle);
     if (global_settings().multiplayer != 0) {
-        copydata_send_name(name, report_circuit_free);
+        external_report_name(name, report_circuit_free);
     }
     set_cell_bits(false);
 }
@@ -155,7 +155,7 @@ void TIsolated::become_busy(TDynamicObject *vehicle)
 {
     queue_event(BusyEvent, vehicle);
     if (global_settings().multiplayer != 0) {
-        copydata_send_name(busy_report_name(vehicle), report_circuit_busy);
+        external_report_name(busy_report_name(vehicle), report_circuit_busy);
     }
     set_cell_bits(true);
 }

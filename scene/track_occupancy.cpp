@@ -7,7 +7,7 @@
 #include "events/basic_event.h"
 #include "events/event_registry.h"
 #include "events/memcell.h"
-#include "input/copydata.h"
+#include "core/external_report_hooks.h"
 #include "scene/isolated.h"
 #include "scene/track.h"
 #include "scene/track_registry.h"
@@ -40,7 +40,7 @@ bool TTrack::AddVehicle(TDynamicObject *vehicle)
         return false;
     }
     if (reports_on() && VehicleList.empty() && !name.empty()) {
-        copydata_send_name(name, report_piece_occupied);
+        external_report_name(name, report_piece_occupied);
     }
     VehicleList.push_back(vehicle);
     vehicle->Track = this;
@@ -68,7 +68,7 @@ bool TTrack::RemoveVehicle(TDynamicObject *vehicle)
         }
     }
     if (reports_on() && VehicleList.empty() && !name.empty()) {
-        copydata_send_name(name, report_piece_free);
+        external_report_name(name, report_piece_free);
     }
     return removed;
 }
@@ -147,7 +147,7 @@ void simulation::track_table::report_occupied() const
 {
     for (auto const &piece : sequence()) {
         if (piece != nullptr && !piece->name.empty() && !piece->VehicleList.empty()) {
-            copydata_send_name(piece->name, report_piece_occupied);
+            external_report_name(piece->name, report_piece_occupied);
         }
     }
 }

@@ -1,7 +1,7 @@
 // simulation::vehicle_registry::send_train_names: the vehicles' names for the external program.
 #include "simulation/vehicle_registry.h"
 
-#include "input/copydata.h"
+#include "core/external_report_hooks.h"
 #include "vehicle/dynamic_object.h"
 
 namespace simulation {
@@ -17,9 +17,9 @@ void vehicle_registry::send_train_names(bool drivers_only) const
         if (vehicle == nullptr || (drivers_only && vehicle->Driver == nullptr)) {
             continue;
         }
-        copydata_send_name(vehicle->Name, train_names_message);
+        external_report_name(vehicle->Name, train_names_message);
     }
-    copydata_send_name("none", train_names_message);
+    external_report_name("none", train_names_message);
 }
 
 } // namespace simulation
