@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "gfx/transform_stacks.h"
 #include "gl/debug_marker.h"
+#include "gl/ubo.h"
 #include "resources/model3d.h"
 #include "vehicle/dynamic_object.h"
 #include "vr/vr_interface.h"
@@ -216,15 +217,58 @@ bool opengl33_renderer::Render_Alpha_Vehicle(TDynamicObject *vehicle) {
     return true;
 }
 
-bool opengl33_renderer::Render_Cab(TDynamicObject *vehicle, float, bool) {
+bool opengl33_renderer::Render_Cab(TDynamicObject *vehicle, float cab_light, bool translucent) {
     if (vehicle == nullptr) {
         context.vehicle = nullptr;
         return false;
     }
-    if (free_fly) {
+    // a cab drawn with the body has been drawn with it already
+    if (free_fly || !vehicle->CabViewActive || vehicle->CabModel == vehicle->Model) {
         return false;
     }
-    // the cab has no model of its own yet: nothing to draw, which is not a failure
+    if (vehicle->CabModel == nullptr) {
+        return true;
+    }
+    push_vehicle(*vehicle, current_pass.camera);
+    auto const *flags = skin_flags(*vehicle);
+    auto const *skins = vehicle->ReplaceableSkins.Skins.data();
+    auto const draw = [&] {
+        if (translucent) {
+            Render_Alpha_Model(vehicle->CabModel, flags, skins, 0.0, {}, {});
+        } else {
+            Render_Model(vehicle->CabModel, flags, skins, 0.0, {}, {});
+        }
+    };
+    switch (current_mode) {
+    case rendermode::color: {
+        auto const own_level = vehicle->AmbientFactor > 0.f ? vehicle->AmbientFactor : 1.f;
+        if (vehicle->AmbientFactor > 0.f) {
+            Set_Light_Level(vehicle->AmbientFactor);
+        }
+        auto const kept_ambient = light_ubs.ambient;
+        if (cab_light > 0.f) {
+            // the cab light shows less the brighter the day outside
+            auto const daylight = std::clamp(1.25f - own_level * static_cast<float>(global_settings().light_level), 0.f, 1.f);
+            light_ubs.ambient += cab_light * vehicle->CabLightColor * daylight;
+            light_ubo->upload_range(&light_ubs, 0, sizeof(light_ubs));
+        }
+        draw();
+        light_ubs.ambient = kept_ambient;
+        Set_Light_Level(1.f);
+        break;
+    }
+    case rendermode::shadows:
+        draw();
+        break;
+    case rendermode::pickcontrols:
+        if (!translucent) {
+            draw();
+        }
+        break;
+    default:
+        break;
+    }
+    gfx::global_transform_stacks().pop();
     return true;
 }
 

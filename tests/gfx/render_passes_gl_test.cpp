@@ -396,18 +396,7 @@ protected:
         start();
         model = std::make_unique<TModel3d>();
         model->flags = 0x10101010;
-        auto *body = new TSubModel();
-        body->type = submodel_kind::mesh;
-        body->flags = 0x10101010;
-        body->material = flat;
-        body->diffuse = {0.f, 1.f, 0.f, 1.f};
-        gfx::vertex_list quad(4);
-        glm::vec2 const corners[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-        for (int i = 0; i < 4; ++i) {
-            quad[static_cast<std::size_t>(i)].position = glm::vec3(corners[i], 0.f);
-        }
-        body->geometry = renderer->Add_Geometry(quad, renderer->Make_Geometry_Bank(), GL_TRIANGLE_STRIP);
-        model->root = body;
+        model->root = quad_part(flat);
         vehicle.Model = model.get();
         vehicle.ReplaceableSkins.RenderFlags = 0x30300030; // no translucent skins
         vehicle.ModelMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -419,6 +408,21 @@ protected:
         vehicle.Model = nullptr;
         model.reset();
         render_passes::TearDown();
+    }
+    // An opaque 2 x 2 m square in the model's x-y plane, green where the material shows the diffuse colour.
+    TSubModel *quad_part(material_ref material) {
+        auto *part = new TSubModel();
+        part->type = submodel_kind::mesh;
+        part->flags = 0x10101010;
+        part->material = material;
+        part->diffuse = {0.f, 1.f, 0.f, 1.f};
+        gfx::vertex_list quad(4);
+        glm::vec2 const corners[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            quad[static_cast<std::size_t>(i)].position = glm::vec3(corners[i], 0.f);
+        }
+        part->geometry = renderer->Add_Geometry(quad, renderer->Make_Geometry_Bank(), GL_TRIANGLE_STRIP);
+        return part;
     }
     // A colour (or other) pass from the origin looking down -z, without drawing the frame.
     void prepare(rendermode mode) {
@@ -567,6 +571,69 @@ TEST_F(vehicle_drawing, the_consist_interior_walk_ends_in_a_ring) {
         car->InteriorModel = nullptr;
     }
     simulation::player_cab = nullptr;
+}
+
+TEST_F(vehicle_drawing, the_cab_is_drawn_in_cab_view_and_its_lamp_adds_to_the_ambient_light) {
+    // colour = the light block's ambient term, so the pixel shows what the cab lamp added
+    tree->write_shader("mat_ambient.frag", "#include <common>\n"
+                                           "layout(location = 0) out vec4 out_color;\n"
+                                           "#if MOTIONBLUR_ENABLED\nlayout(location = 1) out vec4 out_motion;\n#endif\n"
+                                           "void main() { out_color = FBOUT(vec4(ambient, 1.0));\n"
+                                           "#if MOTIONBLUR_ENABLED\nout_motion = vec4(0.0);\n#endif\n}\n");
+    tree->write_texture_file("ambient.mat", "shader: ambient\n");
+    auto const ambient_material = renderer->Lookup_Material("ambient", true);
+    ASSERT_NE(ambient_material, 0);
+    TModel3d cab_model;
+    cab_model.flags = model->flags;
+    cab_model.root = quad_part(ambient_material);
+    vehicle.Position = {0.0, 0.0, -5.0};
+    struct row {
+        TModel3d *cab;
+        bool cab_view;
+        bool fly;
+        bool result;
+        char const *what;
+    };
+    for (auto const &[cab, cab_view, fly, result, what] : {
+             row{model.get(), true, false, false, "the cab is the body"},
+             row{nullptr, true, false, true, "no cab model: nothing to draw"},
+             row{&cab_model, false, false, false, "not in cab view"},
+             row{&cab_model, true, true, false, "free fly"},
+         }) {
+        vehicle.CabModel = cab;
+        vehicle.CabViewActive = cab_view;
+        free_fly = fly;
+        prepare(rendermode::color);
+        EXPECT_EQ(renderer->Render_Cab(&vehicle, 1.f, false), result) << what;
+        EXPECT_EQ(renderer->statistics.submodels, 0U) << what;
+    }
+    free_fly = false;
+    vehicle.CabModel = &cab_model;
+    vehicle.CabViewActive = true;
+    global_settings().light_level = 1.0;
+    auto &viewport = *renderer->viewports.front();
+    viewport.msaa_fb->bind();
+    glViewport(0, 0, side, side);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    prepare(rendermode::color);
+    renderer->scene_ubs.projection = renderer->current_pass.projection;
+    renderer->scene_ubo->upload_range(&renderer->scene_ubs, 0, sizeof(renderer->scene_ubs));
+    renderer->Setup_Drawing(false);
+    renderer->sun_light.ambient = glm::vec4(0.f);
+    renderer->Set_Light_Level(1.f);
+    ASSERT_TRUE(renderer->Render_Cab(&vehicle, 1.f, false));
+    EXPECT_EQ(renderer->statistics.submodels, 1U);
+    EXPECT_EQ(renderer->light_ubs.ambient, glm::vec3(0.f)) << "restored after the cab";
+    glm::vec4 pixel(-1.f);
+    viewport.msaa_fb->bind();
+    glReadPixels(side / 2, side / 2, 1, 1, GL_RGBA, GL_FLOAT, &pixel[0]);
+    gl::framebuffer::unbind();
+    // the default cab light colour times 1.25 - 1.0 in full daylight
+    EXPECT_NEAR(pixel.r, 0.225f, 1e-3f);
+    EXPECT_NEAR(pixel.g, 0.19058824f, 1e-3f);
+    EXPECT_NEAR(pixel.b, 0.15529411f, 1e-3f);
+    vehicle.CabModel = nullptr;
 }
 
 } // namespace
