@@ -17,6 +17,7 @@
 #include "physics/driver_handle.h"
 #include "physics/vehicle_physics.h"
 #include "platform/keyboard_repeat.h"
+#include "resources/submodel.h"
 #include "scene/world_region.h"
 #include "vehicle/anim_model.h"
 #include "vehicle/dynamic_object.h"
@@ -149,9 +150,13 @@ void mouse_controls::end_drag() {
     }
 }
 
-void mouse_controls::on_control_picked(TSubModel const *submodel, glm::vec2 /*point*/, int button, int action) {
+void mouse_controls::on_control_picked(TSubModel const *submodel, glm::vec2 point, int button, int action) {
     bool const pending = pick_pending;
     pick_pending = false;
+    // a touch on a cab screen: its script reads the points at its next draw
+    if (button == 0 && submodel != nullptr && submodel->screen_touches) {
+        submodel->screen_touches->push_back(point);
+    }
     std::string const name = simulation::player_cab != nullptr && submodel != nullptr
                                  ? simulation::player_cab->ControlNameOf(submodel)
                                  : std::string();

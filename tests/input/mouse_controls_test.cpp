@@ -80,11 +80,11 @@ protected:
     // The control the next picks land on.
     void aim_at(std::string const &control) { cab_->control_names[&control_part_] = control; }
     // Resolves every queued control pick on the aimed part.
-    void resolve_picks() {
+    void resolve_picks(glm::vec2 point = {0.f, 0.f}) {
         auto picks = std::move(picks_->control_picks);
         picks_->control_picks.clear();
         for (auto &pick : picks) {
-            pick(&control_part_, {0.f, 0.f});
+            pick(&control_part_, point);
         }
     }
     void click(int button, int action) {
@@ -253,6 +253,19 @@ TEST_F(mouse, a_click_released_before_its_pick_posts_press_and_release_without_r
     EXPECT_EQ(horn[1].action, GLFW_RELEASE);
     run_repeats(2.0);
     EXPECT_TRUE(take_posted().empty());
+}
+
+TEST_F(mouse, left_touches_on_a_screen_are_kept_for_its_script_and_right_ones_are_not) {
+    auto touches = std::make_shared<std::vector<glm::vec2>>();
+    control_part_.screen_touches = touches;
+    for (auto const &[button, point] : {std::pair{0, glm::vec2{0.25f, 0.75f}}, std::pair{1, glm::vec2{0.5f, 0.5f}},
+                                        std::pair{0, glm::vec2{0.125f, 1.f}}}) {
+        click(button, GLFW_PRESS);
+        resolve_picks(point);
+        click(button, GLFW_RELEASE);
+    }
+    EXPECT_EQ(*touches, (std::vector<glm::vec2>{{0.25f, 0.75f}, {0.125f, 1.f}}));
+    control_part_.screen_touches.reset();
 }
 
 TEST_F(mouse, a_shifted_increase_is_released_as_the_command_it_pressed) {
