@@ -24,6 +24,7 @@
 #include "simulation/radio_message.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/vehicle_registry.h"
+#include "tests/support/demo_crew.h"
 #include "tests/support/driving_e2e_support.h"
 #include "tests/support/tiny_wav.h"
 #include "vehicle/dynamic_object.h"
@@ -51,15 +52,7 @@ protected:
         // data: each case loads a clip of its own.
         long_clip = std::string("cab_e2e/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
         test_support::write_tiny_wav(scratch.path() / "sounds" / long_clip, long_clip_frames);
-        // The shipped demo has no driver aboard; here the locomotive's driver sits in its front
-        // cab, as in a scenario the player drives.
-        auto const scenario = scratch.path() / "scenery" / "demo.scn";
-        auto text = test_support::read_file(scenario);
-        std::string const unmanned = "demo_loco demo_loco 0 nobody ";
-        auto const at = text.find(unmanned);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, unmanned.size(), "demo_loco demo_loco 0 headdriver ");
-        std::ofstream(scenario, std::ios::binary | std::ios::trunc) << text;
+        test_support::man_demo_locomotive(scratch.path());
     }
 
     // Starts the demo with the locomotive as the player's train, then frames until its cab is the
@@ -118,9 +111,9 @@ TEST_F(cab_e2e, entering_reads_the_front_cab_and_seats_the_camera)
     auto const &camera = mode().main_camera();
     EXPECT_EQ(camera.owner, &loco());
     EXPECT_TRUE(loco().CabViewActive);
-    EXPECT_LT(glm::length(camera.offset - glm::dvec3(0.0, 3.25, 7.0)), 1e-6);
-    // "driver1angle: 0 -6": the second number is the pitch
-    EXPECT_NEAR(camera.pitch, -6.f * degrees, 1e-6);
+    EXPECT_LT(glm::length(camera.offset - glm::dvec3(0.0, 3.25, 6.45)), 1e-6);
+    // "driver1angle: 0 -15": the second number is the pitch
+    EXPECT_NEAR(camera.pitch, -15.f * degrees, 1e-6);
     EXPECT_NEAR(camera.yaw, 0.0, 1e-6);
     EXPECT_TRUE(cab().started);
 }

@@ -1,0 +1,153 @@
+// End to end: the demo world in process on a small hidden window: the frame's statistics, a scenery
+// pick of the station track under the train, a control pick in the cab, reflection refreshes by
+// camera jumps, a clean tear-down.
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <glm/glm.hpp>
+
+#include "cab/driver_cab.h"
+#include "core/settings.h"
+#include "gfx/gfx_renderer.h"
+#include "gl/debug_marker.h"
+#include "opengl33renderer/opengl33_renderer.h"
+#include "resources/submodel.h"
+#include "scene/segment.h"
+#include "scene/track.h"
+#include "simulation/vehicle_registry.h"
+#include "tests/support/demo_crew.h"
+#include "tests/support/driving_e2e_support.h"
+#include "vehicle/dynamic_object.h"
+
+namespace {
+
+class driving_e2e_render : public test_support::driving_e2e_fixture {
+protected:
+    void SetUp() override
+    {
+        driving_e2e_fixture::SetUp();
+        std::ofstream(scratch.path() / "zq41.ini", std::ios::app)
+            << "\nwidth 320\nheight 240\nfpslimit 0\ngfx.shadowmap.enabled yes\ngfx.envmap.enabled yes\n";
+        gl::set_marker_sink([this](std::string_view name) { reflection_faces += name == "rendermode::reflections"; });
+    }
+    void TearDown() override
+    {
+        gl::set_marker_sink({});
+        driving_e2e_fixture::TearDown();
+    }
+
+    static opengl33_renderer &renderer() { return static_cast<opengl33_renderer &>(*global_renderer()); }
+
+    // ctrl + the digit, as the keyboard sends them: the free camera takes that preset.
+    static void take_preset(int digit)
+    {
+        auto *mode = global_application().top_mode();
+        mode->on_key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
+        mode->on_key(GLFW_KEY_0 + digit, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+        mode->on_key(GLFW_KEY_0 + digit, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+        mode->on_key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+    }
+    bool frames(int count) { return run_until([] { return false; }, count) || !ended; }
+
+    // The window point (origin top-left) where the colour pass shows a world point.
+    static glm::vec2 window_point(glm::dvec3 const &world)
+    {
+        auto const &pass = renderer().colour_pass;
+        auto const clip = pass.projection * pass.view * glm::vec4(glm::vec3(world - pass.camera), 1.f);
+        glm::vec2 const ndc = glm::vec2(clip) / clip.w;
+        auto const &settings = global_settings();
+        return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(settings.width),
+                (0.5f - ndc.y * 0.5f) * static_cast<float>(settings.height)};
+    }
+
+    int reflection_faces = 0;
+};
+
+TEST_F(driving_e2e_render, the_demo_world_draws_picks_its_track_and_refreshes_reflections_on_long_jumps)
+{
+    start({"-s", "demo.scn", "-v", "ghostview"});
+    take_preset(2);
+    ASSERT_TRUE(frames(10));
+    EXPECT_EQ(global_settings().last_gl_error, "");
+
+    auto const &statistics = renderer().frame_statistics;
+    EXPECT_GE(statistics[0].vehicles, 3U) << "the demo train in the colour pass";
+    ASSERT_NE(renderer().shadow_colour, glm::vec4(1.f)) << "the demo runs by day";
+    unsigned paths = 0;
+    unsigned vehicles = 0;
+    for (std::size_t cascade = 1; cascade <= 3; ++cascade) {
+        paths += statistics[cascade].paths;
+        vehicles += statistics[cascade].vehicles;
+    }
+    EXPECT_GT(paths, 0U);
+    EXPECT_GT(vehicles, 0U);
+
+    // the station track under the locomotive, picked at its middle
+    auto const *loco = simulation::vehicles().find("demo_loco");
+    ASSERT_NE(loco, nullptr);
+    auto *track = loco->AxleFront.Track;
+    ASSERT_NE(track, nullptr);
+    ASSERT_NE(track->Segment, nullptr);
+    global_settings().cursor_position = window_point(track->Segment->PointAt(0.5));
+    scene::basic_node *picked = nullptr;
+    bool answered = false;
+    global_renderer()->Queue_Node_Pick([&](scene::basic_node *node) {
+        picked = node;
+        answered = true;
+    });
+    ASSERT_TRUE(run_until([&] { return answered; }, 30));
+    EXPECT_EQ(picked, static_cast<scene::basic_node *>(track));
+
+    // only camera jumps refresh the reflections from here on
+    global_settings().reflection_interval = std::numeric_limits<double>::infinity();
+    // the jumps count from where the map was last drawn
+    auto &presets = global_settings().free_camera_positions;
+    presets[3] = renderer().environment_refresh_camera + glm::dvec3(1000.0, 0.0, 0.0);
+    presets[4] = presets[3] + glm::dvec3(999.0, 0.0, 0.0);
+    auto &angles = global_settings().free_camera_angles;
+    angles[3] = angles[4] = angles[2];
+    reflection_faces = 0;
+    take_preset(3);
+    ASSERT_TRUE(frames(1));
+    EXPECT_EQ(reflection_faces, 6) << "1000 m away";
+    reflection_faces = 0;
+    take_preset(4);
+    ASSERT_TRUE(frames(2));
+    EXPECT_EQ(reflection_faces, 0) << "999 m further";
+    EXPECT_EQ(global_settings().last_gl_error, "");
+}
+
+TEST_F(driving_e2e_render, a_pick_at_the_master_controller_in_the_cab_resolves_to_it)
+{
+    test_support::man_demo_locomotive(scratch.path()); // seated in the front cab
+    start({"-s", "demo.scn", "-v", "demo_loco"});
+    ASSERT_TRUE(run_until([] { return simulation::player_cab != nullptr; }, 60)) << log();
+    ASSERT_TRUE(frames(5));
+    auto const *cab = simulation::player_cab;
+    auto const *lever = cab->mainctrl.SubModel;
+    ASSERT_NE(lever, nullptr);
+    auto const *vehicle = simulation::player_vehicle();
+    glm::dmat4 transform;
+    std::copy(vehicle->ModelMatrix.begin(), vehicle->ModelMatrix.end(), &transform[0][0]);
+    auto const centre = lever->GeometryCentre(std::numeric_limits<float>::max());
+    global_settings().cursor_position =
+        window_point(vehicle->Position + glm::dvec3(transform * glm::dvec4(glm::dvec3(centre), 1.0)));
+    // the pointer rests there first, as before a click: a read still in flight (the hover pick) would answer
+    ASSERT_TRUE(frames(5));
+    TSubModel const *picked = nullptr;
+    bool answered = false;
+    global_renderer()->Queue_Control_Pick([&](TSubModel const *part, glm::vec2) {
+        picked = part;
+        answered = true;
+    });
+    ASSERT_TRUE(run_until([&] { return answered; }, 30));
+    EXPECT_EQ(picked, lever);
+    EXPECT_EQ(cab->ControlNameOf(picked), "mainctrl:");
+    EXPECT_EQ(global_settings().last_gl_error, "");
+}
+
+} // namespace
