@@ -349,6 +349,8 @@ private:
     bool Shadow_Ranked_Out(material_ref material) const;
     void Draw_Sun_And_Moon(scene_environment &environment);
     void Draw_Glare_And_Halo(TSubModel &submodel);
+    // The glare sprite, hidden where the lamp's last halo drew no sample.
+    void Draw_Glare(TSubModel &submodel);
     void Draw_Glyphs(TSubModel &submodel);
 };
 

@@ -11,6 +11,8 @@
 #include "gfx/transform_stacks.h"
 #include "gl/debug_marker.h"
 #include "gl/program.h"
+#include "gl/query.h"
+#include "gl/vao.h"
 #include "opengl33renderer/pass_math.h"
 #include "resources/material.h"
 #include "resources/model3d.h"
@@ -238,6 +240,7 @@ void opengl33_renderer::Draw_Glare_And_Halo(TSubModel &node) {
     auto const axis = glm::normalize(modelview * glm::vec4(0.f, 0.f, -1.f, 1.f) - lamp);
     auto const view = glm::normalize(-lamp);
     auto const cosine = glm::dot(view, axis);
+    node.LastViewCosine = cosine;
     if (!(cosine > node.cone_falloff)) {
         return;
     }
@@ -261,7 +264,7 @@ void opengl33_renderer::Draw_Glare_And_Halo(TSubModel &node) {
             shaders.billboard->bind();
             Use_Texture_On_Unit(0, glare_texture);
             model_ubs.param[0] = glm::vec4(colour, glare * node.opacity);
-            Draw_Geometry(billboard_geometry);
+            Draw_Glare(node);
             glEnable(GL_DEPTH_TEST);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             stacks.pop();
@@ -293,10 +296,39 @@ void opengl33_renderer::Draw_Glare_And_Halo(TSubModel &node) {
     }
     model_ubs.param[1].x = size * 4.f;
     model_ubs.param[0] = glm::vec4(colour, intensity * node.opacity);
+    // the halo's samples decide the next glare; queries belong to one context, so none with extra windows
+    bool const counted = gl::vao::use_vao;
+    if (counted) {
+        if (!node.occlusion_query) {
+            node.occlusion_query = std::make_shared<gl::query>(gl::query::any_samples_passed);
+        }
+        node.occlusion_query->begin();
+    }
     Draw_Geometry(node.geometry);
+    if (counted) {
+        node.occlusion_query->end();
+    }
     model_ubs.emission = 0.f;
     model_ubs.fog_density = saved_fog;
     stacks.pop();
+}
+
+void opengl33_renderer::Draw_Glare(TSubModel &node) {
+    if (!node.occlusion_query) {
+        Draw_Geometry(billboard_geometry);
+        return;
+    }
+    if (global_settings().gfx_usegles) {
+        // ES has no conditional rendering: the glare waits for the result
+        auto const samples = node.occlusion_query->result();
+        if (samples && *samples != 0) {
+            Draw_Geometry(billboard_geometry);
+        }
+        return;
+    }
+    glBeginConditionalRender(node.occlusion_query->id, GL_QUERY_WAIT);
+    Draw_Geometry(billboard_geometry);
+    glEndConditionalRender();
 }
 
 material_ref opengl33_renderer::Submodel_Material(TSubModel const &node) const {

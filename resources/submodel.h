@@ -21,6 +21,9 @@
 #include "resources/resource_refs.h"
 
 class cParser;
+namespace gl {
+class query;
+}
 
 // Node kinds; they double as the primitive type handed to the renderer (0 points, 4 triangles).
 namespace submodel_kind {
@@ -213,8 +216,12 @@ public:
     float emission_level = 1.f;
     std::string material_name;
     std::string name;
-    // Carried for the renderer, which also adds its occlusion query slot with its own issue.
+    // The cab screen surface this node shows; null on other nodes.
     std::shared_ptr<void> shared_object;
+    // A lamp's occlusion query, made by the renderer at the lamp's first halo and shared by every
+    // instance of the model; its glare is hidden where the previous halo drew no sample.
+    std::shared_ptr<gl::query> occlusion_query;
+    float LastViewCosine = 0.f; // a lamp's last view cosine, written by the renderer
     // Touches on the cab screen this node shows, shared with the screen's script; null on other nodes.
     std::shared_ptr<std::vector<glm::vec2>> screen_touches;
     glm::mat4 renderer_matrix{1.f};

@@ -1,5 +1,6 @@
 // Sub-model walks on a hidden window: owner flags, distance bands, sibling chains, blending, shadow ranks and pick colours.
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "gfx/gfx_renderer.h"
 #include "gfx/transform_stacks.h"
 #include "gl/framebuffer.h"
+#include "gl/query.h"
 #include "gl/ubo.h"
+#include "gl/vao.h"
 #include "gl_gfx_support.h"
 #include "opengl33renderer/opengl33_renderer.h"
 #include "resources/model3d.h"
@@ -223,11 +226,51 @@ TEST_F(submodel_walk, a_free_spotlight_outside_its_cone_shows_nothing_and_none_i
     renderer->current_mode = rendermode::shadows;
     renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 0.0, {}, {});
     EXPECT_EQ(draws.count(), 0);
+    EXPECT_FALSE(lamp->occlusion_query) << "no query begun in the shadow pass";
     // in the colour pass the same lamp draws its glare and halo
     renderer->current_mode = rendermode::color;
     renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 0.0, {}, {});
     EXPECT_GT(draws.count(), 0);
+    // facing the viewer 4.95 m away; the cosine is taken over four components
+    EXPECT_NEAR(lamp->LastViewCosine, 4.95f / std::sqrt(4.95f * 4.95f + 1.f), 1e-5f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(submodel_walk, a_lamp_glare_waits_on_the_query_of_its_last_halo) {
+    auto *lamp = new TSubModel();
+    lamp->type = submodel_kind::free_spotlight;
+    lamp->flags = 0x20202020;
+    lamp->light_threshold = 2.f; // always lit, so the glare shows
+    lamp->cone_falloff = 0.9f;
+    lamp->cone_hotspot = 0.95f;
+    gfx::vertex_list point(1);
+    lamp->geometry = renderer->Add_Geometry(point, bank, GL_POINTS);
+    model->root = lamp;
+    model->flags = 0x20202020;
+    auto &stacks = gfx::global_transform_stacks();
+    stacks.translate(0.f, 0.f, -5.f);
+    stacks.rotate(180.0, 0.0, 1.0, 0.0); // facing the viewer
+    auto const saved_level = global_settings().light_level;
+    global_settings().light_level = 0.0; // at night the glare shows
+    gfx_test::counted<glad_glGenQueries> made;
+    gfx_test::counted<glad_glBeginConditionalRender> conditional;
+    renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 0.0, {}, {});
+    EXPECT_EQ(conditional.count(), 0) << "the first glare has no halo before it";
+    ASSERT_TRUE(lamp->occlusion_query);
+    auto const *query = lamp->occlusion_query.get();
+    renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 0.0, {}, {});
+    EXPECT_EQ(conditional.count(), 1);
+    EXPECT_EQ(made.count(), 1) << "made once";
+    EXPECT_EQ(lamp->occlusion_query.get(), query);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // with extra windows no context-bound object is made
+    lamp->occlusion_query.reset();
+    gl::vao::use_vao = false;
+    renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 0.0, {}, {});
+    gl::vao::use_vao = true;
+    EXPECT_FALSE(lamp->occlusion_query);
+    global_settings().light_level = saved_level;
 }
 
 } // namespace
