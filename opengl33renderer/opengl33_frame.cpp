@@ -434,7 +434,9 @@ void opengl33_renderer::Post_Process(viewport_config &viewport, glm::ivec2 outpu
         }
     }
     if (viewport.backbuffer_tex && viewport.real_window) {
-        glViewport(0, 0, output.x, output.y);
+        // the window shows the eye's picture over its whole size
+        auto const shown = viewport.main ? glm::ivec2(settings.framebuffer_width, settings.framebuffer_height) : output;
+        glViewport(0, 0, shown.x, shown.y);
         viewport.backbuffer_tex->bind_to_unit(0);
         shaders.copy->bind();
         gl::shared_quad_resources()->empty_array->bind();

@@ -1,10 +1,13 @@
 // The modern renderer's frames on a hidden 256 x 256 window: pass order, reflection refreshes, cascades, flat scenery and lights.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,6 +34,7 @@
 #include "tests/support/gl_window.h"
 #include "vehicle/anim_model.h"
 #include "vehicle/dynamic_object.h"
+#include "vr/vr_backend_registry.h"
 
 namespace {
 
@@ -386,6 +390,63 @@ TEST_F(render_passes, without_dynamic_lights_only_the_sun_is_written) {
 }
 
 // A vehicle whose body is one flat quad of 2 x 2 m facing +z; its radius is 1 m.
+// A headset of the tests: square 90-degree eyes of 128 x 128 whose left half is hidden, and the
+// eye pictures it was handed, in order.
+struct masked_vr : vr_interface {
+    static inline std::vector<std::pair<int, std::uint32_t>> submitted;
+    glm::ivec2 eye_target_size() override { return {128, 128}; }
+    std::array<float, 12> eye_projection(int) override {
+        return {-0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, -0.5f, 0.5f, -0.5f, 0.f, 0.f, 0.f};
+    }
+    std::optional<mask_mesh> eye_mask_mesh(int) override {
+        return mask_mesh{{-1.f, -1.f, 0.f}, {0.f, -1.f, 0.f}, {0.f, 1.f, 0.f},
+                         {-1.f, -1.f, 0.f}, {0.f, 1.f, 0.f},  {-1.f, 1.f, 0.f}};
+    }
+    void poll() override {}
+    void submit_eye_texture(int eye, std::uint32_t texture) override { submitted.emplace_back(eye, texture); }
+    void hand_off_frame() override {}
+    std::vector<TModel3d *> controller_models() override { return {}; }
+    glm::mat4 head_transform() override { return glm::mat4(1.f); }
+};
+
+TEST_F(render_passes, a_headset_gets_both_eyes_with_their_hidden_areas_and_the_window_a_copy) {
+    vr_backend_registry::add("testvr", [] { return std::make_unique<masked_vr>(); });
+    auto &settings = global_settings();
+    settings.vr_enabled = true;
+    settings.vr_backend = "testvr";
+    masked_vr::submitted.clear();
+    start();
+    ASSERT_EQ(renderer->viewports.size(), 2U);
+    add_shape(quad({0.0, 0.0, -10.0}, 50.f, {1.f, 0.f, 0.f, 1.f}, flat, false));
+    renderer->Render_Frame();
+    ASSERT_EQ(masked_vr::submitted.size(), 2U);
+    EXPECT_EQ(masked_vr::submitted[0].first, 0);
+    EXPECT_EQ(masked_vr::submitted[1].first, 1);
+    for (std::size_t eye = 0; eye < 2; ++eye) {
+        auto &viewport = *renderer->viewports[eye];
+        ASSERT_TRUE(viewport.backbuffer_fb);
+        EXPECT_EQ(masked_vr::submitted[eye].second, static_cast<std::uint32_t>(viewport.backbuffer_tex->id));
+        viewport.backbuffer_fb->bind();
+        std::array<std::uint8_t, 4> hidden{}, seen{};
+        glReadPixels(32, 64, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, hidden.data());
+        glReadPixels(96, 64, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, seen.data());
+        EXPECT_EQ(hidden[0], 0) << "the hidden half keeps the clear colour, eye " << eye;
+        EXPECT_GT(seen[0], 100) << "the seen half shows the red wall (tone-mapped), eye " << eye;
+    }
+    gl::framebuffer::unbind();
+    // the window shows the first eye's picture over its whole size
+    std::array<std::uint8_t, 4> left{}, right{};
+    glReadPixels(side / 4, side / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, left.data());
+    glReadPixels(3 * side / 4, side / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, right.data());
+    EXPECT_EQ(left[0], 0);
+    EXPECT_GT(right[0], 100);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    global_renderer().reset();
+    renderer = nullptr;
+    settings.vr_enabled = false;
+    vr_backend_registry::remove("testvr");
+}
+
 class vehicle_drawing : public render_passes {
 protected:
     void SetUp() override {
