@@ -9,6 +9,7 @@
 #include "cab/cab_handler_patterns.h"
 #include "core/command_ids.h"
 #include "driver/auto_driver.h"
+#include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "scene/world_region.h"
 #include "simulation/state_controller.h"
@@ -19,7 +20,6 @@ namespace {
 
 using namespace cab_handlers;
 
-constexpr int permanent_coupling = 0x10;
 constexpr double coupling_search_distance = 1500.0; // m along the track
 constexpr float adapter_search_radius = 50.f;       // m
 constexpr double consist_move_step = 100.0;         // m
@@ -81,11 +81,11 @@ void ai_driver_disable(TDriverCab &cab, command_packet const &packet) {
     }
 }
 
-// Past the last cab of the vehicle: into a permanently coupled neighbour, seated at its facing cab.
+// Past the last cab of the vehicle: through a gangway into the neighbour, seated at its facing cab.
 void move_beyond_end(TDriverCab &cab, int step) {
     int end = step > 0 ? 0 : 1;
     auto &vehicle = *cab.occupied_vehicle;
-    if ((vehicle.Physics->Couplers[static_cast<std::size_t>(end)].CouplingBits & permanent_coupling) == 0) {
+    if ((vehicle.Physics->Couplers[static_cast<std::size_t>(end)].CouplingBits & coupling::gangway) == 0) {
         return;
     }
     auto *neighbour = vehicle.Neighbour(end);
@@ -93,8 +93,13 @@ void move_beyond_end(TDriverCab &cab, int step) {
         return;
     }
     // end is now the neighbour's far end, so its other end faces this vehicle
-    neighbour->Physics->OccupiedCab = end == 1 ? 1 : -1;
+    int const facing_cab = end == 1 ? 1 : -1;
     cab.MoveToVehicle(neighbour);
+    // entering seats the driver at the train's active side; coming through the gangway, at the facing cab
+    if (cab.occupied_vehicle == neighbour && neighbour->Physics->OccupiedCab != facing_cab) {
+        neighbour->Physics->OccupiedCab = facing_cab;
+        cab.LoadCabDefinition(facing_cab, neighbour->Physics->TypeName + ".mmd");
+    }
 }
 
 void change_cab(TDriverCab &cab, command_packet const &packet, int step) {
