@@ -167,17 +167,20 @@ void secondary_controller(TDriverCab &cab, command_packet const &packet, TCabGau
     if (released(packet)) {
         if (spring) {
             move_quietly(cab.scndctrl, cab.scndctrl.Type() == push_toggle ? 0.5f : 0.f);
-            follow_cruise_switch(cab, cruise_switch, packet);
         }
+        follow_cruise_switch(cab, cruise_switch, packet);
         return;
     }
     if (pressed(packet) || !spring) {
         step(*cab.controlling_mover());
     }
-    if (pressed(packet) && spring) {
-        move(cab, cab.scndctrl, 1.f, fallback_sound::secondary_controller);
-        follow_cruise_switch(cab, cruise_switch, packet);
+    if (!pressed(packet)) {
+        return;
     }
+    if (spring) {
+        move(cab, cab.scndctrl, 1.f, fallback_sound::secondary_controller);
+    }
+    follow_cruise_switch(cab, cruise_switch, packet);
 }
 
 void secondary_controller_increase(TDriverCab &cab, command_packet const &packet) {

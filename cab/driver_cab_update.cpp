@@ -117,7 +117,11 @@ bool steps_by_itself(TVehiclePhysics const &mover) {
 }
 
 void step_master_controller(TDriverCab &cab, TVehiclePhysics &mover, double dt) {
-    if (ai_drives(cab.occupied_vehicle) || !steps_by_itself(mover) || cab.master_controller_held
+    if (ai_drives(cab.occupied_vehicle)) {
+        cab.requested_controller_position = -1; // the driver's own moves stand when it hands back
+        return;
+    }
+    if (!steps_by_itself(mover) || cab.master_controller_held
         || global_settings().pause_flags != 0) {
         return;
     }

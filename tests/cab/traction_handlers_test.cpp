@@ -70,6 +70,20 @@ TEST_F(traction_handlers, refused_notch_ends_the_set_and_a_self_stepping_control
         cab->Update(0.51);
     }
     EXPECT_EQ(mover.MainCtrlPos, 2);
+
+    // nor does a request left over from before an automatic driver took the controls
+    mover.ReverserPos = 0;
+    press(*cab, commands::mastercontrollerset, {.param1 = 4.0});
+    release(*cab, commands::mastercontrollerset, {.param1 = 4.0});
+    mover.ReverserPos = 1;
+    loco->Driver->AIControlled = true;
+    mover.OccupiedCab = 1;
+    cab->Update(0.6);
+    loco->Driver->AIControlled = false;
+    for (int step = 0; step < 4; ++step) {
+        cab->Update(0.51);
+    }
+    EXPECT_EQ(mover.MainCtrlPos, 2);
 }
 
 TEST_F(traction_handlers, joint_controller_splits_its_range_between_brake_and_power) {
@@ -189,6 +203,15 @@ TEST_F(traction_handlers, cruise_switch_toggles_the_secondary_controller) {
     press(*cab, commands::tempomattoggle);
     EXPECT_EQ(mover.ScndCtrlPos, 0);
     EXPECT_FLOAT_EQ(cab->tempomat_sw.GetDesiredValue(), 0.f);
+
+    // a spring-return cruise switch follows the secondary button while the secondary is low
+    place(cab->tempomat_sw, "switch1", 2);
+    press(*cab, commands::secondcontrollerincrease);
+    EXPECT_EQ(mover.ScndCtrlPos, 1);
+    EXPECT_FLOAT_EQ(cab->tempomat_sw.GetDesiredValue(), 1.f);
+    release(*cab, commands::secondcontrollerincrease);
+    EXPECT_FLOAT_EQ(cab->tempomat_sw.GetDesiredValue(), 0.f);
+    mover.ScndCtrlPos = 0;
 
     // spring-return: the off direction moves its own switch, and both come back on release
     place(cab->tempomat_sw, "switch1", 2);
