@@ -6,7 +6,6 @@
 #include "cab/cab_handler_patterns.h"
 #include "core/command_ids.h"
 #include "driver/auto_driver.h"
-#include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
 
