@@ -90,7 +90,8 @@ void door_toggle(TDriverCab &cab, command_packet const &packet) {
     }
     auto &on_sw = cab.*Side.on_sw;
     auto &off_sw = cab.*Side.off_sw;
-    bool const open = (cab.*Side.side_sw).GetValue() > 0.5f || on_sw.GetValue() > 0.5f;
+    // where the switches were put, which they show from the next frame on
+    bool const open = (cab.*Side.side_sw).GetDesiredValue() > 0.5f || on_sw.GetDesiredValue() > 0.5f;
     // a cab that closes its doors only with the all-doors switch cannot close one side
     bool const closes_all_only = exists(cab.dooralloff_sw) && !exists(off_sw);
     if (pressed(packet)) {
@@ -189,7 +190,7 @@ void door_permit(TDriverCab &cab, command_packet const &packet) {
         return;
     }
     if (pressed(packet)) {
-        bool const permit = permit_sw.GetValue() <= 0.5f;
+        bool const permit = permit_sw.GetDesiredValue() <= 0.5f;
         mover->SetDoorPermit(side, permit, cab_range);
         move(cab, permit_sw, permit ? 1.f : 0.f);
     }

@@ -401,7 +401,7 @@ void generic_toggle(TDriverCab &cab, command_packet const &packet) {
     auto &control = cab.universal[static_cast<std::size_t>(index)];
     bool const spring = control.Type() == 2;
     if (pressed(packet)) {
-        move_quietly(control, spring || control.GetValue() < 0.5f ? 1.f : 0.f);
+        move_quietly(control, spring || control.GetDesiredValue() < 0.5f ? 1.f : 0.f);
     } else if (released(packet) && spring) {
         move_quietly(control, 0.f);
     }
