@@ -178,6 +178,11 @@ public:
     int requested_controller_position = -1;
 
     // ==== power supply and auxiliary commands (cab-power) ====
+    // Holds and opens the motor power connectors of every vehicle of the controlled unit.
+    void SetMotorConnectorsOnUnit(bool open);
+    // The closing switch the line-breaker commands hold on a cab that defines neither "main_sw:"
+    // nor "main_on_bt:"; no keyword, no sub-model, read by the update's hold step.
+    TCabGauge line_breaker_hidden;
 
     // ==== light, door, pantograph and inverter commands (cab-lights) ====
     // Moves the occupied end's pantograph selector by the step within its positions; applied at once

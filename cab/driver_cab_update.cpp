@@ -25,6 +25,12 @@ bool exists_held(TCabGauge const &gauge) {
     return gauge.SubModel != nullptr && stands_held(gauge);
 }
 
+// Without a closing switch of its own, the cab's commands hold a hidden one.
+bool hidden_switch_held(TDriverCab const &cab) {
+    return cab.main_sw.SubModel == nullptr && cab.main_on_bt.SubModel == nullptr
+        && stands_held(cab.line_breaker_hidden);
+}
+
 // The line breaker's own interlocks, short of the supply and controller checks the closing itself makes.
 bool main_switch_close_allowed(TVehiclePhysics const &mover) {
     return mover.MainInitTimer <= 0.0 && !(mover.ConverterOverloadTripped && !mover.ConverterOverloadWhenMainIsOff)
@@ -51,7 +57,8 @@ void close_by_held_switch(TDriverCab &cab, TVehiclePhysics &mover, double dt) {
     } else if (cab.line_breaker_state == 1 && !mover.LineBreakerClosed && !mover.MainSwitchStartPending) {
         cab.line_breaker_state = 0;
     }
-    bool const closing_held = exists_held(cab.main_sw) || exists_held(cab.main_on_bt) || stands_held(cab.ignitionkey);
+    bool const closing_held = exists_held(cab.main_sw) || exists_held(cab.main_on_bt) || stands_held(cab.ignitionkey)
+        || hidden_switch_held(cab);
     if (!closing_held) {
         cab.held_switch_timer = 0.f;
     } else if (main_switch_close_allowed(mover)) {
