@@ -175,5 +175,3 @@ void TDriverCab::DispatchCommands(handler_table const &handlers) {
         handler->second(*this, packet);
     }
 }
-
-void TDriverCab::UpdateScreens(double) {}
