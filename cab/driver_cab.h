@@ -108,8 +108,8 @@ public:
 
     // ==== update, dispatch and instruments (cab-update) ====
     using command_handler = void (*)(TDriverCab &, command_packet const &);
-    using handler_table = std::unordered_map<command_id, command_handler>;
-    static handler_table const CommandHandlers; // empty until the command handlers land
+    // One slot per catalogue id; null where the cab ignores the command.
+    using handler_table = std::array<command_handler, command_count>;
     // One step of the cab: timers, commands, the cab end, instruments, screens and sounds. Always true.
     bool Update(double dt);
     // Takes every packet addressed to the cab and runs it through the table.
@@ -166,6 +166,8 @@ public:
     int induction_motor_rows = 0;
 
     // ==== the command table, its shared patterns, safety, radio and consist commands (cab-table) ====
+    // Filled once, on first use, from every handler family; never changed afterwards.
+    static handler_table const &CommandHandlers();
 
     // ==== traction and brake commands (cab-traction) ====
 

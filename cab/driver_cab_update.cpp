@@ -12,8 +12,6 @@
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
 
-TDriverCab::handler_table const TDriverCab::CommandHandlers{};
-
 namespace {
 
 constexpr float held_above = 0.95f;
@@ -147,7 +145,7 @@ bool TDriverCab::Update(double dt) {
     close_by_held_switch(*this, *controlling, dt);
     run_door_timers(*this, *occupied_mover, dt);
     take_door_and_reverser_flags(*this);
-    DispatchCommands(CommandHandlers);
+    DispatchCommands(CommandHandlers());
     follow_cab_end(*this);
     step_master_controller(*this, *controlling, dt);
     UpdateInstruments(dt);
@@ -162,8 +160,11 @@ void TDriverCab::DispatchCommands(handler_table const &handlers) {
     command_packet packet;
     // a handler may move the cab to another vehicle, and with it its id: ask afresh every time
     while (global_command_bus().poll(packet, recipient_kind::vehicle | NetworkId())) {
-        auto const handler = handlers.find(packet.command);
-        if (handler == handlers.end()) {
+        if (packet.command < 0 || packet.command >= command_count) {
+            continue;
+        }
+        auto const handler = handlers[static_cast<std::size_t>(packet.command)];
+        if (handler == nullptr) {
             continue;
         }
         if (packet.action == command_action::press) {
@@ -172,6 +173,6 @@ void TDriverCab::DispatchCommands(handler_table const &handlers) {
             std::string const &mover = occupied_mover != nullptr ? occupied_mover->Name : vehicle_name;
             write_log_str(mover + " received command: [" + name + "]", log_types::generic);
         }
-        handler->second(*this, packet);
+        handler(*this, packet);
     }
 }
