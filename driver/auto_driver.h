@@ -141,6 +141,19 @@ public:
     TVehiclePhysics *Mover = nullptr;      // the vehicle's own physics; not owned
     TVehiclePhysics *PowerMover = nullptr; // the nearest powered vehicle's
     TVehiclePhysics *UnitMover = nullptr;  // the controlled unit's, else PowerMover's
+    // The consist bytes "compressor on" and "converter on". Stand-in: the own vehicle's switches.
+    bool CompressorOn() const;
+    bool ConverterOn() const;
+    // what the driver knows of the road ahead, for cab screens (km/h, m). Stand-in: 0.
+    double VelDesired = 0.0;
+    double VelRoad = 0.0;
+    double VelLimitLast = 0.0;
+    double VelSignalLast = 0.0;
+    double VelSignalNext = 0.0;
+    double VelNext = 0.0;
+    double ActualProximityDist = 0.0;
+    bool AtPassengerStop = false;
+    double TrainLength = 0.0; // m
 
     // ==== object, lifecycle, orders, consist check, hand-over, route end, timetable text (driver-core) ====
 
