@@ -374,7 +374,8 @@ void add_inverters(python_value_set &values, sources const &in) {
     TDynamicObject *vehicle = in.vehicle.ConsistEndFrom(out, coupling::control);
     out = 1 - out;
     int m = 0;
-    std::size_t const limit = simulation::vehicles().size();
+    // a ring of vehicles ends after as many steps as there are vehicles
+    std::size_t const limit = std::max<std::size_t>(1, simulation::vehicles().size());
     for (std::size_t step = 0; vehicle != nullptr && m < inverter_vehicle_count && step < limit; ++step) {
         auto const *mover = vehicle->Physics.get();
         if (mover == nullptr) {

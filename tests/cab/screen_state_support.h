@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,8 +66,16 @@ inline std::vector<std::string> golden_names_of(std::vector<std::pair<char, std:
     return names;
 }
 
-inline std::size_t count_if_name(std::vector<std::string> const &names, auto predicate) {
-    return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), predicate));
+// The names that are prefix, a decimal number and suffix.
+inline std::size_t numbered_count(std::vector<std::string> const &names, std::string_view prefix,
+                                  std::string_view suffix) {
+    return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [&](std::string_view name) {
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+            return false;
+        }
+        auto const number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }));
 }
 
 } // namespace cab_test

@@ -1,6 +1,5 @@
 // The cab's state for screens: the golden key order, the numbered groups and the values with a rule of their own.
 #include <memory>
-#include <regex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -88,12 +87,9 @@ TEST_F(screen_state, numbered_groups_follow_the_train) {
     auto const bools = names_of(values, 'b');
     auto const floats = names_of(values, 'f');
     auto const texts = names_of(values, 't');
-    auto const matching = [](std::vector<std::string> const &names, std::string const &pattern) {
-        std::regex const expression(pattern);
-        return cab_test::count_if_name(names, [&](std::string const &name) { return std::regex_match(name, expression); });
-    };
-    EXPECT_EQ(matching(bools, "compressors_[0-9]+_(allow|work)"), 6u);
-    EXPECT_EQ(matching(ints, "compressors_[0-9]+_car_no"), 3u);
+    using cab_test::numbered_count;
+    EXPECT_EQ(numbered_count(bools, "compressors_", "_allow") + numbered_count(bools, "compressors_", "_work"), 6u);
+    EXPECT_EQ(numbered_count(ints, "compressors_", "_car_no"), 3u);
     // the control car, the motor car and the locomotive, by their places in the walk
     EXPECT_EQ(value_of(values.ints, "compressors_1_car_no"), 1);
     EXPECT_EQ(value_of(values.ints, "compressors_3_car_no"), 3);
@@ -102,16 +98,18 @@ TEST_F(screen_state, numbered_groups_follow_the_train) {
     EXPECT_EQ(value_of(values.texts, "car_name2"), "motor");
     EXPECT_EQ(value_of(values.texts, "car_name4"), "");
 
-    EXPECT_EQ(matching(floats, "eimp_c[0-9]+_fr"), 8u);
-    EXPECT_EQ(matching(floats, "diesel_param_[0-9]+_enrot"), 8u);
-    EXPECT_EQ(matching(floats, "eimp_pn[0-9]+_bc"), 20u);
-    EXPECT_EQ(matching(bools, "doors_[0-9]+"), 20u);
-    EXPECT_EQ(matching(texts, "code_[0-9]+"), 20u);
+    EXPECT_EQ(numbered_count(floats, "eimp_c", "_fr"), 8u);
+    EXPECT_EQ(numbered_count(floats, "diesel_param_", "_enrot"), 8u);
+    EXPECT_EQ(numbered_count(floats, "eimp_pn", "_bc"), 20u);
+    EXPECT_EQ(numbered_count(bools, "doors_", ""), 20u);
+    EXPECT_EQ(numbered_count(texts, "code_", ""), 20u);
 
     // only the motor car has more than one inverter: it is vehicle 1 of the inverter groups
     EXPECT_EQ(value_of(values.ints, "eimp_c1_invno"), 3);
-    EXPECT_EQ(matching(ints, "eimp_c[0-9]+_invno"), 1u);
-    EXPECT_EQ(matching(bools, "eimp_c1_inv[0-9]+_(act|error|allow)"), 9u);
+    EXPECT_EQ(numbered_count(ints, "eimp_c", "_invno"), 1u);
+    EXPECT_EQ(numbered_count(bools, "eimp_c1_inv", "_act") + numbered_count(bools, "eimp_c1_inv", "_error") +
+                  numbered_count(bools, "eimp_c1_inv", "_allow"),
+              9u);
     EXPECT_EQ(value_of(values.bools, "eimp_c1_inv2_allow"), false);
     EXPECT_EQ(value_of(values.bools, "eimp_c1_inv1_allow"), true);
     EXPECT_EQ(value_of(values.bools, "eimp_c1_inv3_act"), true);
