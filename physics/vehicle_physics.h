@@ -426,6 +426,7 @@ public:
     double BatteryVoltage = 0.0;
     double PantographVoltage = 0.0;
     bool RadioOn = false;
+    int HornBits = 0; // sounding horns: 1 low, 2 high, 4 whistle
     double EngineSpeed = 0.0; // rev/s
     int BrakeHandlePos = -2;
     double BrakeHandlePosReal = 0.0;
