@@ -170,6 +170,15 @@ public:
     static handler_table const &CommandHandlers();
 
     // ==== traction and brake commands (cab-traction) ====
+    // Steps the controlled vehicle's master controller notch by notch toward the integer part of the
+    // position (main and secondary positions summed on combined controllers), ending at a refused step.
+    void SetMasterControllerPosition(double position);
+    // The occupied vehicle's train brake handle to the position, with the brake-handle sound.
+    void SetTrainBrakePosition(double position);
+    // The brake acting-speed bits of the vehicle; the cab's brake-profile switches follow on the occupied one.
+    void SetBrakeActingSpeed(TDynamicObject &vehicle, int bits);
+    // The position the update steps a self-stepping master controller toward; -1 none.
+    int requested_controller_position = -1;
 
     // ==== power supply and auxiliary commands (cab-power) ====
 

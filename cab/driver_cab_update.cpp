@@ -41,9 +41,8 @@ bool ai_drives(TDynamicObject const *vehicle) {
     return vehicle != nullptr && vehicle->Driver != nullptr && vehicle->Driver->AIControlled;
 }
 
-// The physics keeps no position request apart from the controller itself yet: the present position.
-int requested_controller_position(TVehiclePhysics const &mover) {
-    return mover.MainCtrlPos;
+int summed_controller_position(TVehiclePhysics const &mover) {
+    return mover.MainCtrlPos + (mover.CoupledCtrl ? mover.ScndCtrlPos : 0);
 }
 
 void close_by_held_switch(TDriverCab &cab, TVehiclePhysics &mover, double dt) {
@@ -127,10 +126,16 @@ void step_master_controller(TDriverCab &cab, TVehiclePhysics &mover, double dt) 
         return;
     }
     cab.master_controller_step_timer = controller_step_interval;
-    int const requested = requested_controller_position(mover);
-    if (requested < mover.MainCtrlPos) {
+    // a set command that a refused notch cut short goes on here, one notch at a time
+    int const requested = cab.requested_controller_position;
+    int const present = summed_controller_position(mover);
+    if (requested < 0 || requested == present) {
+        cab.requested_controller_position = -1;
+        return;
+    }
+    if (requested < present) {
         mover.MainControllerDown(1);
-    } else if (requested > mover.MainCtrlPos) {
+    } else {
         mover.MainControllerUp(1);
     }
 }

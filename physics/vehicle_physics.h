@@ -466,6 +466,7 @@ public:
     bool DepartureSignalOn = false;
     bool SafetyResetOnDeactivation = false;
     bool AlarmChainPulled = false;
+    bool Signalling = false; // a multiple unit's braking indicator, switched from the cab
     double AntiSlipTimer = 0.0;
     bool Battery = false;
     bool ConverterAllow = false;
@@ -682,6 +683,7 @@ public:
     bool ValvePNBFitted = false;
     bool SpringBrakeStateB = false;
     bool SpringBrakeLatch = false;
+    bool SpringBrakeShutOff = false; // the spring brake's shut-off valve, worked from the cab
 
     // ---------------------------------------------------------------- controller parameters
     int MCPN = 0;
