@@ -768,6 +768,10 @@ public:
     std::string Pantograph;
     std::string Converter;
     std::string MotorConnectors;
+    // cab switches that no physics step reads yet
+    bool MotorConnectorsOpen = false;    // the cab holds the motor power connectors open
+    bool CoolingFansSwitch = false;      // "coolingfans_sw:"
+    bool CompressorLocalAllowed = true;  // "compressorlocal_sw:"
     int RelayResetButton1 = 0;
     int RelayResetButton2 = 0;
     int RelayResetButton3 = 0;
