@@ -183,6 +183,11 @@ public:
     // ==== power supply and auxiliary commands (cab-power) ====
 
     // ==== light, door, pantograph and inverter commands (cab-lights) ====
+    // Moves the occupied end's pantograph selector by the step within its positions; applied at once
+    // unless the cab has a valves switch to apply it.
+    void StepPantographSelector(int step);
+    // Raises the pantographs the selected preset names and lowers the others.
+    void ApplyPantographSelection();
 
     // ==== screen state, screen updates and the hardware record (cab-state) ====
     // Appends the cab's state in the screens' key order and returns the set; without a controlled
