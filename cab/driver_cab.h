@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@
 
 class cParser;
 struct cab_hardware_state;
+class python_value_set;
+struct python_render_request;
 class TDynamicObject;
 class TSubModel;
 class TVehiclePhysics;
@@ -113,10 +116,10 @@ public:
     void DispatchCommands(handler_table const &handlers);
     // The gauges, lamps, clocks, tables and cab light from the vehicle's state.
     void UpdateInstruments(double dt);
-    // Stand-in until the screen updates land: does nothing.
+    // Draws each screen whose interval has passed: a request with the cab's state and the screen's touches.
     void UpdateScreens(double dt);
-    // The lamps and values a hardware desk mirrors.
-    void GetHardwareState(cab_hardware_state &state) const;
+    // The lamps and values a hardware desk mirrors; every field is written.
+    cab_hardware_state &GetHardwareState(cab_hardware_state &state) const;
     // instrument state, written by the update and read by bound gauges, screens and the desk
     float shown_speed = 0.f;   // km/h
     float wobbled_speed = 0.f; // km/h, with the meter's wobble
@@ -185,8 +188,21 @@ public:
     TCabGauge line_breaker_hidden;
 
     // ==== light, door, pantograph and inverter commands (cab-lights) ====
+    // Moves the occupied end's pantograph selector by the step within its positions; applied at once
+    // unless the cab has a valves switch to apply it.
+    void StepPantographSelector(int step);
+    // Raises the pantographs the selected preset names and lowers the others.
+    void ApplyPantographSelection();
 
     // ==== screen state, screen updates and the hardware record (cab-state) ====
+    // Appends the cab's state in the screens' key order and returns the set; without a controlled
+    // vehicle it adds nothing and returns null.
+    python_value_set *ExportState(python_value_set &values) const;
+    // The desk's indicators, also shown by the two keyword-less lamps with output pins.
+    bool BrakingIndicator() const;         // the occupied vehicle's cylinder above 0.4 bar
+    bool TractionCurrentIndicator() const; // the controlling vehicle's motor current not 0
+    // Where UpdateScreens hands its requests; empty: the application's screen renderer.
+    std::function<bool(python_render_request &&)> screen_request_sink;
 
     // ==== internal data, cab sounds and radio (cab-sounds) ====
     // Reads the "internaldata:" sounds of the .mmd (relative to the vehicle's directory); always true.

@@ -192,5 +192,3 @@ void TDriverCab::DispatchCommands(handler_table const &handlers) {
         handler(*this, packet);
     }
 }
-
-void TDriverCab::UpdateScreens(double) {}

@@ -11,6 +11,7 @@
 #include "audio/sound_source.h"
 
 class TDynamicObject;
+class python_value_set;
 class TTrack;
 class TVehiclePhysics;
 
@@ -35,6 +36,8 @@ public:
     sound_source NextStopAnnouncement() const { return next_stop_sound; }
     sound_source CurrentStopAnnouncement() const { return current_stop_sound; }
     sound_source LastStopAnnouncement() const { return last_stop_sound; }
+    // The timetable's values for a cab screen. Stand-in until the timetable reader: adds nothing.
+    void ExportValues(python_value_set &values) const {}
 
     std::string TrainName = "none";
     std::vector<timetable_row> rows;

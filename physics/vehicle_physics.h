@@ -776,6 +776,7 @@ public:
     int RelayResetButton2 = 0;
     int RelayResetButton3 = 0;
     std::string PantographPresets = "0|1|3|2";
+    std::array<int, 2> PantographSelection{}; // the cab selector's position: [0] cabs 0 and 1, [1] cab 2
     int Pantstate = 0;
     bool IdlePantUp = true;
     double LocalBrakeAccFactor = 1.05;
