@@ -13,6 +13,7 @@
 #include "core/command_ids.h"
 #include "core/settings.h"
 #include "driver/auto_driver.h"
+#include "physics/induction_drive_types.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
 #include "cab_command_support.h"
@@ -167,6 +168,28 @@ TEST_F(command_conventions, numbered_commands_count_from_their_familys_first_id)
     EXPECT_TRUE(mover->ConverterOverloadTripped);
     press_and_release("universalrelayreset3");
     EXPECT_FALSE(mover->ConverterOverloadTripped);
+}
+
+TEST_F(command_conventions, inverter_commands_count_the_trains_inverters_from_the_first) {
+    // away from the locomotive the fixture placed at 500 m
+    auto const unit = two_car_unit("head_car", "motor_car", "1", "cabhead", 200.0);
+    unit.head->Driver->AIControlled = false;
+    auto &unit_cab = drive(unit.head);
+    ASSERT_EQ(unit_cab.occupied_vehicle, unit.head);
+    for (auto *car : {unit.head, unit.motor}) {
+        car->Physics->Inverters.assign(6, TInverter{});
+    }
+    send("inverterdisable12");
+    EXPECT_TRUE(unit.motor->Physics->Inverters[5].CutOut);
+    send("invertertoggle1");
+    EXPECT_TRUE(unit.head->Physics->Inverters[0].CutOut);
+    int cut_out = 0;
+    for (auto *car : {unit.head, unit.motor}) {
+        for (auto const &inverter : car->Physics->Inverters) {
+            cut_out += inverter.CutOut ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(cut_out, 2);
 }
 
 TEST_F(command_conventions, missing_essential_controls_are_reported_once_per_press) {
