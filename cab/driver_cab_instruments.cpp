@@ -94,7 +94,7 @@ void fill_train_row(TDriverCab::train_row &row, TDynamicObject const &vehicle) {
     states[row_type::doorstep_left] = mover.Doors[0].StepPosition > 0.f;
     states[row_type::doorstep_right] = mover.Doors[1].StepPosition > 0.f;
     states[row_type::spring_active] = mover.SpringBrakeActive;
-    states[row_type::spring_shutoff] = false; // no vehicle field holds the shut-off valve yet
+    states[row_type::spring_shutoff] = mover.SpringBrakeShutOff;
     states[row_type::slip] = mover.WheelSlip;
     set_text(row.text, mover.TypeName);
     set_text(row.text2, vehicle.Name);

@@ -79,6 +79,7 @@ TEST_F(screen_state, numbered_groups_follow_the_train) {
     inverters.resize(3);
     inverters[1].CutOut = true;
     inverters[2].Working = true;
+    cars.motor->Physics->SpringBrakeShutOff = true;
     auto cab = person_cab(cars.head);
     auto const values = exported(*cab);
 
@@ -97,6 +98,8 @@ TEST_F(screen_state, numbered_groups_follow_the_train) {
     EXPECT_EQ(value_of(values.ints, "power_no"), 2);
     EXPECT_EQ(value_of(values.texts, "car_name2"), "motor");
     EXPECT_EQ(value_of(values.texts, "car_name4"), "");
+    EXPECT_EQ(value_of(values.bools, "brakes_2_spring_shutoff"), true);
+    EXPECT_EQ(value_of(values.bools, "brakes_1_spring_shutoff"), false);
 
     EXPECT_EQ(numbered_count(floats, "eimp_c", "_fr"), 8u);
     EXPECT_EQ(numbered_count(floats, "diesel_param_", "_enrot"), 8u);
