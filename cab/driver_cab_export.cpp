@@ -154,12 +154,11 @@ std::array<int, 2> train_end_lights(sources const &in) {
     int last_end = 1;
     auto *first = in.vehicle.ConsistEndFrom(first_end, coupling::mechanical);
     auto *last = in.vehicle.ConsistEndFrom(last_end, coupling::mechanical);
-    if (first == nullptr || last == nullptr || first->Physics == nullptr || last->Physics == nullptr) {
-        // a ring has no ends
-        return {in.occupied.EndLights[0], in.occupied.EndLights[1]};
+    std::array<int, 2> lights = in.occupied.EndLights; // a ring has no ends
+    if (first != nullptr && last != nullptr && first->Physics != nullptr && last->Physics != nullptr) {
+        lights = {first->Physics->EndLights[static_cast<std::size_t>(first_end)],
+                  last->Physics->EndLights[static_cast<std::size_t>(last_end)]};
     }
-    std::array<int, 2> lights{first->Physics->EndLights[static_cast<std::size_t>(first_end)],
-                              last->Physics->EndLights[static_cast<std::size_t>(last_end)]};
     if (in.occupied.OccupiedCab < 0) {
         std::swap(lights[0], lights[1]);
     }
