@@ -26,6 +26,34 @@ TVehiclePhysics const *second_unit(TDriverCab const &cab) {
     return coupler.Partner;
 }
 
+int walk_train(TDriverCab const &cab, train_vehicles &vehicles) {
+    if (cab.occupied_vehicle == nullptr) {
+        return 0;
+    }
+    int const start_end = cab.active_cab == 2 ? 1 : 0;
+    int end = start_end;
+    TDynamicObject *vehicle = cab.occupied_vehicle->ConsistEndFrom(end, coupling::control);
+    if (vehicle == nullptr) {
+        vehicle = cab.occupied_vehicle; // a ring of vehicles has no end
+        end = start_end;
+    }
+    // walk out of the end opposite the one the search stopped at
+    end = 1 - end;
+    TDynamicObject const *const first = vehicle;
+    int count = 0;
+    while (vehicle != nullptr && vehicle->Physics != nullptr && count < static_cast<int>(vehicles.size())) {
+        vehicles[static_cast<std::size_t>(count++)] = vehicle;
+        if ((vehicle->Physics->Couplers[static_cast<std::size_t>(end)].CouplingBits & coupling::control) == 0) {
+            break;
+        }
+        vehicle = vehicle->Neighbour(end);
+        if (vehicle == first) {
+            break;
+        }
+    }
+    return count;
+}
+
 namespace {
 
 // The clock hands move in the instrument update's clock step, and only with a minute hand.
@@ -261,6 +289,8 @@ lamp_row const lamps[] = {
     {&TDriverCab::i_rearleftend, [](inputs const &in) { return lit(end_light(in, true, 0x02)); }},
     {&TDriverCab::i_rearrightend, [](inputs const &in) { return lit(end_light(in, true, 0x20)); }},
     {&TDriverCab::i_dashboardlight, [](inputs const &in) { return lit(in.cab.dashboard_light); }},
+    {&TDriverCab::hardware_lamp1, [](inputs const &in) { return lit(in.cab.BrakingIndicator()); }},
+    {&TDriverCab::hardware_lamp2, [](inputs const &in) { return lit(in.cab.TractionCurrentIndicator()); }},
     {&TDriverCab::i_timetablelight, [](inputs const &in) { return lit(in.cab.timetable_light); }},
 };
 

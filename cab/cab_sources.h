@@ -1,9 +1,11 @@
 // The source table of the cab's own gauges and lamps: the vehicle field or cab state each one shows.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 class TDriverCab;
+class TDynamicObject;
 class TVehiclePhysics;
 
 namespace cab_sources {
@@ -25,6 +27,11 @@ constexpr bool gauge_needs_power(std::string_view keyword)
     }
     return false;
 }
+
+// The vehicles of the train table, from the train's end on the active cab's side over control couplings.
+using train_vehicles = std::array<TDynamicObject *, 20>;
+// Fills the walk's vehicles in order and returns their number.
+int walk_train(TDriverCab const &cab, train_vehicles &vehicles);
 
 // The powered vehicle coupled by a control coupling at the occupied cab's end; null when there is none.
 TVehiclePhysics const *second_unit(TDriverCab const &cab);

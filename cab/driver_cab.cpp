@@ -1,7 +1,6 @@
 // TDriverCab: construction, binding, change of cab end, move to another vehicle, network id and the player's cab pointer.
 #include "cab/driver_cab.h"
 
-#include "cab/cab_hardware_state.h"
 #include "cab/cab_registry.h"
 #include "core/logs.h"
 #include "core/settings.h"
@@ -233,12 +232,6 @@ std::uint16_t TDriverCab::NetworkId() {
     network_id_ = last_network_id;
     write_log_str("net: assigning id " + std::to_string(network_id_) + " to vehicle " + vehicle_name, log_types::net);
     return network_id_;
-}
-
-// Stand-ins from here on, each replaced by its owner's file.
-void TDriverCab::GetHardwareState(cab_hardware_state &state) const
-{
-    state = cab_hardware_state{};
 }
 
 TVehiclePhysics *TDriverCab::controlling_mover() const {

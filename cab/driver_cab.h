@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@
 
 class cParser;
 struct cab_hardware_state;
+class python_value_set;
+struct python_render_request;
 class TDynamicObject;
 class TSubModel;
 class TVehiclePhysics;
@@ -105,18 +108,18 @@ public:
 
     // ==== update, dispatch and instruments (cab-update) ====
     using command_handler = void (*)(TDriverCab &, command_packet const &);
-    using handler_table = std::unordered_map<command_id, command_handler>;
-    static handler_table const CommandHandlers; // empty until the command handlers land
+    // One slot per catalogue id; null where the cab ignores the command.
+    using handler_table = std::array<command_handler, command_count>;
     // One step of the cab: timers, commands, the cab end, instruments, screens and sounds. Always true.
     bool Update(double dt);
     // Takes every packet addressed to the cab and runs it through the table.
     void DispatchCommands(handler_table const &handlers);
     // The gauges, lamps, clocks, tables and cab light from the vehicle's state.
     void UpdateInstruments(double dt);
-    // Stand-in until the screen updates land: does nothing.
+    // Draws each screen whose interval has passed: a request with the cab's state and the screen's touches.
     void UpdateScreens(double dt);
-    // The lamps and values a hardware desk mirrors.
-    void GetHardwareState(cab_hardware_state &state) const;
+    // The lamps and values a hardware desk mirrors; every field is written.
+    cab_hardware_state &GetHardwareState(cab_hardware_state &state) const;
     // instrument state, written by the update and read by bound gauges, screens and the desk
     float shown_speed = 0.f;   // km/h
     float wobbled_speed = 0.f; // km/h, with the meter's wobble
@@ -163,14 +166,43 @@ public:
     int induction_motor_rows = 0;
 
     // ==== the command table, its shared patterns, safety, radio and consist commands (cab-table) ====
+    // Filled once, on first use, from every handler family; never changed afterwards.
+    static handler_table const &CommandHandlers();
 
     // ==== traction and brake commands (cab-traction) ====
+    // Steps the controlled vehicle's master controller notch by notch toward the integer part of the
+    // position (main and secondary positions summed on combined controllers), ending at a refused step.
+    void SetMasterControllerPosition(double position);
+    // The occupied vehicle's train brake handle to the position, with the brake-handle sound.
+    void SetTrainBrakePosition(double position);
+    // The brake acting-speed bits of the vehicle; the cab's brake-profile switches follow on the occupied one.
+    void SetBrakeActingSpeed(TDynamicObject &vehicle, int bits);
+    // The position the update steps a self-stepping master controller toward; -1 none.
+    int requested_controller_position = -1;
 
     // ==== power supply and auxiliary commands (cab-power) ====
+    // Holds and opens the motor power connectors of every vehicle of the controlled unit.
+    void SetMotorConnectorsOnUnit(bool open);
+    // The closing switch the line-breaker commands hold on a cab that defines neither "main_sw:"
+    // nor "main_on_bt:"; no keyword, no sub-model, read by the update's hold step.
+    TCabGauge line_breaker_hidden;
 
     // ==== light, door, pantograph and inverter commands (cab-lights) ====
+    // Moves the occupied end's pantograph selector by the step within its positions; applied at once
+    // unless the cab has a valves switch to apply it.
+    void StepPantographSelector(int step);
+    // Raises the pantographs the selected preset names and lowers the others.
+    void ApplyPantographSelection();
 
     // ==== screen state, screen updates and the hardware record (cab-state) ====
+    // Appends the cab's state in the screens' key order and returns the set; without a controlled
+    // vehicle it adds nothing and returns null.
+    python_value_set *ExportState(python_value_set &values) const;
+    // The desk's indicators, also shown by the two keyword-less lamps with output pins.
+    bool BrakingIndicator() const;         // the occupied vehicle's cylinder above 0.4 bar
+    bool TractionCurrentIndicator() const; // the controlling vehicle's motor current not 0
+    // Where UpdateScreens hands its requests; empty: the application's screen renderer.
+    std::function<bool(python_render_request &&)> screen_request_sink;
 
     // ==== internal data, cab sounds and radio (cab-sounds) ====
     // Reads the "internaldata:" sounds of the .mmd (relative to the vehicle's directory); always true.

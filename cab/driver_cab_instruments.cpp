@@ -94,38 +94,17 @@ void fill_train_row(TDriverCab::train_row &row, TDynamicObject const &vehicle) {
     states[row_type::doorstep_left] = mover.Doors[0].StepPosition > 0.f;
     states[row_type::doorstep_right] = mover.Doors[1].StepPosition > 0.f;
     states[row_type::spring_active] = mover.SpringBrakeActive;
-    states[row_type::spring_shutoff] = false; // no vehicle field holds the shut-off valve yet
+    states[row_type::spring_shutoff] = mover.SpringBrakeShutOff;
     states[row_type::slip] = mover.WheelSlip;
     set_text(row.text, mover.TypeName);
     set_text(row.text2, vehicle.Name);
 }
 
-bool control_coupled(TDynamicObject const &vehicle, int end) {
-    return (vehicle.Physics->Couplers[static_cast<std::size_t>(end)].CouplingBits & coupling::control) != 0;
-}
-
-// From the train's end on the active cab's side, over control couplings.
 void fill_train_table(TDriverCab &cab) {
-    int end = cab.active_cab == 2 ? 1 : 0;
-    TDynamicObject *vehicle = cab.occupied_vehicle->ConsistEndFrom(end, coupling::control);
-    if (vehicle == nullptr) {
-        vehicle = cab.occupied_vehicle; // a ring of vehicles has no end
-        end = cab.active_cab == 2 ? 1 : 0;
-    }
-    // walk out of the end opposite the one the search stopped at
-    end = 1 - end;
-    TDynamicObject const *const first = vehicle;
-    int rows = 0;
-    while (vehicle != nullptr && vehicle->Physics != nullptr && rows < static_cast<int>(cab.train_table.size())) {
-        fill_train_row(cab.train_table[static_cast<std::size_t>(rows)], *vehicle);
-        ++rows;
-        if (!control_coupled(*vehicle, end)) {
-            break;
-        }
-        vehicle = vehicle->Neighbour(end);
-        if (vehicle == first) {
-            break;
-        }
+    cab_sources::train_vehicles vehicles{};
+    int const rows = cab_sources::walk_train(cab, vehicles);
+    for (int n = 0; n < rows; ++n) {
+        fill_train_row(cab.train_table[static_cast<std::size_t>(n)], *vehicles[static_cast<std::size_t>(n)]);
     }
     cab.train_rows = rows;
 }

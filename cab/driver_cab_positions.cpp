@@ -80,6 +80,7 @@ void TDriverCab::InitialiseControlPositions(int cab) {
     if (main_sw.SubModel != nullptr) {
         put_switch(main_sw, line_breaker_state >= 1);
     }
+    stlinoff_bt.PutValue(on(controlling.MotorConnectorsOpen));
     radiochannel_sw.PutValue(static_cast<float>(radio_channel(occupied_vehicle) - 1));
 
     if (pantselected_sw.Type() == 1) {
@@ -99,6 +100,7 @@ void TDriverCab::InitialiseControlPositions(int cab) {
     }
     converterlocal_sw.PutValue(on(controlling.ConverterLocalAllowed));
     compressor_sw.PutValue(on(controlling.CompressorAllow));
+    compressorlocal_sw.PutValue(on(controlling.CompressorLocalAllowed));
     compressorlist_sw.PutValue(static_cast<float>(occupied.CompressorListPos - 1));
 
     bool const two_levels = controlling.ImaxLo == 1;

@@ -12,8 +12,6 @@
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
 
-TDriverCab::handler_table const TDriverCab::CommandHandlers{};
-
 namespace {
 
 constexpr float held_above = 0.95f;
@@ -25,6 +23,12 @@ bool stands_held(TCabGauge const &gauge) {
 
 bool exists_held(TCabGauge const &gauge) {
     return gauge.SubModel != nullptr && stands_held(gauge);
+}
+
+// Without a closing switch of its own, the cab's commands hold a hidden one.
+bool hidden_switch_held(TDriverCab const &cab) {
+    return cab.main_sw.SubModel == nullptr && cab.main_on_bt.SubModel == nullptr
+        && stands_held(cab.line_breaker_hidden);
 }
 
 // The line breaker's own interlocks, short of the supply and controller checks the closing itself makes.
@@ -43,9 +47,8 @@ bool ai_drives(TDynamicObject const *vehicle) {
     return vehicle != nullptr && vehicle->Driver != nullptr && vehicle->Driver->AIControlled;
 }
 
-// The physics keeps no position request apart from the controller itself yet: the present position.
-int requested_controller_position(TVehiclePhysics const &mover) {
-    return mover.MainCtrlPos;
+int summed_controller_position(TVehiclePhysics const &mover) {
+    return mover.MainCtrlPos + (mover.CoupledCtrl ? mover.ScndCtrlPos : 0);
 }
 
 void close_by_held_switch(TDriverCab &cab, TVehiclePhysics &mover, double dt) {
@@ -54,7 +57,8 @@ void close_by_held_switch(TDriverCab &cab, TVehiclePhysics &mover, double dt) {
     } else if (cab.line_breaker_state == 1 && !mover.LineBreakerClosed && !mover.MainSwitchStartPending) {
         cab.line_breaker_state = 0;
     }
-    bool const closing_held = exists_held(cab.main_sw) || exists_held(cab.main_on_bt) || stands_held(cab.ignitionkey);
+    bool const closing_held = exists_held(cab.main_sw) || exists_held(cab.main_on_bt) || stands_held(cab.ignitionkey)
+        || hidden_switch_held(cab);
     if (!closing_held) {
         cab.held_switch_timer = 0.f;
     } else if (main_switch_close_allowed(mover)) {
@@ -120,7 +124,11 @@ bool steps_by_itself(TVehiclePhysics const &mover) {
 }
 
 void step_master_controller(TDriverCab &cab, TVehiclePhysics &mover, double dt) {
-    if (ai_drives(cab.occupied_vehicle) || !steps_by_itself(mover) || cab.master_controller_held
+    if (ai_drives(cab.occupied_vehicle)) {
+        cab.requested_controller_position = -1; // the driver's own moves stand when it hands back
+        return;
+    }
+    if (!steps_by_itself(mover) || cab.master_controller_held
         || global_settings().pause_flags != 0) {
         return;
     }
@@ -129,10 +137,16 @@ void step_master_controller(TDriverCab &cab, TVehiclePhysics &mover, double dt) 
         return;
     }
     cab.master_controller_step_timer = controller_step_interval;
-    int const requested = requested_controller_position(mover);
-    if (requested < mover.MainCtrlPos) {
+    // a set command that a refused notch cut short goes on here, one notch at a time
+    int const requested = cab.requested_controller_position;
+    int const present = summed_controller_position(mover);
+    if (requested < 0 || requested == present) {
+        cab.requested_controller_position = -1;
+        return;
+    }
+    if (requested < present) {
         mover.MainControllerDown(1);
-    } else if (requested > mover.MainCtrlPos) {
+    } else {
         mover.MainControllerUp(1);
     }
 }
@@ -147,7 +161,7 @@ bool TDriverCab::Update(double dt) {
     close_by_held_switch(*this, *controlling, dt);
     run_door_timers(*this, *occupied_mover, dt);
     take_door_and_reverser_flags(*this);
-    DispatchCommands(CommandHandlers);
+    DispatchCommands(CommandHandlers());
     follow_cab_end(*this);
     step_master_controller(*this, *controlling, dt);
     UpdateInstruments(dt);
@@ -162,8 +176,11 @@ void TDriverCab::DispatchCommands(handler_table const &handlers) {
     command_packet packet;
     // a handler may move the cab to another vehicle, and with it its id: ask afresh every time
     while (global_command_bus().poll(packet, recipient_kind::vehicle | NetworkId())) {
-        auto const handler = handlers.find(packet.command);
-        if (handler == handlers.end()) {
+        if (packet.command < 0 || packet.command >= command_count) {
+            continue;
+        }
+        auto const handler = handlers[static_cast<std::size_t>(packet.command)];
+        if (handler == nullptr) {
             continue;
         }
         if (packet.action == command_action::press) {
@@ -172,8 +189,6 @@ void TDriverCab::DispatchCommands(handler_table const &handlers) {
             std::string const &mover = occupied_mover != nullptr ? occupied_mover->Name : vehicle_name;
             write_log_str(mover + " received command: [" + name + "]", log_types::generic);
         }
-        handler->second(*this, packet);
+        handler(*this, packet);
     }
 }
-
-void TDriverCab::UpdateScreens(double) {}

@@ -139,3 +139,13 @@ void TAutoDriver::UpdateActiveCab()
     }
     TravelDirection = mover->ActiveCab != 0 ? mover->ActiveCab : mover->OccupiedCab;
 }
+
+bool TAutoDriver::CompressorOn() const
+{
+    return Mover != nullptr && Mover->CompressorAllow;
+}
+
+bool TAutoDriver::ConverterOn() const
+{
+    return Mover != nullptr && Mover->ConverterAllow;
+}

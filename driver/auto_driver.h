@@ -11,6 +11,7 @@
 #include "audio/sound_source.h"
 
 class TDynamicObject;
+class python_value_set;
 class TTrack;
 class TVehiclePhysics;
 
@@ -35,6 +36,8 @@ public:
     sound_source NextStopAnnouncement() const { return next_stop_sound; }
     sound_source CurrentStopAnnouncement() const { return current_stop_sound; }
     sound_source LastStopAnnouncement() const { return last_stop_sound; }
+    // The timetable's values for a cab screen. Stand-in until the timetable reader: adds nothing.
+    void ExportValues(python_value_set &values) const {}
 
     std::string TrainName = "none";
     std::vector<timetable_row> rows;
@@ -138,6 +141,19 @@ public:
     TVehiclePhysics *Mover = nullptr;      // the vehicle's own physics; not owned
     TVehiclePhysics *PowerMover = nullptr; // the nearest powered vehicle's
     TVehiclePhysics *UnitMover = nullptr;  // the controlled unit's, else PowerMover's
+    // The consist bytes "compressor on" and "converter on". Stand-in: the own vehicle's switches.
+    bool CompressorOn() const;
+    bool ConverterOn() const;
+    // what the driver knows of the road ahead, for cab screens (km/h, m). Stand-in: 0.
+    double VelDesired = 0.0;
+    double VelRoad = 0.0;
+    double VelLimitLast = 0.0;
+    double VelSignalLast = 0.0;
+    double VelSignalNext = 0.0;
+    double VelNext = 0.0;
+    double ActualProximityDist = 0.0;
+    bool AtPassengerStop = false;
+    double TrainLength = 0.0; // m
 
     // ==== object, lifecycle, orders, consist check, hand-over, route end, timetable text (driver-core) ====
 

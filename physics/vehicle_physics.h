@@ -426,6 +426,7 @@ public:
     double BatteryVoltage = 0.0;
     double PantographVoltage = 0.0;
     bool RadioOn = false;
+    int HornBits = 0; // sounding horns: 1 low, 2 high, 4 whistle
     double EngineSpeed = 0.0; // rev/s
     int BrakeHandlePos = -2;
     double BrakeHandlePosReal = 0.0;
@@ -465,6 +466,7 @@ public:
     bool DepartureSignalOn = false;
     bool SafetyResetOnDeactivation = false;
     bool AlarmChainPulled = false;
+    bool Signalling = false; // a multiple unit's braking indicator, switched from the cab
     double AntiSlipTimer = 0.0;
     bool Battery = false;
     bool ConverterAllow = false;
@@ -681,6 +683,7 @@ public:
     bool ValvePNBFitted = false;
     bool SpringBrakeStateB = false;
     bool SpringBrakeLatch = false;
+    bool SpringBrakeShutOff = false; // the spring brake's shut-off valve, worked from the cab
 
     // ---------------------------------------------------------------- controller parameters
     int MCPN = 0;
@@ -765,10 +768,15 @@ public:
     std::string Pantograph;
     std::string Converter;
     std::string MotorConnectors;
+    // cab switches that no physics step reads yet
+    bool MotorConnectorsOpen = false;    // the cab holds the motor power connectors open
+    bool CoolingFansSwitch = false;      // "coolingfans_sw:"
+    bool CompressorLocalAllowed = true;  // "compressorlocal_sw:"
     int RelayResetButton1 = 0;
     int RelayResetButton2 = 0;
     int RelayResetButton3 = 0;
     std::string PantographPresets = "0|1|3|2";
+    std::array<int, 2> PantographSelection{}; // the cab selector's position: [0] cabs 0 and 1, [1] cab 2
     int Pantstate = 0;
     bool IdlePantUp = true;
     double LocalBrakeAccFactor = 1.05;

@@ -562,6 +562,7 @@ public:
 
     // ---------------------------------------------------------------- kept for their current users
     bool HeadlightsDimmed = false; // the head-light list dims the lamps
+    bool InteriorLightsAllCabs = false; // the cab's interior-light commands switch all its ends
     glm::dvec3 ViewShake{};     // the viewer's shake displacement, metres
     bool CabViewActive = false; // the viewer sits in this vehicle's cab
 

@@ -667,7 +667,7 @@ void door_sounds(TDynamicObject &vehicle, TVehiclePhysics const &mover)
 
 void horn_sounds(TDynamicObject &vehicle)
 {
-    constexpr int horn_bits = 0; // neither the physics nor the driver holds horn bits yet
+    int const horn_bits = vehicle.Physics != nullptr ? vehicle.Physics->HornBits : 0;
     loop_while(vehicle.SoundHorn1, (horn_bits & 1) != 0);
     loop_while(vehicle.SoundHorn2, (horn_bits & 2) != 0);
     loop_while(vehicle.SoundHorn3, (horn_bits & 4) != 0);

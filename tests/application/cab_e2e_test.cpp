@@ -194,7 +194,7 @@ TEST_F(cab_e2e, gauges_follow_the_vehicle_and_the_clock)
     EXPECT_NEAR(part("ClockShand")->rotation_angle, scenario_clock::second * 6.f, 1e-3);
 }
 
-TEST_F(cab_e2e, commands_for_the_cab_are_consumed_without_handlers)
+TEST_F(cab_e2e, commands_for_the_cab_are_taken_only_by_the_cab_they_address)
 {
     ASSERT_NO_FATAL_FAILURE(enter());
     auto const increase = find_command_id("mastercontrollerincrease");
@@ -209,15 +209,16 @@ TEST_F(cab_e2e, commands_for_the_cab_are_consumed_without_handlers)
     command_packet packet;
     EXPECT_FALSE(global_command_bus().poll(packet, recipient_kind::vehicle | own));
     EXPECT_TRUE(global_command_bus().poll(packet, recipient_kind::vehicle | nobody));
-    // the handler table is empty: nothing is logged for it
-    EXPECT_EQ(log().find(" received command: ["), std::string::npos);
+    // the press is logged once, by the cab that took it
+    EXPECT_EQ(test_support::occurrences(log(), " received command: [mastercontrollerincrease]"), 1u);
 }
 
 TEST_F(cab_e2e, the_driver_changes_ends_through_the_machine_room)
 {
     ASSERT_NO_FATAL_FAILURE(enter());
     ASSERT_NE(loco().Driver, nullptr);
-    loco().Driver->SetAIControl(false); // as "aidriverdisable" does
+    // the driving mode hands the train to the player through "aidriverdisable"
+    ASSERT_TRUE(run_until([] { return !loco().Driver->AIControlled; }, 60)) << log();
 
     ASSERT_TRUE(cab().CabChange(-1));
     EXPECT_EQ(cab().active_cab, 0);

@@ -164,6 +164,7 @@ TEST_F(cab_keywords, bound_gauges_read_their_value_with_its_factor)
         {"eimscreen: 9 0 needle1 rot 1 0 0", nullptr, 0, 1.f},
         {"eimscreen: 0 -1 needle1 rot 1 0 0", nullptr, 0, 1.f},
         {"doormode_sw: switch1 rot 1 0 0", &head.DoorMode, 'b', 1.f},
+        {"coolingfans_sw: switch1 rot 1 0 0", &motor.CoolingFansSwitch, 'b', 1.f},
         {"pantrearoff_sw: switch1 rot 1 0 0", &motor.Pantographs[1].LowerRequest, 'b', 1.f},
         {"manualbrake: switch1 rot 1 0 0", &head.HandBrakePos, 'i', 1.f},
     };

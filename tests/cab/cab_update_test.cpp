@@ -169,7 +169,8 @@ TEST_F(cab_dispatch, presses_are_logged_and_every_action_reaches_the_handler) {
     auto cab = person_cab(loco);
     command_id const increase = find_command_id("mastercontrollerincrease");
     ASSERT_GE(increase, 0);
-    TDriverCab::handler_table const handlers{{increase, counting_handler}};
+    TDriverCab::handler_table handlers{};
+    handlers[static_cast<std::size_t>(increase)] = counting_handler;
     command_recipient const recipient = recipient_kind::vehicle | cab->NetworkId();
     auto &bus = global_command_bus();
     record = {};
@@ -195,7 +196,8 @@ TEST_F(cab_dispatch, commands_without_a_handler_are_consumed_silently) {
     auto cab = person_cab(loco);
     command_recipient const recipient = recipient_kind::vehicle | cab->NetworkId();
     auto &bus = global_command_bus();
-    TDriverCab::handler_table const handlers{{find_command_id("mastercontrollerincrease"), counting_handler}};
+    TDriverCab::handler_table handlers{};
+    handlers[static_cast<std::size_t>(find_command_id("mastercontrollerincrease"))] = counting_handler;
     record = {};
 
     command_packet packet;
