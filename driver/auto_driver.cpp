@@ -139,3 +139,15 @@ void TAutoDriver::UpdateActiveCab()
     }
     TravelDirection = mover->ActiveCab != 0 ? mover->ActiveCab : mover->OccupiedCab;
 }
+
+int TAutoDriver::RouteChoice(TTrack const *track) const
+{
+    constexpr std::uint32_t wanted = speed_flag::active | speed_flag::track;
+    for (auto const &record : SpeedTable) {
+        if (record.Track == track && (record.Flags & wanted) == wanted) {
+            int const route = static_cast<int>(record.Flags >> speed_flag::cross_route_shift);
+            return route >= 8 ? route - 16 : route;
+        }
+    }
+    return 0;
+}

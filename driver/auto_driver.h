@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "audio/sound_source.h"
+#include "driver/speed_record.h"
 
 class TDynamicObject;
 class TTrack;
@@ -83,16 +84,9 @@ public:
     TTimetable &Timetable() { return timetable; }
     TTimetable const &Timetable() const { return timetable; }
 
-    // The route picked for a cross track during the route scan; 0 when the track is not listed.
-    int RouteChoice(TTrack const *track) const
-    {
-        for (auto const &record : SpeedTable) {
-            if (record.track == track) {
-                return record.route;
-            }
-        }
-        return 0;
-    }
+    // The route picked for a cross track by the route scan: bits 28-31 of its active track
+    // record, as a signed 4-bit number; 0 when the track is not listed.
+    int RouteChoice(TTrack const *track) const;
 
     // The command intake. The stand-in logs "HandleCommand: " with its arguments and takes nothing.
     bool HandleCommand(std::string const &command, double value1, double value2,
@@ -104,12 +98,6 @@ public:
     int StationCount() const { return station_count; }
     int StationIndex() const { return station_index; }
     float ObstacleDistance() const { return obstacle_distance; }
-
-    // One record of the route scan: only the cross route choice so far.
-    struct speed_record {
-        TTrack const *track = nullptr;
-        int route = 0; // signed route number, -8..7
-    };
 
     int Flags = 0;
     int TravelDirection = 0; // +1 forward, -1 backward, 0 none, relative to Vehicle
@@ -125,7 +113,6 @@ public:
     int DirectionFactor = 1;          // +1 or -1: the vehicle's sense against the driver's
     double BrakeDeceleration = 0.0;   // m/s^2, written by the unit's brake blending
     std::array<std::uint32_t, 2> VehicleMasks{}; // kept by TDynamicObject::SetOverheadState
-    std::vector<speed_record> SpeedTable;
     bool stops_at_next_station = false;
     int station_count = 0;
     int station_index = 0;
@@ -142,6 +129,20 @@ public:
     // ==== object, lifecycle, orders, consist check, hand-over, route end, timetable text (driver-core) ====
 
     // ==== control helpers, engine preparation, hints, speed-table records (driver-control) ====
+
+    // -- speed table
+    void TableClear();
+    bool TableAddNew();
+
+    std::vector<TSpeedRecord> SpeedTable;
+    int table_last = -1;            // index of the last record, -1 when empty
+    int traced_direction = 0;       // 0: no table
+    TTrack *last_traced_track = nullptr;
+    double last_traced_limit = -1.0;
+    std::int64_t first_signal_index = -1;
+    std::int64_t stop_signal_index = -1;
+    double distance_moved = 0.0;    // m since the last upkeep
+    double scan_distance = 750.0;   // m
 
     // ==== update loop, command intake, speed and brake control, coupling (driver-run) ====
 

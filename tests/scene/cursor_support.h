@@ -152,7 +152,15 @@ struct vehicle {
         bool const ok = leading.Move(distance, true);
         return trailing.Move(distance, false) && ok;
     }
-    void choose_route(TTrack const *cross, int route) { object->Driver->SpeedTable.push_back({cross, route}); }
+    // The record the route scan leaves for a cross: route in bits 28-31.
+    void choose_route(TTrack const *cross, int route)
+    {
+        TSpeedRecord record;
+        record.Track = const_cast<TTrack *>(cross);
+        record.Flags = speed_flag::active | speed_flag::track | speed_flag::not_plain |
+                       ((static_cast<std::uint32_t>(route) & 0xFu) << speed_flag::cross_route_shift);
+        object->Driver->SpeedTable.push_back(record);
+    }
 
     TDynamicObject *operator->() const { return object.get(); }
     TDynamicObject *get() const { return object.get(); }
