@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <list>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,11 +11,13 @@
 #include <glm/vec3.hpp>
 
 #include "audio/sound_source.h"
+#include "driver/driver_hints.h"
 #include "driver/speed_record.h"
 
 class TDynamicObject;
 class TTrack;
 class TVehiclePhysics;
+struct TResistorRow;
 
 // One row of a timetable: the station and its arrival and departure times.
 struct timetable_row {
@@ -130,9 +134,85 @@ public:
 
     // ==== control helpers, engine preparation, hints, speed-table records (driver-control) ====
 
+    // -- control helpers: each step returns true when it changed a control
+    // Factor >= 1 on the wanted deceleration for the brake-step decision.
+    double BrakeEffortFactor() const;
+    // brake_wanted += step within -2..6; true while the step's direction has room (down to -1 only).
+    bool StepBrakeWanted(double step);
+    // brake_wanted = value within -2..6; -2 when it changed, else the unchanged value.
+    double SetBrakeWanted(double value);
+    void UpdateBrakeAndController();
+    bool DecreaseBrake();
+    bool IncreaseBrake();
+    bool DecreaseTraction(bool to_zero);
+    bool IncreaseTraction();
+    // Controllers to zero, then the reverser notched forward or backward.
+    void SetReverser(bool forward);
+    // A reverser step towards the wanted sign; returns the direction-change velocity.
+    int TakeDirection(int wanted, TVehiclePhysics &physics);
+    void StartDirectionHints();
+    void EpWheelspinBrakeStep(double value);
+    // Front pattern on the front end of the front vehicle, rear pattern on the rear end of the rear one.
+    void SetLightsBothEnds(int front, int rear);
+    // km/h up to which a series motor may take the next (or current) controller step.
+    double MotorCurrentVelocity(bool next_position) const;
+
+    // The steps behind the helpers, on the occupied vehicle.
+    bool SecondaryReleaseStep();
+    bool SecondaryApplyStep();
+    bool SeriesMotorStep();
+    double BlendedHandlePosition() const;
+    int ManualBrakeSteps() const;
+    double brake_pipe_step = 0.0;   // the kind-2 handle's pressure step
+
+    // -- engine preparation: true once the vehicle is ready to drive
+    bool PrepareEngine();
+
+    // The stages of the preparation.
+    bool PrepareWarmUp();
+    void PreparePantographs();
+    bool LineVoltagePresent() const;
+    void PrepareSwitches();
+    void PrepareTrainBrake();
+    bool EngineReadyToDrive() const;
+    // Whether some vehicle of the consist passes the test.
+    bool ConsistHas(bool (*test)(TVehiclePhysics const &)) const;
+    float pantograph_command = -1.f; // the second "Overhead" value
+    double preparation_wait = 0.0;  // for driver-run: the wait the preparation clears
+    int pending_start_kind = 0;     // for driver-core: the timetable start kind waiting
+
+    // -- hints
+    void SetHint(int id, float value = 0.f);
+    void AddHint(int id, std::function<bool(float)> test, float value);
+    void RemoveHint(int id);
+    void RemoveMasterControllerHints();
+    void RemoveReverserHints();
+    void RemoveTrainBrakeHints();
+    // Drops every hint whose test holds.
+    void UpdateHints();
+    bool HasHint(int id) const;
+
+    std::list<driver_hint_record> hints; // in queueing order, one record per id
+    // The parts of the dispatcher.
+    bool HintDone(int id, float value) const;
+    void HintAction(int id, float value);
+    void CancelHints(int id);
+    static int OppositeHint(int id);
+    float QueuedHintValue(int id, float value) const;
+    static TResistorRow const &ControllerRow(TVehiclePhysics const &physics);
+    void ReverserToNeutral();
+    void ReleaseTrainBrake();
+    void LapTrainBrake();
+    TVehiclePhysics *PantographMover() const;
+    TDynamicObject *ConsistFront() const;
+    // for driver-core: the order in force (a stand-in gives 0)
+    int CurrentOrder() const;
+
     // -- speed table
     void TableClear();
     bool TableAddNew();
+    // for driver-run: issue 19's upkeep; does nothing yet
+    void TableCheck(double scan_distance);
 
     std::vector<TSpeedRecord> SpeedTable;
     int table_last = -1;            // index of the last record, -1 when empty
@@ -143,6 +223,52 @@ public:
     std::int64_t stop_signal_index = -1;
     double distance_moved = 0.0;    // m since the last upkeep
     double scan_distance = 750.0;   // m
+
+    // -- state the helpers and hints use
+    // for driver-core (9.101 members): move them to your section
+    double brake_wanted = 0.0;      // -2..6
+    int wanted_direction = 0;
+    double deceleration_limit = -0.2;
+    double brake_step_up = 1.0;
+    double brake_step_down = 0.25;
+    double brake_gain = 0.06;
+    double consist_mass = 0.0;      // kg
+    // for driver-run (9.110/9.112 members)
+    double wanted_acceleration = 0.0; // m/s^2, negative brakes
+    double wanted_velocity_control = 0.0; // km/h the cruise control is set to
+    double brake_delay = 0.0;       // sampled reserve of the brake curves
+    double brake_threshold = 0.0;   // sampled available deceleration
+    double brake_offset = 0.0;      // 9.103's offset of the effort factor
+    int brake_control_kind = 0;     // 0 manual/independent, 1 by brake_wanted, 2 by named positions
+    bool brake_test_mark = false;   // kind 2 handles worked by brake_wanted too
+    bool engine_ready = false;
+    bool warming_up = false;
+    bool brake_applied = false;     // the brakes hold
+    double horn_timer = 0.0;        // s
+    double exchange_time_left = 0.0; // s
+    bool waiting_for_departure = false;
+    double light_factor = 1.0;
+    int horn_flags = 0;
+    int direction_change_velocity = 0;
+    int pending_reverser = 0;       // cleared after each reverser step
+    double preparation_timer = 0.0; // negative: wait
+    double hint_delay = 0.0;        // s
+    int member_counter = 0;         // multiple-unit notch counter
+    bool assistance = false;        // lets hints 81 and 96 act for a human driver
+    int pantograph_three_way_valve = 1; // 1 primary, 0 auxiliary air source
+    double daylight = 1.0;          // for driver-run: the scene's daylight level
+    double current_acceleration = 0.0; // for driver-run: the consist's sampled acceleration
+    // the ten consist bytes (for driver-core, 9.105)
+    bool main_switch_off = false;
+    bool converter_relay_tripped = false;
+    bool traction_blocked = false;
+    bool compressor_fitted = false;
+    bool compressor_wanted = false;
+    bool compressor_on = false;
+    bool converter_fitted = false;
+    bool converter_wanted = false;
+    bool converter_on = false;
+
 
     // ==== update loop, command intake, speed and brake control, coupling (driver-run) ====
 

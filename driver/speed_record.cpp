@@ -192,3 +192,4 @@ bool TAutoDriver::TableAddNew()
     return true;
 }
 
+void TAutoDriver::TableCheck(double) {}
