@@ -84,7 +84,7 @@ public:
     // Stand-in: no consist check.
     void UpdateActiveCab();
     // Steps the reverser away and back so a cab's controls match the vehicle. Stand-in: nothing.
-    void SyncReverser() {}
+    bool SyncReverser();
     TTimetable &Timetable() { return timetable; }
     TTimetable const &Timetable() const { return timetable; }
 
@@ -271,6 +271,126 @@ public:
 
 
     // ==== update loop, command intake, speed and brake control, coupling (driver-run) ====
+
+    // update loop
+    void SampleConsist();
+    void SetReactionParameters();
+    bool ReleaseEngine();
+    void HoldStandingTrain();
+    void UpdatePantographs();
+    void UpdateLights();
+    double CheckLateness();
+    void PlayAnnouncement(int kind);
+    int ConsistBrakeKind() const; // (for driver-core: BindVehicles stores it)
+    double BrakingDistance() const { return braking_distance; }
+    double ScanRange() const { return scan_range; }
+
+    // command intake
+    double SetVelocity(double velocity, double next_velocity, int reason);
+
+    // speed and brake control
+    void ChooseSpeed(double range);
+    void SetOrderDistances();
+    void CheckStopWait();
+    void AdjustForObstacle();
+    void LimitVelocity();
+    void AdjustForNextVelocity(double range);
+    void LimitAcceleration();
+    void StepRunningBrakeTest();
+    float BrakingDistanceFactor(float velocity) const;
+    void StepControls();
+    void ChooseTractionAction();
+    void ChooseBrakeAction();
+    void ShiftGears();
+    void UpdateControls();
+    void SetSpeedControl(double velocity);
+    void ReleaseIndependentBrake();
+    void DecreaseTractionFully(bool to_zero);
+
+    // coupling, uncoupling, direction changes
+    void StepOrder();
+    void StepCoupling();
+    void StepUncoupling();
+    bool ReverserToNeutral();
+
+    // clocks of the update loop, s
+    double stop_wait_clock = 0.0;   // counts up towards departure; negative while a stop lasts
+    double hint_countdown = 0.0;    // next hint-free action
+    double brake_handle_clock = 0.0; // the train brake handle off its running position
+    double orders_wait_time = 0.0;  // waiting for orders; negative while exchanging passengers
+    double action_clock = 0.0;      // gates the control step; -5 after a gear change
+    double reaction_clock = 0.0;
+    double horn_countdown = 0.0;
+    double standing_clock = 0.0;
+    double brake_clock = 0.0;
+    double release_clock = 0.0;
+    double radio_timer = 0.0;
+    double announcement_clock = 0.0;
+    double stop_wait = 65.0;        // s a stop lasts before departure
+    std::uint8_t reaction_mode = 0; // no setter yet
+
+    // decision state
+    double braking_distance = 0.0;  // m
+    double scan_range = 0.0;        // m
+    TDynamicObject *obstacle_vehicle = nullptr;
+    int obstacle_code = -1;
+    bool engine_ready = false;
+    bool brakes_released = true;
+    bool buffer_compression = false;      // the brakes hold the buffers compressed for uncoupling
+    bool passenger_doors_open = false;
+    std::array<bool, 6> doors_open{};     // left, right for three door kinds
+    double light_factor_mean = 1.0;
+    double brake_cylinder_max = 0.0;      // MPa, largest in the consist
+    double grade_deceleration = 0.0;      // m/s^2
+    double consist_acceleration = 0.0;    // m/s^2
+    double accel_available = 0.0;         // from the brake-force tables
+    double accel_reserve = 0.0;
+    int slip_events = 0;
+    int vehicle_state = 0;                // 4: engine released
+
+    // commanded state
+    double signal_velocity = -1.0;  // km/h, -1 = no limit
+    double next_velocity = -1.0;
+    double next_velocity_distance = 0.0; // m
+    std::array<double, 3> target_velocities{-1.0, -1.0, -1.0};
+    double wanted_acceleration = 0.0; // m/s^2
+    double smoothed_acceleration = 0.0;
+    double shunt_velocity = 40.0;
+    double direction_change_velocity = -1.0; // km/h; -1 = none (set by TakeDirection)
+    int stop_reason = 0;
+    int coupling_flags_wanted = 0;
+    std::array<int, 2> requested_lights{-1, -1}; // front, rear; -1 = not set
+    std::array<double, 2> overhead_values{3000.0, -1.0};
+    int announcement_channel = 0;
+    glm::dvec3 command_location{0.0};
+    sound_source announcement_sound;
+    std::string announcement_text;
+    double announcement_time = 0.0;
+    int last_announcement = 0;
+
+    // order distances
+    double min_approach = 5.0;    // m
+    double slow_down_distance = 10.0; // m
+    double overspeed_margin = 2.0; // km/h
+    double fade_band = 5.0;       // km/h
+
+    // running brake test
+    int brake_test_state = 0;
+    std::uint8_t brake_test_mark = 0;
+    double brake_test_start = 0.0;
+    double brake_test_velocity = 0.0;
+    double brake_test_target = 0.0;
+    double brake_test_braking_time = 0.0;
+    double brake_test_end_acceleration = 0.0;
+    double brake_test_release_start = 0.0;
+    double brake_test_release_time = 0.0;
+    double brake_test_final_velocity = 0.0;
+
+    // coupling
+    TDynamicObject *coupling_target = nullptr;
+    int coupling_target_side = 0;
+    int saved_direction = 0;
+    bool direction_saved = false;
 
 private:
     TTimetable timetable;
