@@ -177,7 +177,6 @@ public:
     bool EngineReadyToDrive() const;
     // Whether some vehicle of the consist passes the test.
     bool ConsistHas(bool (*test)(TVehiclePhysics const &)) const;
-    float pantograph_command = -1.f; // the second "Overhead" value
     double preparation_wait = 0.0;  // for driver-run: the wait the preparation clears
     int pending_start_kind = 0;     // for driver-core: the timetable start kind waiting
 
@@ -200,7 +199,6 @@ public:
     static int OppositeHint(int id);
     float QueuedHintValue(int id, float value) const;
     static TResistorRow const &ControllerRow(TVehiclePhysics const &physics);
-    void ReverserToNeutral();
     void ReleaseTrainBrake();
     void LapTrainBrake();
     TVehiclePhysics *PantographMover() const;
@@ -225,50 +223,28 @@ public:
     double scan_distance = 750.0;   // m
 
     // -- state the helpers and hints use
-    // for driver-core (9.101 members): move them to your section
+    // for driver-core (9.101 and 9.105 members): move them to your section
     double brake_wanted = 0.0;      // -2..6
     int wanted_direction = 0;
     double deceleration_limit = -0.2;
     double brake_step_up = 1.0;
     double brake_step_down = 0.25;
     double brake_gain = 0.06;
-    double consist_mass = 0.0;      // kg
-    // for driver-run (9.110/9.112 members)
-    double wanted_acceleration = 0.0; // m/s^2, negative brakes
-    double wanted_velocity_control = 0.0; // km/h the cruise control is set to
-    double brake_delay = 0.0;       // sampled reserve of the brake curves
-    double brake_threshold = 0.0;   // sampled available deceleration
-    double brake_offset = 0.0;      // 9.103's offset of the effort factor
+    double brake_offset = 0.0;      // the consist check's offset from the brake curves
     int brake_control_kind = 0;     // 0 manual/independent, 1 by brake_wanted, 2 by named positions
-    bool brake_test_mark = false;   // kind 2 handles worked by brake_wanted too
-    bool engine_ready = false;
+    bool traction_blocked = false;  // consist byte: some vehicle blocks traction
+    // for driver-run: the consist's brake delay and its threshold, sampled each decision step
+    double brake_delay = 0.0;
+    double brake_threshold = 0.0;
     bool warming_up = false;
-    bool brake_applied = false;     // the brakes hold
-    double horn_timer = 0.0;        // s
-    double exchange_time_left = 0.0; // s
     bool waiting_for_departure = false;
-    double light_factor = 1.0;
     int horn_flags = 0;
-    int direction_change_velocity = 0;
     int pending_reverser = 0;       // cleared after each reverser step
     double preparation_timer = 0.0; // negative: wait
     double hint_delay = 0.0;        // s
     int member_counter = 0;         // multiple-unit notch counter
-    bool assistance = false;        // lets hints 81 and 96 act for a human driver
+    bool assistance = false;        // lets hints 81 and 96 act for a human driver; nothing sets it
     int pantograph_three_way_valve = 1; // 1 primary, 0 auxiliary air source
-    double daylight = 1.0;          // for driver-run: the scene's daylight level
-    double current_acceleration = 0.0; // for driver-run: the consist's sampled acceleration
-    // the ten consist bytes (for driver-core, 9.105)
-    bool main_switch_off = false;
-    bool converter_relay_tripped = false;
-    bool traction_blocked = false;
-    bool compressor_fitted = false;
-    bool compressor_wanted = false;
-    bool compressor_on = false;
-    bool converter_fitted = false;
-    bool converter_wanted = false;
-    bool converter_on = false;
-
 
     // ==== update loop, command intake, speed and brake control, coupling (driver-run) ====
 
