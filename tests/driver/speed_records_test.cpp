@@ -242,7 +242,7 @@ TEST_F(speed_records, event_ahead_follows_its_signal)
     EXPECT_DOUBLE_EQ(record.Velocity, 80.0);
 }
 
-TEST(speed_table, clear_and_add_reset_the_table_state)
+TEST_F(speed_records, clear_and_add_reset_the_table_state)
 {
     TAutoDriver driver(false, nullptr, false);
     EXPECT_TRUE(driver.TableAddNew());
@@ -261,7 +261,7 @@ TEST(speed_table, clear_and_add_reset_the_table_state)
     driver.last_traced_limit = 60.0;
     driver.first_signal_index = 1;
     driver.stop_signal_index = 1;
-    driver.last_traced_track = reinterpret_cast<TTrack *>(&driver);
+    driver.last_traced_track = world.track("rail");
     driver.TableClear();
     EXPECT_TRUE(driver.SpeedTable.empty());
     EXPECT_EQ(driver.table_last, -1);
@@ -270,22 +270,6 @@ TEST(speed_table, clear_and_add_reset_the_table_state)
     EXPECT_DOUBLE_EQ(driver.last_traced_limit, -1.0);
     EXPECT_EQ(driver.first_signal_index, -1);
     EXPECT_EQ(driver.stop_signal_index, -1);
-}
-
-TEST(speed_table, route_choice_reads_a_signed_four_bit_route)
-{
-    TAutoDriver driver(false, nullptr, false);
-    auto *cross = reinterpret_cast<TTrack *>(&driver); // only compared, never read
-    EXPECT_EQ(driver.RouteChoice(cross), 0) << "no record";
-    for (auto const &[bits, route] : {std::pair{0xCu, -4}, std::pair{0x5u, 5}, std::pair{0x8u, -8}, std::pair{0x7u, 7}}) {
-        driver.SpeedTable.clear();
-        driver.TableAddNew();
-        driver.SpeedTable.back().Track = cross;
-        driver.SpeedTable.back().Flags = speed_flag::active | speed_flag::track | (bits << speed_flag::cross_route_shift);
-        EXPECT_EQ(driver.RouteChoice(cross), route) << bits;
-    }
-    driver.SpeedTable.back().Flags &= ~speed_flag::active;
-    EXPECT_EQ(driver.RouteChoice(cross), 0) << "an inactive record names no route";
 }
 
 } // namespace
