@@ -242,6 +242,7 @@ public:
     bool SecondaryReleaseStep();
     bool SecondaryApplyStep();
     bool SeriesMotorStep();
+    void FollowSpeedControl();
     double BlendedHandlePosition() const;
     int ManualBrakeSteps() const;
     double brake_pipe_step = 0.0;   // the kind-2 handle's pressure step

@@ -7,7 +7,9 @@
 #include "driver/auto_driver.h"
 #include "driver/driver_hints.h"
 #include "physics/vehicle_physics.h"
+#include "simulation/vehicle_registry.h"
 #include "tests/driver/control_fixture.h"
+#include "tests/driver/driver_fixture.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -149,7 +151,11 @@ struct control_snapshot {
                  static_cast<double>(p.DepartureSignalOn), static_cast<double>(p.CompartmentLightsOn),
                  static_cast<double>(p.HeatingOn), static_cast<double>(p.Doors[0].RemoteOpen),
                  static_cast<double>(p.Doors[1].RemoteOpen), static_cast<double>(p.Doors[0].Permit),
-                 static_cast<double>(p.Doors[1].Permit), static_cast<double>(p.DoorLockOn)}
+                 static_cast<double>(p.Doors[1].Permit), static_cast<double>(p.DoorLockOn),
+                 static_cast<double>(p.OilPump.SwitchOn), static_cast<double>(p.FuelPump.SwitchOn),
+                 static_cast<double>(p.WaterPump.SwitchOn), static_cast<double>(p.WaterPump.Breaker),
+                 static_cast<double>(p.WaterHeater.Switch), static_cast<double>(p.WaterHeater.Breaker),
+                 static_cast<double>(p.WaterCircuitsLink)}
     {
     }
     std::vector<double> fields;
@@ -209,6 +215,49 @@ TEST_F(hint_rows, ai_actions_reach_their_tests_and_human_hints_move_nothing)
         for (int steps = 0; steps < 300 && !done; ++steps) {
             step(0.01);
             done = holds(r.id, r.value);
+        }
+        EXPECT_TRUE(done);
+    }
+}
+
+// The engine rows on a diesel railcar (tests/driver/fixtures/control_diesel.fiz).
+class diesel_hint_rows : public driver_test::driver_fixture {
+protected:
+    diesel_hint_rows()
+    {
+        lay_line({"a:500"});
+        railcar = vehicle("railcar", "control_diesel", "a", 300.0, "headdriver");
+        railcar->Physics->SetBattery(true, 2);
+        settle(0.2);
+    }
+
+    static void settle(double seconds)
+    {
+        for (double done = 0.0; done < seconds; done += 0.01) {
+            simulation::vehicles().update(0.01, 1);
+        }
+    }
+
+    TDynamicObject *railcar = nullptr;
+};
+
+TEST_F(diesel_hint_rows, engine_rows_reach_their_tests)
+{
+    auto &driver = driver_of(railcar);
+    driver.BindVehicles();
+    for (int id : {5, 7, 44, 42, 40, 38, 46, 47, 39, 41, 43, 45, 8, 6}) {
+        SCOPED_TRACE("hint " + std::to_string(id) + " " + driver_hint_text(id));
+        driver.hints.clear();
+        driver.AIControlled = false;
+        control_snapshot const before(*railcar->Physics);
+        driver.SetHint(id);
+        EXPECT_EQ(control_snapshot(*railcar->Physics).fields, before.fields);
+        driver.AIControlled = true;
+        driver.SetHint(id);
+        bool done = driver.HintDone(id, 0.f);
+        for (int steps = 0; steps < 300 && !done; ++steps) {
+            settle(0.01);
+            done = driver.HintDone(id, 0.f);
         }
         EXPECT_TRUE(done);
     }
