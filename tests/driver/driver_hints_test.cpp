@@ -195,12 +195,18 @@ TEST_F(hint_rows, ai_actions_reach_their_tests_and_human_hints_move_nothing)
         int id;
         float value;
     };
-    // the rows without an action of their own (waits), and those of a diesel or a unit, are left out
+    // Left out: the waits (no action); the engine rows (the diesel below); the doors and coupler
+    // adapters (a locomotive without them); 53 and 87, whose tests read the update loop's brake
+    // flag; 85, whose queued value 0 holds only at zero force; 95 and 96, lamp codes the demo
+    // locomotive's lamps cannot show; 56 and 57, the direction change's own steps.
     std::vector<row> const rows{
-        {0, 0},  {2, 0},  {3, 0},  {4, 5},  {13, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {19, 0}, {20, 0},
-        {24, 0}, {25, 0}, {26, 0}, {27, 0}, {32, 0}, {33, 0}, {34, 0}, {35, 0}, {49, 0}, {50, 0}, {52, 0},
-        {54, 0}, {55, 0}, {73, 1}, {77, 0}, {78, 0}, {89, 0}, {90, 0}, {94, 0}, {97, 0}, {98, 0}, {99, 0},
-        {100, 0}, {102, 0}, {103, 0}, {1, 0}};
+        {0, 0},  {2, 0},  {3, 0},  {4, 5},  {9, 0},  {10, 0}, {11, 0}, {12, 0}, {13, 0}, {15, 0}, {16, 0},
+        {17, 0}, {18, 0}, {19, 0}, {20, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0}, {25, 0}, {26, 0}, {27, 0},
+        {28, 0}, {30, 0}, {32, 0}, {33, 0}, {34, 0}, {35, 0}, {37, 0}, {49, 0}, {50, 0}, {51, 0}, {52, 0},
+        {54, 0}, {55, 0}, {60, 0}, {61, 0}, {62, 0}, {63, 0}, {64, 0}, {73, 1}, {75, 0}, {76, 0},
+        {77, 0}, {78, 0}, {79, 0}, {82, 0}, {83, 0}, {84, 0}, {86, 0}, {89, 0}, {90, 0},
+        {91, 0}, {94, 0}, {97, 0}, {98, 0}, {99, 0}, {100, 0}, {101, 0}, {102, 0}, {103, 0},
+        {1, 0}};
     for (auto const &r : rows) {
         SCOPED_TRACE("hint " + std::to_string(r.id) + " " + driver_hint_text(r.id));
         driver.hints.clear();
