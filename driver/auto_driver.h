@@ -4,18 +4,22 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
+#include "driver/driver_hints.h"
+#include "driver/speed_record.h"
 #include "driver/timetable.h"
 
 class TDynamicObject;
 class TTrack;
 class TVehiclePhysics;
 class basic_event;
-struct TSpeedRecord;
+struct TResistorRow;
 
 // Bits of TAutoDriver::Flags, with the debug panel's names where it has them.
 namespace driver_flag {
@@ -53,7 +57,7 @@ inline constexpr int table_size = 64;
 class TAutoDriver {
 public:
     // Stand-ins of the update loop, command intake and direction steps; driver-run replaces them.
-    void SyncReverser() {}
+    bool SyncReverser();
     void SetAIControl(bool enable, bool force = false);
     void Update(double step);
     // Logs "HandleCommand: [" with its arguments and takes nothing.
@@ -213,7 +217,227 @@ public:
     bool ConverterOverload = false;  // the "i-conv_ovld:" lamp shows it
     // ==== control helpers, engine preparation, hints, speed-table records (driver-control) ====
 
+    // -- control helpers: each step returns true when it changed a control
+    // Factor >= 1 on the wanted deceleration for the brake-step decision.
+    double BrakeEffortFactor() const;
+    // brake_wanted += step within -2..6; true while the step's direction has room (down to -1 only).
+    bool StepBrakeWanted(double step);
+    // brake_wanted = value within -2..6; -2 when it changed, else the unchanged value.
+    double SetBrakeWanted(double value);
+    void UpdateBrakeAndController();
+    bool DecreaseBrake();
+    bool IncreaseBrake();
+    bool DecreaseTraction(bool to_zero);
+    bool IncreaseTraction();
+    // Controllers to zero, then the reverser notched forward or backward.
+    void SetReverser(bool forward);
+    // A reverser step towards the wanted sign; returns the direction-change velocity.
+    int TakeDirection(int wanted, TVehiclePhysics &physics);
+    void StartDirectionHints();
+    void EpWheelspinBrakeStep(double value);
+    // Front pattern on the front end of the front vehicle, rear pattern on the rear end of the rear one.
+    void SetLightsBothEnds(int front, int rear);
+    // km/h up to which a series motor may take the next (or current) controller step.
+    double MotorCurrentVelocity(bool next_position) const;
+
+    // The steps behind the helpers, on the occupied vehicle.
+    bool SecondaryReleaseStep();
+    bool SecondaryApplyStep();
+    bool SeriesMotorStep();
+    double BlendedHandlePosition() const;
+    int ManualBrakeSteps() const;
+    double brake_pipe_step = 0.0;   // the kind-2 handle's pressure step
+
+    // -- engine preparation: true once the vehicle is ready to drive
+    bool PrepareEngine();
+
+    // The stages of the preparation.
+    bool PrepareWarmUp();
+    void PreparePantographs();
+    bool LineVoltagePresent() const;
+    void PrepareSwitches();
+    void PrepareTrainBrake();
+    bool EngineReadyToDrive() const;
+    // Whether some vehicle of the consist passes the test.
+    bool ConsistHas(bool (*test)(TVehiclePhysics const &)) const;
+    double preparation_wait = 0.0;  // for driver-run: the wait the preparation clears
+    int pending_start_kind = 0;     // for driver-core: the timetable start kind waiting
+
+    // -- hints
+    void SetHint(int id, float value = 0.f);
+    void AddHint(int id, std::function<bool(float)> test, float value);
+    void RemoveHint(int id);
+    void RemoveMasterControllerHints();
+    void RemoveReverserHints();
+    void RemoveTrainBrakeHints();
+    // Drops every hint whose test holds.
+    void UpdateHints();
+    bool HasHint(int id) const;
+
+    std::list<driver_hint_record> hints; // in queueing order, one record per id
+    // The parts of the dispatcher.
+    bool HintDone(int id, float value) const;
+    void HintAction(int id, float value);
+    void CancelHints(int id);
+    static int OppositeHint(int id);
+    float QueuedHintValue(int id, float value) const;
+    static TResistorRow const &ControllerRow(TVehiclePhysics const &physics);
+    void ReleaseTrainBrake();
+    void LapTrainBrake();
+    TVehiclePhysics *PantographMover() const;
+    TDynamicObject *ConsistFront() const;
+
+    // -- speed table
+    void TableClear();
+    bool TableAddNew();
+    // for driver-run: issue 19's upkeep; does nothing yet
+    void TableCheck(double scan_distance);
+
+    int table_last = -1;            // index of the last record, -1 when empty
+    int traced_direction = 0;       // 0: no table
+    TTrack *last_traced_track = nullptr;
+    double last_traced_limit = -1.0;
+    std::int64_t first_signal_index = -1;
+    std::int64_t stop_signal_index = -1;
+    double distance_moved = 0.0;    // m since the last upkeep
+    double scan_distance = 750.0;   // m
+
+    // -- state the helpers and hints use
+    double brake_offset = 0.0;      // for driver-core: the consist check's offset from the brake curves
+    // for driver-run: the consist's brake delay and its threshold, sampled each decision step
+    double brake_delay = 0.0;
+    double brake_threshold = 0.0;
+    bool warming_up = false;
+    bool waiting_for_departure = false;
+    int horn_flags = 0;
+    int pending_reverser = 0;       // cleared after each reverser step
+    double preparation_timer = 0.0; // negative: wait
+    double hint_delay = 0.0;        // s
+    int member_counter = 0;         // multiple-unit notch counter
+    bool assistance = false;        // lets hints 81 and 96 act for a human driver; nothing sets it
+    int pantograph_three_way_valve = 1; // 1 primary, 0 auxiliary air source
+
     // ==== update loop, command intake, speed and brake control, coupling (driver-run) ====
+
+    // update loop
+    void SampleConsist();
+    void SetReactionParameters();
+    bool ReleaseEngine();
+    void HoldStandingTrain();
+    void UpdatePantographs();
+    void UpdateLights();
+    double CheckLateness();
+    void PlayAnnouncement(int kind);
+    int ConsistBrakeKind() const; // (for driver-core: BindVehicles stores it)
+    double BrakingDistance() const { return braking_distance; }
+    double ScanRange() const { return scan_range; }
+
+    // command intake
+    double SetVelocity(double velocity, double next_velocity, int reason);
+
+    // speed and brake control
+    void ChooseSpeed(double range);
+    void SetOrderDistances();
+    void CheckStopWait();
+    void AdjustForObstacle();
+    void LimitVelocity();
+    void AdjustForNextVelocity(double range);
+    void LimitAcceleration();
+    void StepRunningBrakeTest();
+    float BrakingDistanceFactor(float velocity) const;
+    void StepControls();
+    void ChooseTractionAction();
+    void ChooseBrakeAction();
+    void ShiftGears();
+    void UpdateControls();
+    void SetSpeedControl(double velocity);
+    void ReleaseIndependentBrake();
+    void DecreaseTractionFully(bool to_zero);
+
+    // coupling, uncoupling, direction changes
+    void StepOrder();
+    void StepCoupling();
+    void StepUncoupling();
+    bool ReverserToNeutral();
+
+    // clocks of the update loop, s
+    double stop_wait_clock = 0.0;   // counts up towards departure; negative while a stop lasts
+    double hint_countdown = 0.0;    // next hint-free action
+    double brake_handle_clock = 0.0; // the train brake handle off its running position
+    double orders_wait_time = 0.0;  // waiting for orders; negative while exchanging passengers
+    double action_clock = 0.0;      // gates the control step; -5 after a gear change
+    double reaction_clock = 0.0;
+    double horn_countdown = 0.0;
+    double standing_clock = 0.0;
+    double brake_clock = 0.0;
+    double release_clock = 0.0;
+    double radio_timer = 0.0;
+    double announcement_clock = 0.0;
+    double stop_wait = 65.0;        // s a stop lasts before departure
+    std::uint8_t reaction_mode = 0; // no setter yet
+
+    // decision state
+    double braking_distance = 0.0;  // m
+    double scan_range = 0.0;        // m
+    TDynamicObject *obstacle_vehicle = nullptr;
+    int obstacle_code = -1;
+    bool engine_ready = false;
+    bool brakes_released = true;
+    bool buffer_compression = false;      // the brakes hold the buffers compressed for uncoupling
+    bool passenger_doors_open = false;
+    std::array<bool, 6> doors_open{};     // left, right for three door kinds
+    double light_factor_mean = 1.0;
+    double brake_cylinder_max = 0.0;      // MPa, largest in the consist
+    double grade_deceleration = 0.0;      // m/s^2
+    double consist_acceleration = 0.0;    // m/s^2
+    double accel_available = 0.0;         // from the brake-force tables
+    double accel_reserve = 0.0;
+    int slip_events = 0;
+    int vehicle_state = 0;                // 4: engine released
+
+    // commanded state
+    double signal_velocity = -1.0;  // km/h, -1 = no limit
+    double next_velocity = -1.0;
+    double next_velocity_distance = 0.0; // m
+    std::array<double, 3> target_velocities{-1.0, -1.0, -1.0};
+    double wanted_acceleration = 0.0; // m/s^2
+    double smoothed_acceleration = 0.0;
+    double shunt_velocity = 40.0;
+    double direction_change_velocity = -1.0; // km/h; -1 = none (set by TakeDirection)
+    int stop_reason = 0;
+    int coupling_flags_wanted = 0;
+    std::array<int, 2> requested_lights{-1, -1}; // front, rear; -1 = not set
+    std::array<double, 2> overhead_values{3000.0, -1.0};
+    int announcement_channel = 0;
+    glm::dvec3 command_location{0.0};
+    sound_source announcement_sound;
+    std::string announcement_text;
+    double announcement_time = 0.0;
+    int last_announcement = 0;
+
+    // order distances
+    double min_approach = 5.0;    // m
+    double slow_down_distance = 10.0; // m
+    double overspeed_margin = 2.0; // km/h
+    double fade_band = 5.0;       // km/h
+
+    // running brake test
+    int brake_test_state = 0;
+    std::uint8_t brake_test_mark = 0;
+    double brake_test_start = 0.0;
+    double brake_test_velocity = 0.0;
+    double brake_test_target = 0.0;
+    double brake_test_braking_time = 0.0;
+    double brake_test_end_acceleration = 0.0;
+    double brake_test_release_start = 0.0;
+    double brake_test_release_time = 0.0;
+    double brake_test_final_velocity = 0.0;
+
+    // coupling
+    TDynamicObject *coupling_target = nullptr;
+    int coupling_target_side = 0;
+    int saved_direction = 0;
+    bool direction_saved = false;
 
 private:
     void open_physics_log();
