@@ -453,6 +453,12 @@ private:
     void fill_brake_curves(std::vector<TDynamicObject *> const &walk);
     void set_brake_class();
     void set_deceleration_limit(int plan);
+    void reset_controls_for_hand_over();
+    int move_to_far_cab(int w);
+    bool consist_doors_open() const;
+    void close_finished_doors();
+    bool behind_the_train(basic_event const &event) const;
+    void check_consist_heating(int order);
 
     TTimetable timetable{"none"};
     std::ofstream physics_log_file;

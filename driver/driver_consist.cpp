@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "driver/driver_hints.h"
 #include "physics/brake.h"
 #include "physics/driver_handle.h"
 #include "physics/physics_types.h"
@@ -101,6 +102,9 @@ int TAutoDriver::CheckConsist(int reason)
     if (Mover != nullptr && Mover->LightsListSize > 0) {
         Vehicle->UpdateConsistLights();
     }
+    SetReactionParameters();
+    SetHint(hint_door_locks_on);
+    check_consist_heating(order);
     return 1;
 }
 
@@ -193,6 +197,24 @@ void TAutoDriver::prepare_vehicles(std::vector<TDynamicObject *> const &walk)
         if (AIControlled) {
             vehicle->SetLights(0, 0);
         }
+    }
+}
+
+void TAutoDriver::check_consist_heating(int order)
+{
+    if (PowerMover == nullptr) {
+        return;
+    }
+    int const kind = PowerMover->Type;
+    bool wanted = kind == train_type::ezt || kind == train_type::dmu;
+    if (!wanted) {
+        bool const heating_line = powered_count != 1 || (FirstVehicle != nullptr && LastVehicle != nullptr &&
+                                                         FirstVehicle->IsCoupledWith(LastVehicle, coupling::heating));
+        wanted = heavy_brake_class && vehicle_count > powered_count && (order & 0x180) != 0 && heating_line &&
+                 heating_wanted_by_cars;
+    }
+    if (wanted != PowerMover->HeatingOn) {
+        SetHint(wanted ? hint_consist_heating_on : hint_consist_heating_off);
     }
 }
 
