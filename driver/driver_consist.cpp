@@ -139,9 +139,8 @@ std::vector<TDynamicObject *> TAutoDriver::walk_consist(int reason)
     if (!walk.empty()) {
         FirstVehicle = front;
     }
-    if (!objected) {
-        Flags |= driver_flag::primary;
-    }
+    // another active driver that keeps its train leaves this one unchecked
+    Flags = objected ? Flags & ~driver_flag::primary : Flags | driver_flag::primary;
     return walk;
 }
 
