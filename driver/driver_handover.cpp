@@ -285,9 +285,10 @@ int TAutoDriver::CheckRouteEnd(double distance)
     bool shunting_signal = false;
     if (kind == cm_set_velocity) {
         shunting_signal = ((order & driver_order::connect) != 0 && v != 0.0) || ((order & 0x68) != 0 && v == 0.0);
-        if (!shunting_signal) {
-            return v > 0.0 ? 2 : 0;
+        if (!shunting_signal && v > 0.0) {
+            return 2;
         }
+        // a stop aspect goes on to the stop report below, which gives 12 or 0
     }
     if (((order & 0x68) == 0 && order != 0) || (!shunting_signal && kind != cm_shunt_velocity)) {
         return !signal->ignored && v == 0.0 ? 12 : 0;
