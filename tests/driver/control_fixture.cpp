@@ -7,8 +7,6 @@
 
 #include "core/file_resolver.h"
 #include "driver/auto_driver.h"
-#include "gfx/gfx_renderer.h"
-#include "gfx/null_renderer.h"
 #include "physics/physics_types.h"
 #include "resources/model_cache.h"
 #include "physics/vehicle_physics.h"
@@ -24,23 +22,11 @@ constexpr int every_coupling = coupling::mechanical | coupling::pneumatic | coup
 
 } // namespace
 
-null_renderer_scope::null_renderer_scope() : previous_(std::move(global_renderer()))
-{
-    global_renderer() = std::make_unique<null_renderer>();
-}
-
-null_renderer_scope::~null_renderer_scope() { global_renderer() = std::move(previous_); }
-
 control_fixture::control_fixture() : saved_settings_(global_settings())
 {
     auto const demo = std::filesystem::path(ZQ_SOURCE_DIR) / "content" / "dynamic" / "demo";
     std::filesystem::create_directories(scratch.path() / "dynamic" / "demo");
     std::filesystem::copy(demo, scratch.path() / "dynamic" / "demo", std::filesystem::copy_options::recursive);
-    auto const fixtures = std::filesystem::path(ZQ_TEST_DIR) / "fixtures";
-    if (std::filesystem::exists(fixtures)) {
-        std::filesystem::copy(fixtures, scratch.path() / "dynamic" / "demo",
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    }
     clear_file_resolver_cache();
     global_settings().simulation_random_engine.seed(5489u);
     global_settings().cosmetic_random_engine.seed(5489u);

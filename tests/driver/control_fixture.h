@@ -1,7 +1,6 @@
 // Control tests' world: the demo vehicles read through the physics reader on a straight line, stepped by the real vehicle update.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,27 +9,15 @@
 #include "tests/core/test_support.h"
 #include "tests/scene/cursor_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/vehicle/vehicle_support.h"
 
 class TAutoDriver;
-class gfx_renderer;
 class TDynamicObject;
 
 namespace control_test {
 
-// Each test runs in a fresh working directory holding content/dynamic/demo and the driver's
-// control_* fixture types, with seeded engines and a straight track "line" from z = 0 to 2000.
-// The null renderer as the global one for the object's lifetime.
-class null_renderer_scope {
-public:
-    null_renderer_scope();
-    ~null_renderer_scope();
-    null_renderer_scope(null_renderer_scope const &) = delete;
-    null_renderer_scope &operator=(null_renderer_scope const &) = delete;
-
-private:
-    std::unique_ptr<gfx_renderer> previous_;
-};
-
+// Each test runs in a fresh working directory holding content/dynamic/demo, with seeded engines
+// and a straight track "line" from z = 0 to z = 2000.
 class control_fixture : public ::testing::Test {
 protected:
     control_fixture();
@@ -44,13 +31,14 @@ protected:
     // The locomotive with the driver and wagons behind it, every coupling kind joined; the last
     // vehicle is kept in train_rear.
     TDynamicObject *train(int wagons, std::string const &wagon_type = "demo_wagon");
+    // The vehicle's driver, bound to its vehicles.
     static TAutoDriver &driver_of(TDynamicObject *vehicle);
     // Vehicle registry steps of 0.01 s.
     static void step(double seconds);
 
     test_support::scratch_directory scratch;
     test_support::working_directory working{scratch.path()};
-    null_renderer_scope renderer;
+    vehicle_test::null_renderer_scope renderer;
     test_support::log_capture log;
     cursor_test::world world;
     TDynamicObject *train_rear = nullptr;
