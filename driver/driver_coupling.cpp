@@ -4,5 +4,4 @@
 void TAutoDriver::StepOrder() {}
 void TAutoDriver::StepCoupling() {}
 void TAutoDriver::StepUncoupling() {}
-bool TAutoDriver::ReverserToNeutral() { return false; }
 bool TAutoDriver::SyncReverser() { return false; }

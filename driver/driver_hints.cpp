@@ -574,8 +574,6 @@ int TAutoDriver::OppositeHint(int id)
     return id >= 0 && id < driver_hint_count ? opposite[static_cast<std::size_t>(id)] : -1;
 }
 
-int TAutoDriver::CurrentOrder() const { return 0; }
-
 float TAutoDriver::QueuedHintValue(int id, float value) const
 {
     switch (id) {

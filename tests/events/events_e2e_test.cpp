@@ -91,13 +91,13 @@ void register_world_from_code()
     loco->Destination = "krakow";
     loco->Physics = std::make_unique<TVehiclePhysics>(0.0, "ep07", "loco1", 1);
     loco->Physics->PWR = 1500.0;
-    loco->Driver = std::make_unique<TAutoDriver>();
+    loco->Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
     auto *const driver = loco->Driver.get();
     driver->Vehicle = loco.get();
-    driver->is_driving = true;
-    driver->station_count = 5;
-    driver->station_index = 2;
-    driver->stops_at_next_station = true;
+    driver->Flags |= driver_flag::primary;
+    driver->Timetable().stop_count = 5;
+    driver->Timetable().current_stop = 2;
+    driver->Timetable().rows[2].arrival_hour = 10; // it stops there
     driver->Timetable().TrainName = "ia1234";
     loco->ControllingDriver = driver;
 

@@ -276,7 +276,7 @@ TEST_F(memcell_test, ValuesLogsAndCommandHandOver)
     first->UpdateValues("SetVelocity", 40.0, 2.5, 7);
     add_cell("c2")->UpdateValues("", -0.126, 1e6, 7);
 
-    TAutoDriver driver;
+    TAutoDriver driver{false, nullptr, false};
     glm::dvec3 const where{1.0, 2.0, 3.0};
     test_support::log_capture log;
     simulation::memcell_registry.log_all();

@@ -132,17 +132,17 @@ struct small_train {
         loco.Direction = 0;
         loco.Physics = std::make_unique<TVehiclePhysics>(0.0, "ep07", "loco", 1);
         loco.Physics->PWR = 2000.0;
-        loco.Driver = std::make_unique<TAutoDriver>();
+        loco.Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
         auto &driver = *loco.Driver;
         driver.Vehicle = &loco;
-        driver.is_driving = true;
-        driver.BrakeLevel = 1.5;
+        driver.Flags |= driver_flag::primary;
+        driver.brake_wanted = 1.5;
         driver.obstacle_distance = 250.f;
-        driver.stops_at_next_station = true;
-        driver.station_count = 5;
-        driver.station_index = 2;
         driver.Timetable().TrainName = "ic123";
-        driver.Timetable().rows.push_back({"Alpha", 10, 0.0, 10, 5.0});
+        driver.Timetable().stop_count = 5;
+        driver.Timetable().current_stop = 2;
+        driver.Timetable().next_station_name = "Alpha";
+        driver.Timetable().rows[2].arrival_hour = 10; // it stops there
         loco.ControllingDriver = &driver;
 
         wagon.Name = "wagon";
@@ -492,7 +492,7 @@ TEST_F(value_events, getvalues_accessors_read_the_source_cell)
 
     simulation::memcell_registry.find("c1")->command_pending = true;
     EXPECT_TRUE(event->is_command_pending());
-    TAutoDriver driver;
+    TAutoDriver driver{false, nullptr, false};
     event->send_to_driver(&driver);
     EXPECT_EQ(log.count("HandleCommand: [ShuntVelocity] [40.00] [100.00] reason 8"), 1u);
     EXPECT_FALSE(event->is_command_pending());
@@ -507,7 +507,7 @@ TEST_F(value_events, getvalues_accessors_without_a_source_cell_give_the_defaults
     EXPECT_EQ(unbound->input_value(1), 0.0);
     EXPECT_EQ(unbound->input_location(), glm::dvec3(0.0));
     EXPECT_FALSE(unbound->is_command_pending());
-    TAutoDriver driver;
+    TAutoDriver driver{false, nullptr, false};
     test_support::log_capture log;
     unbound->send_to_driver(&driver);
     EXPECT_TRUE(log.lines().empty());

@@ -12,6 +12,7 @@
 #include "core/number_text.h"
 #include "core/settings.h"
 #include "driver/auto_driver.h"
+#include "driver/speed_record.h"
 #include "events/basic_event.h"
 #include "events/event_registry.h"
 #include "events/memcell.h"
@@ -121,7 +122,7 @@ struct vehicle {
         object->Physics = std::make_unique<TVehiclePhysics>(0.0, "test", name, cab);
         object->Physics->SpeedKmh = speed_kmh;
         if (with_driver) {
-            object->Driver = std::make_unique<TAutoDriver>();
+            object->Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
             object->Driver->Flags = driver_flag::primary;
             object->Driver->TravelDirection = 1;
             object->Driver->Vehicle = object.get();

@@ -145,7 +145,7 @@ TEST_F(region_services, nearest_vehicle_ties_ends_and_drivers)
     EXPECT_FLOAT_EQ(by_end.distance_squared, 100.f);
 
     // Only vehicles with a driver: the nearer driverless one is passed over.
-    on_c.Driver = std::make_unique<TAutoDriver>();
+    on_c.Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
     EXPECT_EQ(region().nearest_vehicle({210.0, 0.0, 100.0}, 200.f, false, false).vehicle, &on_a);
     EXPECT_EQ(region().nearest_vehicle({210.0, 0.0, 100.0}, 200.f, true, false).vehicle, &on_c);
 }

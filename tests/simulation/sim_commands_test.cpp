@@ -43,7 +43,7 @@ protected:
             vehicle->Physics = std::make_unique<TVehiclePhysics>(0.0, "test", name, 0);
             simulation::vehicles().insert(std::move(vehicle), name);
         }
-        simulation::vehicles().find("v1")->Driver = std::make_unique<TAutoDriver>();
+        simulation::vehicles().find("v1")->Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
         debug_before = debug_mode;
         debug_mode = false;
         log.clear();

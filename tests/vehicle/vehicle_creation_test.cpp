@@ -44,7 +44,7 @@ TEST_F(creation_test, driver_kinds_give_the_driver_and_the_cab)
         ASSERT_EQ(init(*vehicle, "fx", "b", 100.0, r.kind), 16.0) << r.kind;
         ASSERT_EQ(vehicle->Driver != nullptr, r.driver) << r.kind;
         if (r.driver) {
-            EXPECT_EQ(vehicle->Driver->is_driving, r.driving) << r.kind;
+            EXPECT_EQ(vehicle->Driver->is_driving(), r.driving) << r.kind;
             EXPECT_EQ(vehicle->Driver->Vehicle, vehicle.get()) << r.kind;
         }
         EXPECT_EQ(vehicle->Physics->OccupiedCab, r.cab) << r.kind;
