@@ -187,6 +187,8 @@ public:
     bool loco_hauled = false;
     bool heavy_brake_class = false;
     bool heavy_train = false;
+    bool heating_wanted_by_cars = false; // a car without control coupling had its heating demand set
+    int brake_plan = 0;                  // brake-delay plan of the last set-up: 1, 2, 4, 18 or 20
     // The two ends of the consist, not owned; the external views of the driving mode follow them.
     TDynamicObject *FirstVehicle = nullptr; // front_vehicle
     TDynamicObject *LastVehicle = nullptr;  // rear_vehicle
@@ -444,8 +446,20 @@ private:
     void apply_road_defaults();
     void order_table_full(int order);
     void log_timetable() const;
-    void walk_consist(int reason);
-    void set_up_brakes();
+    std::vector<TDynamicObject *> walk_consist(int reason);
+    bool take_over_from(TAutoDriver &other);
+    void claim_vehicles(std::vector<TDynamicObject *> const &walk);
+    void prepare_vehicles(std::vector<TDynamicObject *> const &walk);
+    void set_up_brakes(std::vector<TDynamicObject *> const &walk, int order);
+    void fill_brake_curves(std::vector<TDynamicObject *> const &walk);
+    void set_brake_class();
+    void set_deceleration_limit(int plan);
+    void reset_controls_for_hand_over();
+    int move_to_far_cab(int w);
+    bool consist_doors_open() const;
+    void close_finished_doors();
+    bool behind_the_train(basic_event const &event) const;
+    void check_consist_heating(int order);
 
     TTimetable timetable{"none"};
     std::ofstream physics_log_file;
