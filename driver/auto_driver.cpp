@@ -96,6 +96,7 @@ int TAutoDriver::BindVehicles()
     PowerMover = powered != nullptr ? powered->Physics.get() : nullptr;
     auto *unit = Vehicle->FindControlledUnit();
     UnitMover = unit != nullptr && unit->Physics != nullptr ? unit->Physics.get() : PowerMover;
+    brake_control_kind = ConsistBrakeKind();
     return brake_control_kind;
 }
 
@@ -238,6 +239,30 @@ void TAutoDriver::TakeOverAtStart()
     if (std::abs(Mover->Velocity) > 0.05) {
         TravelDirection = Mover->Velocity > 0.0 ? 1 : -1;
         wanted_direction = TravelDirection;
+        SetReverser(Mover->OccupiedCab * Mover->Velocity >= 0.0);
     }
     CheckConsist(0);
+}
+
+std::string TAutoDriver::TimetableText() const
+{
+    auto const name = timetable.NextStationName();
+    if (name == "[End of route]") {
+        return {};
+    }
+    std::string text = to_ascii_printable(name);
+    int const row = timetable.current_stop;
+    if (row < 0 || row >= TTimetable::max_rows) {
+        return text;
+    }
+    auto const &stop = timetable.rows[static_cast<std::size_t>(row)];
+    if (stop.arrival_hour >= 0) {
+        text += "  przyj." + to_string_int(stop.arrival_hour) + ":" +
+                format_superscript_tenths(stop.arrival_minute, true, 3);
+    }
+    if (stop.departure_hour >= 0) {
+        text += " odj." + to_string_int(stop.departure_hour) + ":" +
+                format_superscript_tenths(stop.departure_minute, true, 3);
+    }
+    return text;
 }

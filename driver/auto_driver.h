@@ -2,10 +2,10 @@
 #pragma once
 
 #include <array>
-#include <functional>
-#include <list>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -18,8 +18,8 @@
 class TDynamicObject;
 class TTrack;
 class TVehiclePhysics;
-struct TResistorRow;
 class basic_event;
+struct TResistorRow;
 
 // Bits of TAutoDriver::Flags, with the debug panel's names where it has them.
 namespace driver_flag {
@@ -181,6 +181,8 @@ public:
     bool loco_hauled = false;
     bool heavy_brake_class = false;
     bool heavy_train = false;
+    bool heating_wanted_by_cars = false; // a car without control coupling had its heating demand set
+    int brake_plan = 0;                  // brake-delay plan of the last set-up: 1, 2, 4, 18 or 20
     // The two ends of the consist, not owned; the external views of the driving mode follow them.
     TDynamicObject *FirstVehicle = nullptr; // front_vehicle
     TDynamicObject *LastVehicle = nullptr;  // rear_vehicle
@@ -252,7 +254,6 @@ public:
     bool EngineReadyToDrive() const;
     // Whether some vehicle of the consist passes the test.
     bool ConsistHas(bool (*test)(TVehiclePhysics const &)) const;
-    float pantograph_command = -1.f; // the second "Overhead" value
     double preparation_wait = 0.0;  // for driver-run: the wait the preparation clears
     int pending_start_kind = 0;     // for driver-core: the timetable start kind waiting
 
@@ -275,7 +276,6 @@ public:
     static int OppositeHint(int id);
     float QueuedHintValue(int id, float value) const;
     static TResistorRow const &ControllerRow(TVehiclePhysics const &physics);
-    void ReverserToNeutral();
     void ReleaseTrainBrake();
     void LapTrainBrake();
     TVehiclePhysics *PantographMover() const;
@@ -297,31 +297,19 @@ public:
     double scan_distance = 750.0;   // m
 
     // -- state the helpers and hints use
-    // for driver-run (9.110/9.112 members)
-    double wanted_acceleration = 0.0; // m/s^2, negative brakes
-    double wanted_velocity_control = 0.0; // km/h the cruise control is set to
-    double brake_delay = 0.0;       // sampled reserve of the brake curves
-    double brake_threshold = 0.0;   // sampled available deceleration
-    double brake_offset = 0.0;      // 9.103's offset of the effort factor
-    bool brake_test_mark = false;   // kind 2 handles worked by brake_wanted too
-    bool engine_ready = false;
+    double brake_offset = 0.0;      // for driver-core: the consist check's offset from the brake curves
+    // for driver-run: the consist's brake delay and its threshold, sampled each decision step
+    double brake_delay = 0.0;
+    double brake_threshold = 0.0;
     bool warming_up = false;
-    bool brake_applied = false;     // the brakes hold
-    double horn_timer = 0.0;        // s
-    double exchange_time_left = 0.0; // s
     bool waiting_for_departure = false;
-    double light_factor = 1.0;
     int horn_flags = 0;
-    int direction_change_velocity = 0;
     int pending_reverser = 0;       // cleared after each reverser step
     double preparation_timer = 0.0; // negative: wait
     double hint_delay = 0.0;        // s
     int member_counter = 0;         // multiple-unit notch counter
-    bool assistance = false;        // lets hints 81 and 96 act for a human driver
+    bool assistance = false;        // lets hints 81 and 96 act for a human driver; nothing sets it
     int pantograph_three_way_valve = 1; // 1 primary, 0 auxiliary air source
-    double daylight = 1.0;          // for driver-run: the scene's daylight level
-    double current_acceleration = 0.0; // for driver-run: the consist's sampled acceleration
-
 
     // ==== update loop, command intake, speed and brake control, coupling (driver-run) ====
 
@@ -377,6 +365,8 @@ public:
     void StepOrder();
     void StepCoupling();
     void StepUncoupling();
+    // The reverser stepped to 0; true when it moved.
+    bool ReverserToNeutral();
     // Steps the reverser away and back so a person's cab matches the vehicle.
     bool SyncReverser();
     // Stand-in for the route scan: no records, so 0 and the outputs unchanged.
@@ -395,6 +385,7 @@ public:
     double radio_timer = 0.0;
     double announcement_clock = 0.0;
     double stop_wait = 65.0;        // s a stop lasts before departure
+    double horn_countdown = 0.0;
     std::uint8_t reaction_mode = 0; // no setter yet
 
     // decision state
@@ -402,6 +393,7 @@ public:
     double scan_range = 0.0;        // m
     TDynamicObject *obstacle_vehicle = nullptr;
     int obstacle_code = -1;
+    bool engine_ready = false;
     bool brakes_released = true;
     bool buffer_compression = false;      // the brakes hold the buffers compressed for uncoupling
     bool passenger_doors_open = false;
@@ -409,6 +401,7 @@ public:
     double light_factor_mean = 1.0;
     double brake_cylinder_max = 0.0;      // MPa, largest in the consist
     double grade_deceleration = 0.0;      // m/s^2
+    double consist_acceleration = 0.0;    // m/s^2
     int slip_events = 0;
     int vehicle_state = 0;                // 4: engine released
 
@@ -417,12 +410,14 @@ public:
     double next_velocity = -1.0;
     double next_velocity_distance = 0.0; // m
     std::array<double, 3> target_velocities{-1.0, -1.0, -1.0};
+    double wanted_acceleration = 0.0; // m/s^2
     double smoothed_acceleration = 0.0;
     double shunt_velocity = 40.0;
+    double direction_change_velocity = -1.0; // km/h; -1 = none (set by TakeDirection)
     int stop_reason = 0;
     int coupling_flags_wanted = 0;
     std::array<int, 2> requested_lights{-1, -1}; // front, rear; -1 = not set
-    double overhead_value = 3000.0; // the first "Overhead" value, kept; the second is pantograph_command
+    std::array<double, 2> overhead_values{3000.0, -1.0};
     int announcement_channel = 0;
     glm::dvec3 command_location{0.0};
     sound_source announcement_sound;
@@ -438,6 +433,7 @@ public:
 
     // running brake test
     int brake_test_state = 0;
+    std::uint8_t brake_test_mark = 0;
     double brake_test_start = 0.0;
     double brake_test_velocity = 0.0;
     double brake_test_target = 0.0;
@@ -503,8 +499,20 @@ private:
     void apply_road_defaults();
     void order_table_full(int order);
     void log_timetable() const;
-    void walk_consist(int reason);
-    void set_up_brakes();
+    std::vector<TDynamicObject *> walk_consist(int reason);
+    bool take_over_from(TAutoDriver &other);
+    void claim_vehicles(std::vector<TDynamicObject *> const &walk);
+    void prepare_vehicles(std::vector<TDynamicObject *> const &walk);
+    void set_up_brakes(std::vector<TDynamicObject *> const &walk, int order);
+    void fill_brake_curves(std::vector<TDynamicObject *> const &walk);
+    void set_brake_class();
+    void set_deceleration_limit(int plan);
+    void reset_controls_for_hand_over();
+    int move_to_far_cab(int w);
+    bool consist_doors_open() const;
+    void close_finished_doors();
+    bool behind_the_train(basic_event const &event) const;
+    void check_consist_heating(int order);
 
     TTimetable timetable{"none"};
     std::ofstream physics_log_file;

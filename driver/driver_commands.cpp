@@ -109,8 +109,7 @@ bool TAutoDriver::HandleCommand(std::string const &command, double value1, doubl
         return true;
     }
     if (command == "Overhead") {
-        overhead_value = value1;
-        pantograph_command = static_cast<float>(value2);
+        overhead_values = {value1, value2};
         return true;
     }
     if (command == "Emergency_brake") {
@@ -182,7 +181,7 @@ bool TAutoDriver::HandleCommand(std::string const &command, double value1, doubl
     }
     if (command == "Warning_signal") {
         if (value1 > 0.0 && value2 > 0.0) {
-            horn_timer = value1;
+            horn_countdown = value1;
             SetHint(73, static_cast<float>(value2));
         }
         return true;

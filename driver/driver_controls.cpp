@@ -102,13 +102,13 @@ void TAutoDriver::UpdateBrakeAndController()
     if (kind == 2) {
         if (!has_named_positions(mover)) {
             kind = 0;
-        } else if (brake_test_mark) {
+        } else if (brake_test_mark != 0) {
             kind = 1;
         } else {
             move_handle(mover, named_position(mover, 9));
         }
     }
-    if ((kind == 1 || brake_test_mark) && has_named_positions(mover)) {
+    if ((kind == 1 || brake_test_mark != 0) && has_named_positions(mover)) {
         move_handle(mover, named_position(mover, brake_wanted > 0.0 ? 5 : 3));
     }
     switch (combined_controller_kind(mover)) {
@@ -226,7 +226,7 @@ bool TAutoDriver::DecreaseBrake()
         return false;
     }
     auto &mover = *Mover;
-    int const kind = brake_control_kind == 2 && brake_test_mark ? 1 : brake_control_kind;
+    int const kind = brake_control_kind == 2 && brake_test_mark != 0 ? 1 : brake_control_kind;
     if (kind == 0) {
         return mover.LocalBrake == 1 ? mover.DecreaseManualBrake(ManualBrakeSteps())
                                      : mover.DecreaseIndependentBrake(ManualBrakeSteps());
@@ -273,7 +273,7 @@ bool TAutoDriver::IncreaseBrake()
         return false;
     }
     auto &mover = *Mover;
-    int const kind = brake_control_kind == 2 && brake_test_mark ? 1 : brake_control_kind;
+    int const kind = brake_control_kind == 2 && brake_test_mark != 0 ? 1 : brake_control_kind;
     if (kind == 0) {
         return mover.LocalBrake == 1 ? mover.IncreaseManualBrake(ManualBrakeSteps())
                                      : mover.IncreaseIndependentBrake(ManualBrakeSteps());
@@ -518,7 +518,7 @@ int TAutoDriver::TakeDirection(int wanted, TVehiclePhysics &physics)
     if (PowerMover != nullptr && PowerMover->Type == train_type::ezt && PowerMover->ReverserPos > 0) {
         PowerMover->ReverserForward();
     }
-    return direction_change_velocity;
+    return static_cast<int>(direction_change_velocity);
 }
 
 void TAutoDriver::StartDirectionHints()

@@ -249,6 +249,21 @@ void TAutoDriver::finish_uncoupling()
     Flags &= ~driver_flag::departure_armed;
 }
 
+bool TAutoDriver::ReverserToNeutral()
+{
+    if (Mover == nullptr) {
+        return false;
+    }
+    bool moved = false;
+    for (int step = 0; step < 8 && Mover->ReverserPos > 0 && Mover->ReverserBackward(); ++step) {
+        moved = true;
+    }
+    for (int step = 0; step < 8 && Mover->ReverserPos < 0 && Mover->ReverserForward(); ++step) {
+        moved = true;
+    }
+    return moved;
+}
+
 bool TAutoDriver::SyncReverser()
 {
     if (Mover == nullptr) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/settings.h"
 #include "driver/auto_driver.h"
 #include "physics/brake.h"
 #include "physics/driver_handle.h"
@@ -98,7 +99,7 @@ bool TAutoDriver::HintDone(int id, float value) const
         // Without bound vehicles only the waits mean something.
         switch (id) {
         case hint_wait_warm_up: return !warming_up;
-        case hint_wait_passenger_exchange: return exchange_time_left <= 0.0;
+        case hint_wait_passenger_exchange: return stop_wait_clock >= 0.0;
         case hint_wait_departure_time: return !waiting_for_departure;
         case hint_radio_channel: return RadioChannel == static_cast<int>(value);
         default: return true;
@@ -173,7 +174,7 @@ bool TAutoDriver::HintDone(int id, float value) const
         return handle_near(*mover, handle_position::running) ||
                (mover->TrainHandle != nullptr && mover->BrakeHandle == 2 &&
                 mover->TrainHandle->GetRegulatedPressure() > mover->PipePressHigh - 0.05);
-    case hint_train_brake_apply: return brake_applied;
+    case hint_train_brake_apply: return !brakes_released;
     case hint_reverser_forward: return mover->ReverserPos * mover->ActiveCab > 0;
     case hint_reverser_backward: return mover->ReverserPos * mover->ActiveCab < 0;
     case hint_reverser_opposite: return TravelDirection == wanted_direction;
@@ -201,12 +202,12 @@ bool TAutoDriver::HintDone(int id, float value) const
     case hint_door_permit_right_off: return !mover->Doors[1].Permit;
     case hint_door_permit_left_on: return mover->Doors[0].Permit;
     case hint_door_permit_left_off: return !mover->Doors[0].Permit;
-    case hint_horn_on: return horn_timer < -4.95 || horn_flags != 0;
+    case hint_horn_on: return horn_countdown < -4.95 || horn_flags != 0;
     case hint_consist_lights_on:
-        return daylight * light_factor > 0.4 || !manual(mover->CompartmentLightsStart) ||
+        return global_settings().light_level * light_factor_mean > 0.4 || !manual(mover->CompartmentLightsStart) ||
                (mover->CompartmentLightsOn && !mover->CompartmentLightsOffOn) || mover->CompartmentLightsLit;
     case hint_consist_lights_off:
-        return daylight * light_factor < 0.35 || !manual(mover->CompartmentLightsStart) ||
+        return global_settings().light_level * light_factor_mean < 0.35 || !manual(mover->CompartmentLightsStart) ||
                (!mover->CompartmentLightsOn && !mover->CompartmentLightsLit);
     case hint_consist_heating_on: return power->HeatingOn;
     case hint_consist_heating_off: return !power->HeatingOn;
@@ -225,17 +226,17 @@ bool TAutoDriver::HintDone(int id, float value) const
     case hint_field_shunting_off: return power->ScndCtrlAtZero();
     case hint_tractive_force_down: return value >= std::abs(power->TractionForce);
     case hint_tractive_force_up:
-        return wanted_acceleration <= -0.05 || power->MCPN <= 0 || wanted_acceleration - current_acceleration <= 0.05 ||
+        return wanted_acceleration <= -0.05 || power->MCPN <= 0 || wanted_acceleration - consist_acceleration <= 0.05 ||
                (power->MainCtrlAtMaximum() && power->ScndCtrlAtMaximum());
     case hint_braking_force_down: return value >= std::abs(power->BrakeForce);
     case hint_braking_force_up:
         return std::abs(power->BrakeForce) > value || handle_near(*mover, handle_position::emergency);
     case hint_train_brakes_release:
-        return brake_applied && mover->BrakeCylinderPressure < 0.4 && !handle_near(*mover, handle_position::running);
+        return !brakes_released && mover->BrakeCylinderPressure < 0.4 && !handle_near(*mover, handle_position::running);
     case hint_independent_brake_apply: return mover->IndependentBrakePos >= value;
     case hint_independent_brake_release: return mover->IndependentBrakePos < 0.05;
     case hint_anti_slip_brake: return power->ASB != 1 || power->WheelspinBrakeDemand > 0.0 || power->SandCap <= 0;
-    case hint_wait_passenger_exchange: return exchange_time_left <= 0.0;
+    case hint_wait_passenger_exchange: return stop_wait_clock >= 0.0;
     case hint_wait_departure_time: return !waiting_for_departure;
     case hint_lights_pc1: {
         int const lit = leading_lights(ConsistFront());
@@ -266,18 +267,6 @@ TResistorRow const &TAutoDriver::ControllerRow(TVehiclePhysics const &physics)
 {
     int const row = std::clamp(physics.MainCtrlPos, 0, static_cast<int>(physics.RList.size()) - 1);
     return physics.RList[static_cast<std::size_t>(row)];
-}
-
-void TAutoDriver::ReverserToNeutral()
-{
-    for (int step = 0; step < repeat_limit && DecreaseTraction(true); ++step) {
-    }
-    auto &mover = *Mover;
-    for (int step = 0; step < 4 && mover.ReverserPos != 0; ++step) {
-        if (!(mover.ReverserPos > 0 ? mover.ReverserBackward() : mover.ReverserForward())) {
-            break;
-        }
-    }
 }
 
 void TAutoDriver::HintAction(int id, float value)

@@ -130,7 +130,7 @@ void TAutoDriver::PreparePantographs()
     }
     auto const *own_vehicle = simulation::player_cab != nullptr ? simulation::player_cab->Vehicle() : nullptr;
     bool const cab_driver = own_vehicle != nullptr && own_vehicle->Driver.get() == this;
-    if (pantograph_command == -1.f && !cab_driver) {
+    if (overhead_values[1] == -1.0 && !cab_driver) {
         SetHint(hint_pantographs_valve_on);
         SetHint(hint_pantograph_a_up, wanted_direction > 0 ? 5.f : 0.f);
         SetHint(hint_pantograph_b_up, wanted_direction < 0 ? 5.f : 0.f);

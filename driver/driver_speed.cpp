@@ -253,7 +253,7 @@ void TAutoDriver::CheckStopWait()
             SetHint(50);
             SetHint(TravelDirection >= 0 ? 54 : 55);
             SetVelocity(20.0, 20.0, 0);
-            horn_timer = 1.5;
+            horn_countdown = 1.5;
         } else if (stop_reason == 7 && obstacle_distance > brake_start_offset) {
             SetVelocity(-1.0, -1.0, 0);
         }
@@ -458,7 +458,7 @@ void TAutoDriver::LimitAcceleration()
 double TAutoDriver::limit_on_grade(double acc, double a, double b) const
 {
     double const available = brake_threshold;
-    double const f = (1.0 - available) * 30.0 * current_acceleration + b;
+    double const f = (1.0 - available) * 30.0 * consist_acceleration + b;
     if (a >= f) {
         double const h = fade_band > 0.0 ? std::min(fade_band, a - f) / fade_band : 1.0;
         acc = std::min(acc, h * accel_bound - (1.0 - h) * 0.05);
@@ -512,7 +512,7 @@ void TAutoDriver::StepRunningBrakeTest()
         wanted_acceleration = -0.06;
         wanted_velocity = brake_test_velocity;
         if (brake_test_state == 1 && t - brake_test_start > 1.0) {
-            brake_test_mark = true;
+            brake_test_mark = 1;
             Mover->SetEpBrakeControl(false);
             brake_test_state = 2;
         } else if (brake_test_state == 2 && t - brake_test_start > 2.0) {
@@ -524,11 +524,11 @@ void TAutoDriver::StepRunningBrakeTest()
         break;
     case 3:
         wanted_acceleration =
-            std::min(1.21 * BrakeDeceleration, std::max(1.01 * BrakeDeceleration, -current_acceleration));
+            std::min(1.21 * BrakeDeceleration, std::max(1.01 * BrakeDeceleration, -consist_acceleration));
         wanted_velocity = brake_test_velocity;
         if (v <= brake_test_target) {
             brake_test_braking_time = t - brake_test_start;
-            brake_test_end_acceleration = current_acceleration;
+            brake_test_end_acceleration = consist_acceleration;
             brake_test_release_start = t;
             brake_test_state = 4;
         }
@@ -540,7 +540,7 @@ void TAutoDriver::StepRunningBrakeTest()
             }
             brake_test_release_time = t - brake_test_release_start;
             brake_test_final_velocity = v;
-            brake_test_mark = false;
+            brake_test_mark = 0;
             brake_test_state = 5;
         }
         break;
@@ -585,7 +585,7 @@ void TAutoDriver::ChooseTractionAction()
 {
     double const a = wanted_acceleration;
     double const b = TrackVelocity();
-    double const m = current_acceleration;
+    double const m = consist_acceleration;
     bool const buffer_move = (Flags & driver_flag::buffer_move) != 0;
     if (a > -0.05 && a > m && !buffer_move) {
         double const w = wanted_velocity == 1.0 ? wanted_velocity : wanted_velocity - fade_band;
@@ -626,7 +626,7 @@ void TAutoDriver::ChooseBrakeAction()
     double const g = grade_deceleration;
     double const r = brake_delay;
     double const v = brake_threshold;
-    double const m = current_acceleration;
+    double const m = consist_acceleration;
     int const order = CurrentOrder();
     bool const disconnect = (order & driver_order::disconnect) != 0;
     if (a > 0.0 && !disconnect) {

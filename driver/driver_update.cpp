@@ -51,7 +51,7 @@ void TAutoDriver::advance_clocks(double dt)
     orders_wait_time += dt;
     action_clock += dt;
     reaction_clock += dt;
-    horn_timer -= dt;
+    horn_countdown -= dt;
     brake_clock += dt;
     release_clock += dt;
     announcement_clock += dt;
@@ -205,7 +205,7 @@ void TAutoDriver::engine_ready_steps(double r)
     }
     if ((Flags & driver_flag::start_horn) != 0 && brakes_released && engine_ready && PowerMover != nullptr &&
         PowerMover->MainCtrlPos > PowerMover->MainCtrlNeutralPosition()) {
-        horn_timer = 0.3;
+        horn_countdown = 0.3;
         SetHint(73, 1.f);
         Flags &= ~driver_flag::start_horn;
         Flags |= driver_flag::horn_given;
@@ -328,9 +328,9 @@ void TAutoDriver::sample_vehicles()
     light_factor_mean = vehicles.empty() ? 1.0 : light_sum / static_cast<double>(vehicles.size());
     grade_deceleration = mass > 0.0 ? -9.81 * grade_force / mass * TravelDirection : 0.0;
     if (speed_kmh(Mover) > 0.05 && mass > 0.0) {
-        current_acceleration = weighted_accel / mass * (TravelDirection != 0 ? TravelDirection : 1);
+        consist_acceleration = weighted_accel / mass * (TravelDirection != 0 ? TravelDirection : 1);
     } else {
-        current_acceleration = grade_deceleration;
+        consist_acceleration = grade_deceleration;
     }
     if (!brakes_released && grade_deceleration < -0.05 && brake_cylinder_max < 0.8) {
         brakes_released = true;
@@ -420,7 +420,7 @@ void TAutoDriver::UpdatePantographs()
     if (UnitMover->CompressorTankPressure > 4.3 && !any_up) {
         SetHint(9);
     }
-    if (pantograph_command > 0.0 && speed_kmh(Mover) > 0.05) {
+    if (overhead_values[1] > 0.0 && speed_kmh(Mover) > 0.05) {
         SetHint(49);
         SetHint(16);
         SetHint(18);

@@ -45,7 +45,7 @@ int signed_cross_route(std::uint32_t flags)
 
 } // namespace
 
-void TSpeedRecord::SetFromTrack(TTrack *track, double distance, std::uint32_t extra_flags)
+void TSpeedRecord::SetFromTrack(TTrack const *track, double distance, std::uint32_t extra_flags)
 {
     Track = track;
     Distance = distance;

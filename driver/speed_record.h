@@ -33,7 +33,7 @@ inline constexpr int cross_route_shift = 28; // bits 28-31: the route through a 
 // A plain value, copied when the table is rebuilt.
 struct TSpeedRecord {
     // Fills the record from a track; extra flags are the scan's (active, reversed, end, limit change).
-    void SetFromTrack(TTrack *track, double distance, std::uint32_t extra_flags);
+    void SetFromTrack(TTrack const *track, double distance, std::uint32_t extra_flags);
     // Fills the record from a command event; true when the event orders a stop for the order.
     bool SetFromEvent(basic_event *event, double distance, double train_length, int order);
     // The event's command kind and values into the record.
@@ -48,6 +48,6 @@ struct TSpeedRecord {
     bool StopShiftApplied = false;
     double StopShift = 0.0;    // m
     glm::dvec3 Location{0.0};
-    TTrack *Track = nullptr;
+    TTrack const *Track = nullptr;
     basic_event *Event = nullptr;
 };

@@ -153,13 +153,12 @@ struct vehicle {
         bool const ok = leading.Move(distance, true);
         return trailing.Move(distance, false) && ok;
     }
-    // The record the route scan leaves for a cross: route in bits 28-31.
+    // a cross-track record as the route scan leaves it: active track record, the route in bits 28-31
     void choose_route(TTrack const *cross, int route)
     {
         TSpeedRecord record;
-        record.Track = const_cast<TTrack *>(cross);
-        record.Flags = speed_flag::active | speed_flag::track | speed_flag::not_plain |
-                       ((static_cast<std::uint32_t>(route) & 0xFu) << speed_flag::cross_route_shift);
+        record.Track = cross;
+        record.Flags = 0x3u | (static_cast<std::uint32_t>(route) << 28);
         object->Driver->SpeedTable.push_back(record);
     }
 

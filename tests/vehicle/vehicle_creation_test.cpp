@@ -59,14 +59,19 @@ TEST_F(creation_test, a_driving_driver_takes_over_only_outside_a_trainset)
         log.clear();
         auto vehicle = created("loco");
         init(*vehicle, "fx", "b", reversed ? -1.0 : 100.0, "headdriver", 36.0, "", reversed);
-        EXPECT_EQ(log.count("TakeOverAtStart: loco"), 1u) << reversed;
+        ASSERT_NE(vehicle->Driver, nullptr);
+        // the take-over checked the consist: the vehicle is counted and controlled by its driver
+        EXPECT_EQ(vehicle->Driver->vehicle_count, 1) << reversed;
+        EXPECT_EQ(vehicle->ControllingDriver, vehicle->Driver.get()) << reversed;
         EXPECT_EQ(log.count("HandleCommand: [Timetable:] [-36.00] [0.00] reason 0"), 1u) << reversed;
         vehicle->Track->RemoveVehicle(vehicle.get());
     }
     log.clear();
     auto in_trainset = created("loco");
     init(*in_trainset, "fx", "b", 100.0, "headdriver", 36.0, "train1");
-    EXPECT_EQ(log.count_starting("TakeOverAtStart: "), 0u);
+    ASSERT_NE(in_trainset->Driver, nullptr);
+    EXPECT_EQ(in_trainset->Driver->vehicle_count, 0);
+    EXPECT_EQ(in_trainset->ControllingDriver, nullptr);
     EXPECT_EQ(log.count_starting("HandleCommand: "), 0u);
     in_trainset->Track->RemoveVehicle(in_trainset.get());
 }
