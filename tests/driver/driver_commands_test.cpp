@@ -137,7 +137,7 @@ TEST(driver_commands, warning_signal_needs_a_positive_duration_and_horn)
          std::vector<row>{{0.0, 1.0, 0.0}, {2.0, 0.0, 0.0}, {-1.0, 1.0, 0.0}, {2.5, 1.0, 2.5}}) {
         bare_driver bare;
         EXPECT_TRUE(bare.send("Warning_signal", seconds, horn));
-        EXPECT_EQ(bare.driver.horn_timer, countdown) << seconds << " " << horn;
+        EXPECT_EQ(bare.driver.horn_countdown, countdown) << seconds << " " << horn;
     }
 }
 
