@@ -244,47 +244,6 @@ void TAutoDriver::TakeOverAtStart()
     CheckConsist(0);
 }
 
-// Stand-ins of the update loop and the command intake, until they land.
-
-void TAutoDriver::Update(double dt) { PhysicsLogStep(dt); }
-
-bool TAutoDriver::HandleCommand(std::string const &command, double value1, double value2,
-                                glm::dvec3 const *location, int reason)
-{
-    std::string line = "HandleCommand: [" + command + "] [" + to_string_fixed(value1, 2) + "] [" +
-                       to_string_fixed(value2, 2) + "]";
-    if (location != nullptr) {
-        line += " @ [" + to_string_fixed(location->x, 2) + ", " + to_string_fixed(location->y, 2) + ", " +
-                to_string_fixed(location->z, 2) + "]";
-    }
-    line += " reason " + to_string_int(reason);
-    write_log_str(line, log_types::generic);
-    return false;
-}
-
-void TAutoDriver::ReceiveCommand(std::string const &command, double value1, double value2,
-                                 glm::dvec3 const &vehicle_location, int reason)
-{
-    glm::dvec3 const scenery_location{-vehicle_location.x, vehicle_location.z, vehicle_location.y};
-    if (HandleCommand(command, value1, value2, &scenery_location, reason)) {
-        return;
-    }
-    if (Vehicle != nullptr && Vehicle->Physics != nullptr) {
-        Vehicle->Physics->QueueExternalCommand(command, value1, value2, vehicle_location);
-    }
-}
-
-void TAutoDriver::SetAIControl(bool enable, bool force)
-{
-    if (enable == AIControlled && !force) {
-        return;
-    }
-    AIControlled = enable;
-    if (Vehicle != nullptr) {
-        Vehicle->AIMark = enable;
-    }
-}
-
 std::string TAutoDriver::TimetableText() const
 {
     auto const name = timetable.NextStationName();

@@ -36,6 +36,10 @@ inline constexpr int horn_given = 0x400;
 inline constexpr int multiple_unit = 0x800;        // every vehicle is of a multiple-unit kind
 inline constexpr int departure_pending = 0x20000;
 inline constexpr int controlled_ends = 0x40000;    // front and rear joined by control couplings
+inline constexpr int buffer_move = 0x8;            // the uncoupling's buffer-compression move
+inline constexpr int coupling = show_direction_order; // coupling under way: the same bit
+inline constexpr int announcement_pending = 0x8000;
+inline constexpr int arrival_announcement = 0x200000;
 } // namespace driver_flag
 
 // Order words of the order table; Change_direction may be combined with another kind.
@@ -56,16 +60,6 @@ inline constexpr int table_size = 64;
 
 class TAutoDriver {
 public:
-    // Stand-ins of the update loop, command intake and direction steps; driver-run replaces them.
-    bool SyncReverser();
-    void SetAIControl(bool enable, bool force = false);
-    void Update(double step);
-    // Logs "HandleCommand: [" with its arguments and takes nothing.
-    bool HandleCommand(std::string const &command, double value1, double value2, glm::dvec3 const *location,
-                       int reason);
-    void ReceiveCommand(std::string const &command, double value1, double value2,
-                        glm::dvec3 const &vehicle_location, int reason);
-
     // ==== object, lifecycle, orders, consist check, hand-over, route end, timetable text (driver-core) ====
 
     // ai: drives by itself; consist_checked: flag 0x20 at once. A null vehicle is allowed.
@@ -244,6 +238,7 @@ public:
     bool SecondaryReleaseStep();
     bool SecondaryApplyStep();
     bool SeriesMotorStep();
+    void FollowSpeedControl();
     double BlendedHandlePosition() const;
     int ManualBrakeSteps() const;
     double brake_pipe_step = 0.0;   // the kind-2 handle's pressure step
@@ -320,6 +315,10 @@ public:
     // ==== update loop, command intake, speed and brake control, coupling (driver-run) ====
 
     // update loop
+    // One step of the driver: clocks and the physics log every call, a decision once per reaction time.
+    void Update(double dt);
+    // Automatic driving on or off; force checks the consist again when switching off.
+    void SetAIControl(bool enable, bool force = false);
     void SampleConsist();
     void SetReactionParameters();
     bool ReleaseEngine();
@@ -329,10 +328,17 @@ public:
     double CheckLateness();
     void PlayAnnouncement(int kind);
     int ConsistBrakeKind() const; // (for driver-core: BindVehicles stores it)
-    double BrakingDistance() const { return braking_distance; }
-    double ScanRange() const { return scan_range; }
+    // Decision step 3 and 5: braking_distance and scan_range from the velocity and the consist.
+    void measure_braking_distance();
 
     // command intake
+    // True when the driver took the command; location in the scene's axes, or none.
+    bool HandleCommand(std::string const &command, double value1, double value2, glm::dvec3 const *location,
+                       int reason);
+    // A location in the senders' axes (x, y, z) becomes (-x, z, y); what is not taken goes to the vehicle.
+    void ReceiveCommand(std::string const &command, double value1, double value2,
+                        glm::dvec3 const &vehicle_location, int reason);
+    // Returns the stop wait, or 1 when it armed the departure horn.
     double SetVelocity(double velocity, double next_velocity, int reason);
 
     // speed and brake control
@@ -353,12 +359,19 @@ public:
     void SetSpeedControl(double velocity);
     void ReleaseIndependentBrake();
     void DecreaseTractionFully(bool to_zero);
+    // ChooseSpeed step 9: smoothing of a wanted acceleration, then its bounds.
+    void smooth_acceleration();
 
     // coupling, uncoupling, direction changes
     void StepOrder();
     void StepCoupling();
     void StepUncoupling();
+    // The reverser stepped to 0; true when it moved.
     bool ReverserToNeutral();
+    // Steps the reverser away and back so a person's cab matches the vehicle.
+    bool SyncReverser();
+    // Stand-in for the route scan: no records, so 0 and the outputs unchanged.
+    int TableScan(double &velocity, double &distance, double &next_velocity, double &acceleration);
 
     // clocks of the update loop, s
     double stop_wait_clock = 0.0;   // counts up towards departure; negative while a stop lasts
@@ -367,13 +380,13 @@ public:
     double orders_wait_time = 0.0;  // waiting for orders; negative while exchanging passengers
     double action_clock = 0.0;      // gates the control step; -5 after a gear change
     double reaction_clock = 0.0;
-    double horn_countdown = 0.0;
     double standing_clock = 0.0;
     double brake_clock = 0.0;
     double release_clock = 0.0;
     double radio_timer = 0.0;
     double announcement_clock = 0.0;
     double stop_wait = 65.0;        // s a stop lasts before departure
+    double horn_countdown = 0.0;
     std::uint8_t reaction_mode = 0; // no setter yet
 
     // decision state
@@ -390,8 +403,6 @@ public:
     double brake_cylinder_max = 0.0;      // MPa, largest in the consist
     double grade_deceleration = 0.0;      // m/s^2
     double consist_acceleration = 0.0;    // m/s^2
-    double accel_available = 0.0;         // from the brake-force tables
-    double accel_reserve = 0.0;
     int slip_events = 0;
     int vehicle_state = 0;                // 4: engine released
 
@@ -438,6 +449,50 @@ public:
     int coupling_target_side = 0;
     int saved_direction = 0;
     bool direction_saved = false;
+    std::array<double, 2> last_signal_velocities{-1.0, -1.0}; // the last signal velocity and its companion
+    bool quiet = false;         // plays no passenger announcements
+    bool freight_train = false; // (for driver-core: set by the consist check for a G brake setting)
+
+private:
+    void advance_clocks(double dt);
+    void decision_step(double r);
+    void scan_obstacle();
+    void safety_and_radio_steps(double r);
+    void engine_ready_steps(double r);
+    void take_pending_command();
+    void order_steps();
+    void sample_cab();
+    void sample_vehicles();
+    void apply_requested_lights();
+    bool arm_departure_horn(double velocity);
+    void prepare_if_needed();
+    void apply_order();
+    void command_set_velocity(double value1, double value2, glm::dvec3 const *location, int reason);
+    void command_shunt_velocity(double value1, double value2, glm::dvec3 const *location, int reason);
+    void command_change_direction(double value1, glm::dvec3 const *location);
+    void command_shunt(bool loose, double value1, double value2);
+    void command_uncouple();
+    void command_set_signal(double value1, double value2);
+    void command_new_timetable(std::string const &name, double value1, double value2, glm::dvec3 const *location);
+    void load_timetable(std::string const &name, double value1, double value2);
+    void timetable_loaded();
+    void find_announcement_sound(std::string const &name);
+    void set_distances(double approach, double slow_down, double margin, double fade);
+    void obey_train_distances(int vehicles, double velocity);
+    double consist_speed_limit() const;
+    void disconnect_speeds();
+    void walk_speed_table(double range);
+    void check_route_end();
+    double coupler_limit(double velocity) const;
+    double limit_on_grade(double acceleration, double wanted, double velocity) const;
+    void release_cut_off_wagons();
+    int leading_end(TDynamicObject const &front) const;
+    void station_announcements();
+    void step_direction_change();
+    void uncouple_behind(std::string const &prefix);
+    void finish_uncoupling();
+
+public:
 
 private:
     void open_physics_log();

@@ -377,6 +377,9 @@ bool TAutoDriver::DecreaseTraction(bool to_zero)
             }
             return false;
         case 2:
+            if (wanted_acceleration > 0.0 && power.SpeedCtrlActive) {
+                return power.SpeedControlPowerDecrease();
+            }
             if (power.MainCtrlPos >= 3) {
                 power.MainCtrlPos = 2;
                 return true;
@@ -434,6 +437,7 @@ bool TAutoDriver::IncreaseTraction()
     case engine_type::electric_series_motor:
         return !traction_blocked && SeriesMotorStep();
     case engine_type::electric_induction_motor: {
+        FollowSpeedControl();
         int const kind = combined_controller_kind(power);
         if ((kind == 1 && power.MainCtrlPos < 6) || (kind == 2 && power.MainCtrlPos < 4)) {
             power.MainCtrlPos = kind == 1 ? 6 : 4;
@@ -442,12 +446,32 @@ bool TAutoDriver::IncreaseTraction()
         return power.MainControllerUp(1);
     }
     case engine_type::diesel_engine:
+        FollowSpeedControl();
         if (combined_controller_kind(power) > 0) {
             member_counter = (power.SpeedKmh > 0.0 || brake_wanted > 0.0) ? 100 : 1;
+            if (!power.SpeedCtrlActive) {
+                RemoveHint(hint_line_breaker_close);
+                RemoveHint(hint_converter_on);
+                RemoveHint(hint_compressor_on);
+            }
         }
         return power.MainControllerUp(1);
     default:
         return power.MainControllerUp(1);
+    }
+}
+
+// The cruise control takes a wanted velocity on its grid; otherwise it is reset.
+void TAutoDriver::FollowSpeedControl()
+{
+    auto &power = *PowerMover;
+    bool const on_grid = power.SpeedCtrl && power.VelStep > 0.0 && wanted_velocity > 0.0 &&
+                         std::fmod(wanted_velocity, power.VelStep) == 0.0;
+    if (on_grid) {
+        SetSpeedControl(wanted_velocity);
+    } else {
+        SetSpeedControl(0.0);
+        power.SecondaryControllerDown(2);
     }
 }
 

@@ -59,6 +59,11 @@ protected:
         auto const at = text.find(unmanned);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, unmanned.size(), "demo_loco demo_loco 0 headdriver ");
+        // a named train would look for its timetable file, which the demo does not have
+        std::string const named = "trainset demo_train ";
+        auto const train = text.find(named);
+        ASSERT_NE(train, std::string::npos);
+        text.replace(train, named.size(), "trainset none ");
         std::ofstream(scenario, std::ios::binary | std::ios::trunc) << text;
     }
 

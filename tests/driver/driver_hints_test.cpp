@@ -7,7 +7,9 @@
 #include "driver/auto_driver.h"
 #include "driver/driver_hints.h"
 #include "physics/vehicle_physics.h"
+#include "simulation/vehicle_registry.h"
 #include "tests/driver/control_fixture.h"
+#include "tests/driver/driver_fixture.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -149,7 +151,11 @@ struct control_snapshot {
                  static_cast<double>(p.DepartureSignalOn), static_cast<double>(p.CompartmentLightsOn),
                  static_cast<double>(p.HeatingOn), static_cast<double>(p.Doors[0].RemoteOpen),
                  static_cast<double>(p.Doors[1].RemoteOpen), static_cast<double>(p.Doors[0].Permit),
-                 static_cast<double>(p.Doors[1].Permit), static_cast<double>(p.DoorLockOn)}
+                 static_cast<double>(p.Doors[1].Permit), static_cast<double>(p.DoorLockOn),
+                 static_cast<double>(p.OilPump.SwitchOn), static_cast<double>(p.FuelPump.SwitchOn),
+                 static_cast<double>(p.WaterPump.SwitchOn), static_cast<double>(p.WaterPump.Breaker),
+                 static_cast<double>(p.WaterHeater.Switch), static_cast<double>(p.WaterHeater.Breaker),
+                 static_cast<double>(p.WaterCircuitsLink)}
     {
     }
     std::vector<double> fields;
@@ -189,12 +195,18 @@ TEST_F(hint_rows, ai_actions_reach_their_tests_and_human_hints_move_nothing)
         int id;
         float value;
     };
-    // the rows without an action of their own (waits), and those of a diesel or a unit, are left out
+    // Left out: the waits (no action); the engine rows (the diesel below); the doors and coupler
+    // adapters (a locomotive without them); 53 and 87, whose tests read the update loop's brake
+    // flag; 85, whose queued value 0 holds only at zero force; 95 and 96, lamp codes the demo
+    // locomotive's lamps cannot show; 56 and 57, the direction change's own steps.
     std::vector<row> const rows{
-        {0, 0},  {2, 0},  {3, 0},  {4, 5},  {13, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {19, 0}, {20, 0},
-        {24, 0}, {25, 0}, {26, 0}, {27, 0}, {32, 0}, {33, 0}, {34, 0}, {35, 0}, {49, 0}, {50, 0}, {52, 0},
-        {54, 0}, {55, 0}, {73, 1}, {77, 0}, {78, 0}, {89, 0}, {90, 0}, {94, 0}, {97, 0}, {98, 0}, {99, 0},
-        {100, 0}, {102, 0}, {103, 0}, {1, 0}};
+        {0, 0},  {2, 0},  {3, 0},  {4, 5},  {9, 0},  {10, 0}, {11, 0}, {12, 0}, {13, 0}, {15, 0}, {16, 0},
+        {17, 0}, {18, 0}, {19, 0}, {20, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0}, {25, 0}, {26, 0}, {27, 0},
+        {28, 0}, {30, 0}, {32, 0}, {33, 0}, {34, 0}, {35, 0}, {37, 0}, {49, 0}, {50, 0}, {51, 0}, {52, 0},
+        {54, 0}, {55, 0}, {60, 0}, {61, 0}, {62, 0}, {63, 0}, {64, 0}, {73, 1}, {75, 0}, {76, 0},
+        {77, 0}, {78, 0}, {79, 0}, {82, 0}, {83, 0}, {84, 0}, {86, 0}, {89, 0}, {90, 0},
+        {91, 0}, {94, 0}, {97, 0}, {98, 0}, {99, 0}, {100, 0}, {101, 0}, {102, 0}, {103, 0},
+        {1, 0}};
     for (auto const &r : rows) {
         SCOPED_TRACE("hint " + std::to_string(r.id) + " " + driver_hint_text(r.id));
         driver.hints.clear();
@@ -209,6 +221,49 @@ TEST_F(hint_rows, ai_actions_reach_their_tests_and_human_hints_move_nothing)
         for (int steps = 0; steps < 300 && !done; ++steps) {
             step(0.01);
             done = holds(r.id, r.value);
+        }
+        EXPECT_TRUE(done);
+    }
+}
+
+// The engine rows on a diesel railcar (tests/driver/fixtures/control_diesel.fiz).
+class diesel_hint_rows : public driver_test::driver_fixture {
+protected:
+    diesel_hint_rows()
+    {
+        lay_line({"a:500"});
+        railcar = vehicle("railcar", "control_diesel", "a", 300.0, "headdriver");
+        railcar->Physics->SetBattery(true, 2);
+        settle(0.2);
+    }
+
+    static void settle(double seconds)
+    {
+        for (double done = 0.0; done < seconds; done += 0.01) {
+            simulation::vehicles().update(0.01, 1);
+        }
+    }
+
+    TDynamicObject *railcar = nullptr;
+};
+
+TEST_F(diesel_hint_rows, engine_rows_reach_their_tests)
+{
+    auto &driver = driver_of(railcar);
+    driver.BindVehicles();
+    for (int id : {5, 7, 44, 42, 40, 38, 46, 47, 39, 41, 43, 45, 8, 6}) {
+        SCOPED_TRACE("hint " + std::to_string(id) + " " + driver_hint_text(id));
+        driver.hints.clear();
+        driver.AIControlled = false;
+        control_snapshot const before(*railcar->Physics);
+        driver.SetHint(id);
+        EXPECT_EQ(control_snapshot(*railcar->Physics).fields, before.fields);
+        driver.AIControlled = true;
+        driver.SetHint(id);
+        bool done = driver.HintDone(id, 0.f);
+        for (int steps = 0; steps < 300 && !done; ++steps) {
+            settle(0.01);
+            done = driver.HintDone(id, 0.f);
         }
         EXPECT_TRUE(done);
     }

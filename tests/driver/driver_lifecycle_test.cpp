@@ -35,7 +35,8 @@ TEST_F(driver_lifecycle, defaults_follow_road_or_rail)
         {"core_road", 2.0, 10.0, 2.0, 0.03, 5.0, 3.0},
     };
     for (auto const &r : rows) {
-        auto *made = vehicle(std::string("v_") + r.type, r.type, "a", 100.0, "headdriver");
+        // inside a trainset: no take-over, so no "Timetable:" command sets up the orders
+        auto *made = vehicle(std::string("v_") + r.type, r.type, "a", 100.0, "headdriver", 0.0, false, "t");
         auto const &driver = driver_of(made);
         SCOPED_TRACE(r.type);
         EXPECT_EQ(driver.accel_bound, r.accel_bound);

@@ -324,9 +324,11 @@ TEST_F(events_e2e, end_state_matches_the_table)
     EXPECT_EQ(global_settings().friction, 0.5f);
     EXPECT_EQ(simulation::power_source_registry.find("ps1")->RatedVoltage, 3000.0);
 
-    // the own driver handled "Emergency_brake", then the train's driver "Change_direction" for
-    // wagon1; "Load=coal" went to the wagon's own physics
-    EXPECT_EQ(simulation::vehicles().find("loco1")->Physics->PendingCommand, "Change_direction");
+    // the own driver took "Emergency_brake" (its vehicle ran it), then the train's driver
+    // "Change_direction" for wagon1, which became an order; "Load=coal" went to the wagon's own physics
+    auto const *loco1 = simulation::vehicles().find("loco1");
+    EXPECT_EQ(loco1->Physics->PendingCommand, "");
+    EXPECT_EQ(loco1->Driver->orders[2], driver_order::change_direction);
     EXPECT_EQ(simulation::vehicles().find("wagon1")->Physics->PendingCommand, "Load=coal");
 
     // getvalues on a cell holding a velocity command became passive at binding

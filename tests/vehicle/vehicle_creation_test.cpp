@@ -54,8 +54,8 @@ TEST_F(creation_test, driver_kinds_give_the_driver_and_the_cab)
 
 TEST_F(creation_test, a_driving_driver_takes_over_only_outside_a_trainset)
 {
-    // 36 km/h either way round; the take-over turns a reversed vehicle to face its driver's cab, so
-    // the timetable gets the speed signed by the sense of motion seen from that cab
+    // 36 km/h either way round: the timetable command starts the orders at 36 km/h; the take-over
+    // turns a reversed vehicle to face its driver's cab
     for (bool reversed : {false, true}) {
         log.clear();
         auto vehicle = created("loco");
@@ -65,10 +65,8 @@ TEST_F(creation_test, a_driving_driver_takes_over_only_outside_a_trainset)
         EXPECT_EQ(vehicle->Driver->vehicle_count, 1) << reversed;
         EXPECT_EQ(vehicle->ControllingDriver, vehicle->Driver.get()) << reversed;
         EXPECT_EQ(vehicle->Direction, 1) << reversed;
-        EXPECT_EQ(log.count(reversed ? "HandleCommand: [Timetable:] [36.00] [0.00] reason 0"
-                                     : "HandleCommand: [Timetable:] [-36.00] [0.00] reason 0"),
-                  1u)
-            << reversed;
+        EXPECT_EQ(log.count_starting("New timetable for "), 1u) << reversed;
+        EXPECT_EQ(vehicle->Driver->initial_velocity, 36.0) << reversed;
         vehicle->Track->RemoveVehicle(vehicle.get());
     }
     log.clear();

@@ -240,8 +240,8 @@ TEST_F(vehicle_services, radio_stop_calls_the_own_driver_when_the_radio_can_take
         log.clear();
         global_subtitles().lines.clear();
         vehicle->RadioStop();
-        EXPECT_EQ(log.count("HandleCommand: [Emergency_brake] [1.00] [1.00] @ [1.00, 2.00, 3.00] reason 10"),
-                  r.called ? 1u : 0u);
+        // the driver that takes the call brakes its own vehicle
+        EXPECT_EQ(vehicle->Physics->PendingCommand == "Emergency_brake", r.called);
         ASSERT_EQ(global_subtitles().lines.size(), r.subtitle ? 1u : 0u);
         if (r.subtitle) {
             auto const &line = global_subtitles().lines.front();
