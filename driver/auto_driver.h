@@ -518,4 +518,5 @@ private:
     TTimetable timetable{"none"};
     std::ofstream physics_log_file;
     bool order_overflow_reported = false;
+    int walk_front_end = 0; // the front vehicle's outer end in the last consist walk
 };

@@ -26,11 +26,13 @@ bool coupled_by_control(TVehiclePhysics const &physics)
 bool is_rail(TVehiclePhysics const *mover) { return mover != nullptr && (mover->Category & 2) == 0; }
 
 // The vehicles of the mechanically coupled consist from the end on the given side, in walk order.
-std::vector<TDynamicObject *> consist_from(TDynamicObject *vehicle, int start_end, TDynamicObject *&front)
+std::vector<TDynamicObject *> consist_from(TDynamicObject *vehicle, int start_end, TDynamicObject *&front,
+                                           int &outer_end)
 {
     std::vector<TDynamicObject *> walk;
     int end = start_end;
     front = vehicle->ConsistEndFrom(end, coupling::mechanical);
+    outer_end = end;
     if (front == nullptr) {
         return walk;
     }
@@ -113,7 +115,7 @@ std::vector<TDynamicObject *> TAutoDriver::walk_consist(int reason)
     vehicle_count = 0;
     int const cab = Mover->ActiveCab != 0 ? Mover->ActiveCab : Mover->OccupiedCab;
     TDynamicObject *front = nullptr;
-    auto const walk = consist_from(Vehicle, cab < 0 ? 1 : 0, front);
+    auto const walk = consist_from(Vehicle, cab < 0 ? 1 : 0, front, walk_front_end);
     consist_length = 0.0;
     consist_mass = 0.0;
     lowest_vmax = -1.0;
@@ -161,7 +163,8 @@ bool TAutoDriver::take_over_from(TAutoDriver &other)
 void TAutoDriver::claim_vehicles(std::vector<TDynamicObject *> const &walk)
 {
     std::uint32_t bit = 1;
-    int value = 1;
+    // the front vehicle's leading coupler faces the rest of the walk, the others follow from it
+    int value = walk_front_end == 0 ? 1 : -1;
     for (auto *vehicle : walk) {
         if (vehicle->Physics->EnginePowerSource.SourceType == power_source_kind::current_collector) {
             vehicle->DriverMaskBit = bit;

@@ -111,7 +111,11 @@ void TAutoDriver::ReleaseControls()
         }
     }
     CheckConsist(0);
-    TravelDirection = Mover->ActiveCab != 0 ? Mover->ActiveCab : w;
+    // the velocity bookkeeping starts again from the new cab
+    pending_reverser = 0;
+    next_velocity_distance = -1.0;
+    stop_signal_index = -1;
+    first_signal_index = -1;
 }
 
 void TAutoDriver::reset_controls_for_hand_over()

@@ -175,16 +175,8 @@ TEST_F(cab_e2e, the_battery_lamp_follows_the_battery)
 TEST_F(cab_e2e, gauges_follow_the_vehicle_and_the_clock)
 {
     ASSERT_NO_FATAL_FAILURE(enter());
-    // the player drives: the driver beside them stops working the brakes, and the pipe settles
-    simulation::player_cab->Vehicle()->Driver->SetAIControl(false, false);
-    double last = -1.0;
-    auto const pipe_steady = [this, &last] {
-        double const now = mover().BrakePipePressure;
-        bool const steady = std::abs(now - last) < 1e-5;
-        last = now;
-        return steady;
-    };
-    ASSERT_TRUE(run_until(pipe_steady, 3000)) << mover().BrakePipePressure;
+    ASSERT_NE(loco().Driver, nullptr);
+    loco().Driver->SetAIControl(false); // an automatic driver would keep working the brake pipe
     auto *needle = part("pipepress");
     ASSERT_NE(needle, nullptr);
     TCabGauge *gauge = nullptr;

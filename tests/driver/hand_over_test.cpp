@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/auto_driver.h"
+#include "driver/driver_hints.h"
 #include "driver_fixture.h"
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
@@ -98,6 +99,24 @@ TEST_F(hand_over, the_driver_walks_to_the_cab_at_the_far_end)
     EXPECT_EQ(front->ControllingDriver, driver);
     driver->CheckConsist(0); // nothing left points at the old place
     EXPECT_EQ(driver->vehicle_count, 2);
+}
+
+TEST_F(hand_over, doors_open_through_hints_and_closed_doors_end_the_departure)
+{
+    auto *loco = vehicle("loco", "core_loco", "a", 100.0, "headdriver");
+    auto &driver = driver_of(loco);
+    driver.AIControlled = false; // hints are only queued
+    loco->Physics->DoorNeedPermit = true;
+    loco->Physics->OpenCtrl = 1;
+    driver.OperateDoors(true, 1);
+    EXPECT_TRUE(driver.HasHint(hint_door_permit_right_on));
+    EXPECT_TRUE(driver.HasHint(hint_doors_right_open));
+    EXPECT_FALSE(driver.HasHint(hint_doors_left_open));
+
+    driver.Flags |= driver_flag::departure_pending;
+    driver.OperateDoors(false, 3); // nothing open, nothing permitted
+    EXPECT_EQ(driver.Flags & driver_flag::departure_pending, 0);
+    EXPECT_FALSE(driver.HasHint(hint_doors_right_close));
 }
 
 TEST_F(hand_over, track_occupancy_within_a_distance)

@@ -54,7 +54,8 @@ TEST_F(creation_test, driver_kinds_give_the_driver_and_the_cab)
 
 TEST_F(creation_test, a_driving_driver_takes_over_only_outside_a_trainset)
 {
-    // 36 km/h either way round: the timetable command starts the orders at 36 km/h
+    // 36 km/h either way round: the timetable command starts the orders at 36 km/h; the take-over
+    // turns a reversed vehicle to face its driver's cab
     for (bool reversed : {false, true}) {
         log.clear();
         auto vehicle = created("loco");
@@ -63,6 +64,7 @@ TEST_F(creation_test, a_driving_driver_takes_over_only_outside_a_trainset)
         // the take-over checked the consist: the vehicle is counted and controlled by its driver
         EXPECT_EQ(vehicle->Driver->vehicle_count, 1) << reversed;
         EXPECT_EQ(vehicle->ControllingDriver, vehicle->Driver.get()) << reversed;
+        EXPECT_EQ(vehicle->Direction, 1) << reversed;
         EXPECT_EQ(log.count_starting("New timetable for "), 1u) << reversed;
         EXPECT_EQ(vehicle->Driver->initial_velocity, 36.0) << reversed;
         vehicle->Track->RemoveVehicle(vehicle.get());
