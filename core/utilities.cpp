@@ -387,6 +387,15 @@ int saturated_int(double value) {
     return static_cast<int>(value);
 }
 
+int int_or_minimum(double value) {
+    constexpr double lowest = static_cast<double>(std::numeric_limits<int>::min());
+    constexpr double highest = static_cast<double>(std::numeric_limits<int>::max());
+    if (!(value >= lowest && value < highest + 1.0)) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
 int lowest_bit_index(int value) {
     if (value == 0) {
         return -1;

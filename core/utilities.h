@@ -81,6 +81,8 @@ double min_of(double a, double b);
 int lowest_bit_index(int value);
 // NaN gives 0, values beyond int give its limits.
 int saturated_int(double value);
+// Out of int's range and NaN give its minimum, as driver commands read their numbers.
+int int_or_minimum(double value);
 // Signed minutes from the first clock time to the second, wrapped over midnight; 0 when hour2 < 0.
 double clock_difference_minutes(double hour1, double minute1, double hour2, double minute2);
 // A positive mask sets its bits unless all are set; a negative one clears the bits of -mask when

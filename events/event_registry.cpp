@@ -45,7 +45,7 @@ bool is_silently_refused(std::string const &name)
 // else the one in charge of its train.
 TAutoDriver const *departure_driver(TDynamicObject const &vehicle)
 {
-    if (vehicle.Driver != nullptr && vehicle.Driver->is_driving) {
+    if (vehicle.Driver != nullptr && vehicle.Driver->is_driving()) {
         return vehicle.Driver.get();
     }
     return vehicle.ControllingDriver;

@@ -53,7 +53,7 @@ command_kind classify_put_command(std::string &text)
 // The driver the 32 and 16 reports ask: the vehicle's own when it drives, else its train's.
 TAutoDriver *reporting_driver(TDynamicObject const &vehicle)
 {
-    if (vehicle.Driver != nullptr && vehicle.Driver->is_driving) {
+    if (vehicle.Driver != nullptr && vehicle.Driver->is_driving()) {
         return vehicle.Driver.get();
     }
     return vehicle.ControllingDriver;
@@ -93,7 +93,7 @@ bool make_report(std::uint32_t mode, TDynamicObject const &vehicle, whois_report
         if ((mode & 8) != 0) {
             auto const *driver = reporting_driver(vehicle);
             report.text = physics != nullptr ? physics->TypeName : std::string();
-            report.value1 = driver != nullptr ? driver->BrakeLevel : -1.0;
+            report.value1 = driver != nullptr ? driver->BrakeLevel() : -1.0;
             report.value2 = driver != nullptr ? static_cast<double>(driver->ObstacleDistance()) : -1.0;
             report.logged = "[type: " + report.text + "], [consist brake level: " + two_decimals(report.value1) +
                             "], [obstacle distance: " + two_decimals(report.value2) + " m]";
@@ -116,7 +116,7 @@ bool make_report(std::uint32_t mode, TDynamicObject const &vehicle, whois_report
         return true;
     }
     auto const *driver = vehicle.Driver.get();
-    if (driver == nullptr || !driver->is_driving) {
+    if (driver == nullptr || !driver->is_driving()) {
         return false;
     }
     int const stations_left = driver->StationCount() - driver->StationIndex();

@@ -42,7 +42,7 @@ void add_vehicle(std::string const &name, bool driver)
     vehicle->Name = name;
     vehicle->Physics = std::make_unique<TVehiclePhysics>(0.0, "fuzz", name, 1);
     if (driver) {
-        vehicle->Driver = std::make_unique<TAutoDriver>();
+        vehicle->Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
     }
     simulation::vehicles().insert(std::move(vehicle), name);
 }

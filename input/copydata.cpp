@@ -446,7 +446,7 @@ void copydata_send_occupied_tracks()
         record.f32(vehicle->Position.x);
         record.f32(vehicle->Position.y);
         record.f32(vehicle->Position.z);
-        record.i32(vehicle->Driver->is_driving ? 1 : 0); // the stand-in driver's only mode
+        record.i32(vehicle->Driver->is_driving() ? 1 : 0);
         record.fixed(vehicle->Track != nullptr ? vehicle->Track->IsolatedCircuitName() : "none", entry_name);
         record.fixed(vehicle->Driver->Timetable().TrainName, entry_name);
         ++entries;

@@ -240,7 +240,7 @@ struct render_preparation {
 
     bool driver_figures() const
     {
-        if (vehicle.PlayerCabPresent || vehicle.Driver == nullptr || !vehicle.Driver->is_driving) {
+        if (vehicle.PlayerCabPresent || vehicle.Driver == nullptr || !vehicle.Driver->is_driving()) {
             return false;
         }
         if (physics.ActiveCab > 0) {

@@ -14,6 +14,7 @@
 #include "physics/driver_handle.h"
 #include "physics/vehicle_physics.h"
 #include "simulation/vehicle_registry.h"
+#include "tests/support/demo_crew.h"
 #include "tests/support/driving_e2e_support.h"
 #include "vehicle/dynamic_object.h"
 
@@ -32,14 +33,7 @@ protected:
                "gfx.shadowmap.enabled no\ngfx.envmap.enabled no\nanisotropicfiltering 1\n"
                "gfx.postfx.motionblur.enabled no\ngfx.postfx.chromaticaberration.enabled no\n"
                "gfx.bloom.layers 1\ngfx.smoke no\n";
-        // the shipped demo has nobody aboard; here the player's driver sits in the front cab
-        auto const scenario = scratch.path() / "scenery" / "demo.scn";
-        auto text = test_support::read_file(scenario);
-        std::string const unmanned = "demo_loco demo_loco 0 nobody ";
-        auto const at = text.find(unmanned);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, unmanned.size(), "demo_loco demo_loco 0 headdriver ");
-        std::ofstream(scenario, std::ios::binary | std::ios::trunc) << text;
+        test_support::man_demo_locomotive(scratch.path());
     }
 
     // The demo with the locomotive as the player's train, until its cab is the player's.

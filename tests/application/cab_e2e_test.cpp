@@ -163,6 +163,8 @@ TEST_F(cab_e2e, the_battery_lamp_follows_the_battery)
 TEST_F(cab_e2e, gauges_follow_the_vehicle_and_the_clock)
 {
     ASSERT_NO_FATAL_FAILURE(enter());
+    ASSERT_NE(loco().Driver, nullptr);
+    loco().Driver->SetAIControl(false); // an automatic driver would keep working the brake pipe
     auto *needle = part("pipepress");
     ASSERT_NE(needle, nullptr);
     TCabGauge *gauge = nullptr;

@@ -267,7 +267,7 @@ TEST_F(driving_keys, shift_f4_cycles_the_views_and_resumes_their_slots)
 {
     auto vehicle = plain_vehicle("v", 3.0, 20.0, 4.0, 1, 1);
     auto rear = plain_vehicle("r", 2.8, 15.0, 4.0, 0, 0);
-    vehicle->Driver = std::make_unique<TAutoDriver>();
+    vehicle->Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
     vehicle->Driver->FirstVehicle = vehicle.get();
     vehicle->Driver->LastVehicle = rear.get();
     seat_player(*vehicle);

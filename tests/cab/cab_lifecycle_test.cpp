@@ -61,7 +61,7 @@ TEST_F(cab_lifecycle, init_makes_the_driver_the_occupied_cab_asks_for_and_takes_
         auto cab = std::make_unique<TDriverCab>();
         ASSERT_TRUE(cab->Init(loco, false));
         ASSERT_NE(loco->Driver, nullptr);
-        EXPECT_EQ(loco->Driver->is_driving, r.driving);
+        EXPECT_EQ(loco->Driver->is_driving(), r.driving);
         EXPECT_EQ(cab->active_cab, r.active);
         EXPECT_EQ(cab->Vehicle(), loco);
         EXPECT_TRUE(loco->PlayerCabPresent);

@@ -261,10 +261,19 @@ TEST_F(event_registry_test, departure_delays_use_the_driving_or_controlling_driv
     auto *loco = add_vehicle("loco");
     auto *wagon = add_vehicle("wagon");
     auto *loose = add_vehicle("loose");
-    loco->Driver = std::make_unique<TAutoDriver>();
-    loco->Driver->Timetable().rows = {timetable_row{"here", 10, 20.0, 10, 35.0}};
-    TAutoDriver chief;
-    chief.Timetable().rows = {timetable_row{"there", 10, 20.0, 10, 31.0}};
+    loco->Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
+    auto const departing = [](TTimetable &timetable, char const *station, float minute) {
+        auto &stop = timetable.rows[1];
+        stop.station_name = station;
+        stop.arrival_hour = stop.departure_hour = 10;
+        stop.arrival_minute = 20.f;
+        stop.departure_minute = minute;
+        timetable.stop_count = 1;
+        timetable.current_row = 1;
+    };
+    departing(loco->Driver->Timetable(), "here", 35.f);
+    TAutoDriver chief{false, nullptr, false};
+    departing(chief.Timetable(), "there", 31.f);
     wagon->ControllingDriver = loco->Driver.get();
     step(2.0);
 
@@ -285,7 +294,7 @@ TEST_F(event_registry_test, departure_delays_use_the_driving_or_controlling_driv
     int index = 0;
     for (auto const &r : rows) {
         SCOPED_TRACE(index);
-        loco->Driver->is_driving = r.driving;
+        loco->Driver->Flags = r.driving ? driver_flag::primary : 0;
         loco->ControllingDriver = r.controlling;
         auto *event = add("d" + std::to_string(index++), 0.0);
         event->departure_delay = 30.0;

@@ -91,13 +91,13 @@ void register_world_from_code()
     loco->Destination = "krakow";
     loco->Physics = std::make_unique<TVehiclePhysics>(0.0, "ep07", "loco1", 1);
     loco->Physics->PWR = 1500.0;
-    loco->Driver = std::make_unique<TAutoDriver>();
+    loco->Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
     auto *const driver = loco->Driver.get();
     driver->Vehicle = loco.get();
-    driver->is_driving = true;
-    driver->station_count = 5;
-    driver->station_index = 2;
-    driver->stops_at_next_station = true;
+    driver->Flags |= driver_flag::primary;
+    driver->Timetable().stop_count = 5;
+    driver->Timetable().current_stop = 2;
+    driver->Timetable().rows[2].arrival_hour = 10; // it stops there
     driver->Timetable().TrainName = "ia1234";
     loco->ControllingDriver = driver;
 
@@ -324,9 +324,11 @@ TEST_F(events_e2e, end_state_matches_the_table)
     EXPECT_EQ(global_settings().friction, 0.5f);
     EXPECT_EQ(simulation::power_source_registry.find("ps1")->RatedVoltage, 3000.0);
 
-    // the own driver handled "Emergency_brake", then the train's driver "Change_direction" for
-    // wagon1; "Load=coal" went to the wagon's own physics
-    EXPECT_EQ(simulation::vehicles().find("loco1")->Physics->PendingCommand, "Change_direction");
+    // the own driver took "Emergency_brake" (its vehicle ran it), then the train's driver
+    // "Change_direction" for wagon1, which became an order; "Load=coal" went to the wagon's own physics
+    auto const *loco1 = simulation::vehicles().find("loco1");
+    EXPECT_EQ(loco1->Physics->PendingCommand, "");
+    EXPECT_EQ(loco1->Driver->orders[2], driver_order::change_direction);
     EXPECT_EQ(simulation::vehicles().find("wagon1")->Physics->PendingCommand, "Load=coal");
 
     // getvalues on a cell holding a velocity command became passive at binding

@@ -276,17 +276,26 @@ TEST_F(memcell_test, ValuesLogsAndCommandHandOver)
     first->UpdateValues("SetVelocity", 40.0, 2.5, 7);
     add_cell("c2")->UpdateValues("", -0.126, 1e6, 7);
 
-    TAutoDriver driver;
+    TAutoDriver driver{false, nullptr, false};
     glm::dvec3 const where{1.0, 2.0, 3.0};
     test_support::log_capture log;
     simulation::memcell_registry.log_all();
     first->SendCommand(&driver, &where);
     first->SendCommand(nullptr, &where);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "Memcell c1: [SetVelocity] [40.00] [2.50]",
-                               "Memcell c2: [] [-0.13] [1000000.00]",
-                               "HandleCommand: [SetVelocity] [40.00] [2.50] @ [1.00, 2.00, 3.00] reason 8",
-                           }));
+    std::vector<std::string> cells;
+    for (auto const &line : log.lines()) {
+        if (line.starts_with("Memcell ")) {
+            cells.push_back(line);
+        }
+    }
+    EXPECT_EQ(cells, (std::vector<std::string>{
+                         "Memcell c1: [SetVelocity] [40.00] [2.50]",
+                         "Memcell c2: [] [-0.13] [1000000.00]",
+                     }));
+    // the driver took the cell's command with the cell's place
+    EXPECT_EQ(driver.signal_velocity, 40.0);
+    EXPECT_EQ(driver.next_velocity, 2.5);
+    EXPECT_EQ(driver.command_location, where);
 }
 
 TEST_F(memcell_test, NodeTextRoundTrips)

@@ -1,4 +1,5 @@
 // Memory-cell value events: reading and written forms, cell updates and hand-over, getvalues, putvalues routing, whois reports.
+#include <array>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -132,17 +133,18 @@ struct small_train {
         loco.Direction = 0;
         loco.Physics = std::make_unique<TVehiclePhysics>(0.0, "ep07", "loco", 1);
         loco.Physics->PWR = 2000.0;
-        loco.Driver = std::make_unique<TAutoDriver>();
+        loco.Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
         auto &driver = *loco.Driver;
         driver.Vehicle = &loco;
-        driver.is_driving = true;
-        driver.BrakeLevel = 1.5;
+        driver.Mover = loco.Physics.get();
+        driver.Flags |= driver_flag::primary;
+        driver.brake_wanted = 1.5;
         driver.obstacle_distance = 250.f;
-        driver.stops_at_next_station = true;
-        driver.station_count = 5;
-        driver.station_index = 2;
         driver.Timetable().TrainName = "ic123";
-        driver.Timetable().rows.push_back({"Alpha", 10, 0.0, 10, 5.0});
+        driver.Timetable().stop_count = 5;
+        driver.Timetable().current_stop = 2;
+        driver.Timetable().next_station_name = "Alpha";
+        driver.Timetable().rows[2].arrival_hour = 10; // it stops there
         loco.ControllingDriver = &driver;
 
         wagon.Name = "wagon";
@@ -288,7 +290,7 @@ TEST_F(value_events, updatevalues_sets_masked_fields_and_hands_over_to_drivers_o
     auto &track = add_track("t1");
     track.VehicleList.push_back(&train.wagon); // the wagon has no driver and is passed over
     track.VehicleList.push_back(&train.loco);
-    auto &on_track = add_cell("c1", "Keep", 1.0, 2.0, {1.0, 2.0, 3.0});
+    auto &on_track = add_cell("c1", "Overhead", 1.0, 2.0, {1.0, 2.0, 3.0});
     on_track.track = &track;
     auto &plain = add_cell("c2", "Other", 3.0, 4.0);
     auto *event = load("u updatevalues 0 c1|c2 * * 5 endevent");
@@ -299,12 +301,13 @@ TEST_F(value_events, updatevalues_sets_masked_fields_and_hands_over_to_drivers_o
     std::vector<std::string> const expected{
         "EVENT LAUNCHED: u",
         "Type: UpdateValues & Track command - [X] [X] [5.00]",
-        " Memcell: c1 - [Keep] [1.00] [5.00]",
+        " Memcell: c1 - [Overhead] [1.00] [5.00]",
         " Vehicle: [loco]",
-        "HandleCommand: [Keep] [1.00] [5.00] @ [1.00, 2.00, 3.00] reason 8",
         " Memcell: c2 - [Other] [3.00] [5.00]",
     };
     EXPECT_EQ(log.lines(), expected);
+    // the loco's driver took the cell's command
+    EXPECT_EQ(train.loco.Driver->overhead_values, (std::array<double, 2>{1.0, 5.0}));
     EXPECT_EQ(plain.text, "Other");
     EXPECT_EQ(plain.value1, 3.0);
     EXPECT_EQ(plain.value2, 5.0);
@@ -417,11 +420,10 @@ TEST_F(value_events, copyvalues_copies_by_its_mask)
         EXPECT_EQ(target.value1, test.value1);
         EXPECT_EQ(target.value2, test.value2);
         auto const tail = lines_from(log.lines(), "Type: ");
-        ASSERT_EQ(tail.size(), 4u);
+        ASSERT_EQ(tail.size(), 3u);
         EXPECT_EQ(tail[0], test.logged);
         EXPECT_EQ(tail[1], " Memcell: dst - " + target.ValuesText());
         EXPECT_EQ(tail[2], " Vehicle: [loco]");
-        EXPECT_TRUE(tail[3].starts_with("HandleCommand: [" + target.text + "]"));
     }
 }
 
@@ -441,7 +443,7 @@ TEST_F(value_events, copyvalues_without_its_source_is_ignored)
 TEST_F(value_events, getvalues_hands_its_cell_command_to_the_activating_driver)
 {
     small_train train;
-    auto &cell = add_cell("c1", "Next", 1.0, 2.0, {4.0, 5.0, 6.0});
+    auto &cell = add_cell("c1", "Overhead", 1.0, 2.0, {4.0, 5.0, 6.0});
     add_cell("c2", "Ignored", 0.0, 0.0);
     auto *event = load("g getvalues 0 c1|c2 endevent");
     ASSERT_NE(event, nullptr);
@@ -454,10 +456,10 @@ TEST_F(value_events, getvalues_hands_its_cell_command_to_the_activating_driver)
     run(*event, &train.loco);
     std::vector<std::string> const expected{
         "EVENT LAUNCHED by loco: g",
-        "Type: GetValues - c1 - [Next] [1.00] [2.00]",
-        "HandleCommand: [Next] [1.00] [2.00] @ [4.00, 5.00, 6.00] reason 8",
+        "Type: GetValues - c1 - [Overhead] [1.00] [2.00]",
     };
     EXPECT_EQ(log.lines(), expected);
+    EXPECT_EQ(train.loco.Driver->overhead_values, (std::array<double, 2>{1.0, 2.0}));
     EXPECT_TRUE(sent.empty());
 
     // A vehicle without a driver only gets the log line; multiplayer reports the launch.
@@ -492,9 +494,11 @@ TEST_F(value_events, getvalues_accessors_read_the_source_cell)
 
     simulation::memcell_registry.find("c1")->command_pending = true;
     EXPECT_TRUE(event->is_command_pending());
-    TAutoDriver driver;
+    TAutoDriver driver{false, nullptr, false};
     event->send_to_driver(&driver);
-    EXPECT_EQ(log.count("HandleCommand: [ShuntVelocity] [40.00] [100.00] reason 8"), 1u);
+    EXPECT_EQ(driver.signal_velocity, 40.0);
+    EXPECT_EQ(driver.next_velocity, 100.0);
+    EXPECT_EQ(driver.shunt_velocity, 40.0);
     EXPECT_FALSE(event->is_command_pending());
 }
 
@@ -507,7 +511,7 @@ TEST_F(value_events, getvalues_accessors_without_a_source_cell_give_the_defaults
     EXPECT_EQ(unbound->input_value(1), 0.0);
     EXPECT_EQ(unbound->input_location(), glm::dvec3(0.0));
     EXPECT_FALSE(unbound->is_command_pending());
-    TAutoDriver driver;
+    TAutoDriver driver{false, nullptr, false};
     test_support::log_capture log;
     unbound->send_to_driver(&driver);
     EXPECT_TRUE(log.lines().empty());
@@ -545,23 +549,21 @@ TEST_F(value_events, getvalues_binding_failures)
 TEST_F(value_events, putvalues_reaches_the_own_driver_the_trains_driver_or_the_wagons_physics)
 {
     small_train train;
+    enum class reaches { driver_takes, driver_passes_on, vehicle, nothing };
     struct {
         TDynamicObject *vehicle;
         char const *text;
         std::vector<std::string> after_type; // lines after the "Type: " line
-        bool physics_queued;
+        reaches where;
     } const cases[] = {
-        {&train.loco, "Emergency_brake",
-         {" Vehicle: [loco]", "HandleCommand: [Emergency_brake] [1.00] [2.00] @ [10.00, 20.00, 30.00] reason 8"}, true},
-        {&train.wagon, "Emergency_brake",
-         {" Vehicle: [loco]", "HandleCommand: [Emergency_brake] [1.00] [2.00] @ [10.00, 20.00, 30.00] reason 8"}, true},
-        {&train.wagon, "Load=coal", {" Vehicle: [wagon]"}, true},
-        {&train.wagon, "UnLoad=coal", {" Vehicle: [wagon]"}, true},
-        // the test is case-sensitive: this one is no loading command
-        {&train.wagon, "load=coal",
-         {" Vehicle: [loco]", "HandleCommand: [load=coal] [1.00] [2.00] @ [10.00, 20.00, 30.00] reason 8"}, true},
-        {&train.lone, "Emergency_brake", {" Vehicle: [lone]"}, true},
-        {nullptr, "Emergency_brake", {}, false},
+        {&train.loco, "Emergency_brake", {" Vehicle: [loco]"}, reaches::driver_takes},
+        {&train.wagon, "Emergency_brake", {" Vehicle: [loco]"}, reaches::driver_takes},
+        {&train.wagon, "Load=coal", {" Vehicle: [wagon]"}, reaches::vehicle},
+        {&train.wagon, "UnLoad=coal", {" Vehicle: [wagon]"}, reaches::vehicle},
+        // the test is case-sensitive: this one is no loading command, and no driver's either
+        {&train.wagon, "load=coal", {" Vehicle: [loco]"}, reaches::driver_passes_on},
+        {&train.lone, "Emergency_brake", {" Vehicle: [lone]"}, reaches::vehicle},
+        {nullptr, "Emergency_brake", {}, reaches::nothing},
     };
     for (auto const &test : cases) {
         SCOPED_TRACE(std::string(test.text) + " to " + (test.vehicle != nullptr ? test.vehicle->Name : "nobody"));
@@ -576,12 +578,20 @@ TEST_F(value_events, putvalues_reaches_the_own_driver_the_trains_driver_or_the_w
         ASSERT_FALSE(tail.empty());
         EXPECT_EQ(tail.front(), std::string("Type: PutValues - [") + test.text + "] [1.00] [2.00]");
         EXPECT_EQ(std::vector<std::string>(tail.begin() + 1, tail.end()), test.after_type);
-        if (!test.physics_queued) {
+        if (test.where == reaches::nothing) {
             continue;
         }
-        // The stand-in driver takes nothing, so the command always lands in some physics:
-        // the driver's vehicle, or the activating one when no driver had it.
-        auto const *physics = test.after_type.size() > 1 ? train.loco.Physics.get() : test.vehicle->Physics.get();
+        if (test.where == reaches::driver_takes) {
+            // the driver's emergency brake: its own values, for the train's vehicle
+            EXPECT_EQ(train.loco.Physics->PendingCommand, "Emergency_brake");
+            EXPECT_EQ(train.loco.Physics->PendingValue1, 1.0);
+            EXPECT_EQ(train.loco.Physics->PendingValue2, 1.0);
+            simulation::event_registry.clear();
+            continue;
+        }
+        // what no driver takes lands in the driver's vehicle or the activating one, as sent
+        auto const *physics =
+            test.where == reaches::driver_passes_on ? train.loco.Physics.get() : test.vehicle->Physics.get();
         EXPECT_EQ(physics->PendingCommand, test.text);
         EXPECT_EQ(physics->PendingValue1, 1.0);
         EXPECT_EQ(physics->PendingValue2, 2.0);

@@ -77,7 +77,7 @@ protected:
         vehicle->Name = name;
         vehicle->Physics = std::make_unique<TVehiclePhysics>(0.0, "test", name, 1);
         if (driver) {
-            vehicle->Driver = std::make_unique<TAutoDriver>();
+            vehicle->Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
         }
         auto &result = *vehicle;
         simulation::vehicles().insert(std::move(vehicle), name);

@@ -12,6 +12,7 @@
 #include "core/number_text.h"
 #include "core/settings.h"
 #include "driver/auto_driver.h"
+#include "driver/speed_record.h"
 #include "events/basic_event.h"
 #include "events/event_registry.h"
 #include "events/memcell.h"
@@ -121,7 +122,7 @@ struct vehicle {
         object->Physics = std::make_unique<TVehiclePhysics>(0.0, "test", name, cab);
         object->Physics->SpeedKmh = speed_kmh;
         if (with_driver) {
-            object->Driver = std::make_unique<TAutoDriver>();
+            object->Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
             object->Driver->Flags = driver_flag::primary;
             object->Driver->TravelDirection = 1;
             object->Driver->Vehicle = object.get();
@@ -152,7 +153,14 @@ struct vehicle {
         bool const ok = leading.Move(distance, true);
         return trailing.Move(distance, false) && ok;
     }
-    void choose_route(TTrack const *cross, int route) { object->Driver->SpeedTable.push_back({cross, route}); }
+    // a cross-track record as the route scan leaves it: active track record, the route in bits 28-31
+    void choose_route(TTrack const *cross, int route)
+    {
+        TSpeedRecord record;
+        record.Track = cross;
+        record.Flags = 0x3u | (static_cast<std::uint32_t>(route) << 28);
+        object->Driver->SpeedTable.push_back(record);
+    }
 
     TDynamicObject *operator->() const { return object.get(); }
     TDynamicObject *get() const { return object.get(); }

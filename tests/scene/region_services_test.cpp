@@ -145,7 +145,7 @@ TEST_F(region_services, nearest_vehicle_ties_ends_and_drivers)
     EXPECT_FLOAT_EQ(by_end.distance_squared, 100.f);
 
     // Only vehicles with a driver: the nearer driverless one is passed over.
-    on_c.Driver = std::make_unique<TAutoDriver>();
+    on_c.Driver = std::make_unique<TAutoDriver>(false, nullptr, false);
     EXPECT_EQ(region().nearest_vehicle({210.0, 0.0, 100.0}, 200.f, false, false).vehicle, &on_a);
     EXPECT_EQ(region().nearest_vehicle({210.0, 0.0, 100.0}, 200.f, true, false).vehicle, &on_c);
 }
@@ -154,24 +154,28 @@ TEST_F(region_services, radio_stop_reaches_the_vehicles_of_the_cells_within_two_
 {
     auto &near = rail("near", "100 0 100", "110 0 100");
     auto &far = rail("far", "5100 0 100", "5110 0 100");
-    // Each with a radio that takes the call and an automatic driver, which logs the command it gets.
+    // Each with a radio that takes the call and an automatic driver, which brakes its own vehicle.
     auto radio_ready = [](TDynamicObject &vehicle) {
         vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", vehicle.Name, 0);
         vehicle.Physics->SafetySystem.RadioStop = true;
         vehicle.Physics->RadioOn = true;
         vehicle.Driver = std::make_unique<TAutoDriver>(true, &vehicle, true);
     };
-    radio_ready(vehicle_on(near, {105.0, 0.0, 100.0}, "first"));
-    radio_ready(vehicle_on(near, {106.0, 0.0, 100.0}, "second"));
-    radio_ready(vehicle_on(far, {5105.0, 0.0, 100.0}, "distant"));
-    test_support::log_capture log;
-    region().radio_stop_near({1500.0, 0.0, 100.0});
-    EXPECT_EQ(log.count_starting("HandleCommand: [Emergency_brake]"), 2u);
-    EXPECT_EQ(log.count("HandleCommand: [Emergency_brake] [1.00] [1.00] @ [105.00, 0.00, 100.00] reason 10"), 1u);
-    EXPECT_EQ(log.count("HandleCommand: [Emergency_brake] [1.00] [1.00] @ [106.00, 0.00, 100.00] reason 10"), 1u);
-    log.clear();
+    auto &first = vehicle_on(near, {105.0, 0.0, 100.0}, "first");
+    auto &second = vehicle_on(near, {106.0, 0.0, 100.0}, "second");
+    auto &distant = vehicle_on(far, {5105.0, 0.0, 100.0}, "distant");
+    for (auto *vehicle : {&first, &second, &distant}) {
+        radio_ready(*vehicle);
+    }
+    auto braking = [](TDynamicObject const &vehicle) {
+        return vehicle.Physics->PendingCommand == "Emergency_brake";
+    };
     region().radio_stop_near({1500.0, 5000.0, 100.0}); // far above: no cell sphere reaches
-    EXPECT_EQ(log.count_starting("HandleCommand: [Emergency_brake]"), 0u);
+    EXPECT_FALSE(braking(first));
+    region().radio_stop_near({1500.0, 0.0, 100.0});
+    EXPECT_TRUE(braking(first));
+    EXPECT_TRUE(braking(second));
+    EXPECT_FALSE(braking(distant));
 }
 
 TEST_F(region_services, nearest_track_point_looks_at_the_surrounding_cells)

@@ -43,7 +43,8 @@ protected:
             vehicle->Physics = std::make_unique<TVehiclePhysics>(0.0, "test", name, 0);
             simulation::vehicles().insert(std::move(vehicle), name);
         }
-        simulation::vehicles().find("v1")->Driver = std::make_unique<TAutoDriver>();
+        auto *v1 = simulation::vehicles().find("v1");
+        v1->Driver = std::make_unique<TAutoDriver>(false, v1, false);
         debug_before = debug_mode;
         debug_mode = false;
         log.clear();
@@ -154,13 +155,14 @@ TEST_F(sim_commands_test, vehicle_commands)
     auto *const track = simulation::track_registry.find("t1");
     ASSERT_NE(track, nullptr);
     track->VehicleList.push_back(v1);
-    // a radio that takes the call: its driver gets the emergency brake command, which it logs
+    // a radio that takes the call: its driver gets the emergency brake command and brakes its vehicle
     physics("v1").SafetySystem.RadioStop = true;
     physics("v1").RadioOn = true;
-    run("globalradiostop", 0.0, 0.0, {}, command_action::press, {0.f, 0.f, 50.f});
-    EXPECT_EQ(log.count_starting("HandleCommand: [Emergency_brake]"), 1u);
     run("globalradiostop", 0.0, 0.0, {}, command_action::press, {0.f, 0.f, 9000.f});
-    EXPECT_EQ(log.count_starting("HandleCommand: [Emergency_brake]"), 1u);
+    EXPECT_EQ(physics("v1").PendingCommand, "");
+    run("globalradiostop", 0.0, 0.0, {}, command_action::press, {0.f, 0.f, 50.f});
+    EXPECT_EQ(physics("v1").PendingCommand, "Emergency_brake");
+    physics("v1").PendingCommand.clear();
     track->VehicleList = {};
 
     run("pullalarmchain", 0.0, 0.0, "v3");
@@ -171,13 +173,14 @@ TEST_F(sim_commands_test, vehicle_commands)
     run("fillcompressor", 0.0, 0.0, "v1");
     EXPECT_DOUBLE_EQ(physics("v1").CompressorTankAir, 4.0);
 
-    log.clear();
+    auto const &driver = *simulation::vehicles().find("v1")->Driver;
     run("sendaicommand", 40.0, 0.0, "v1%SetVelocity%ignored");
-    EXPECT_EQ(log.count("HandleCommand: [SetVelocity] [40.00] [0.00] @ [1.00, 2.00, 3.00] reason 8"), 1u);
+    EXPECT_EQ(driver.signal_velocity, 40.0);
+    EXPECT_EQ(driver.command_location, glm::dvec3(1.0, 2.0, 3.0));
     run("sendaicommand", 40.0, 0.0, "v2%SetVelocity"); // no driver
     run("sendaicommand", 40.0, 0.0, "nosuch%SetVelocity");
     run("sendaicommand", nan_value, 0.0, "v1%SetVelocity");
-    EXPECT_EQ(log.count_starting("HandleCommand: "), 1u);
+    EXPECT_EQ(driver.signal_velocity, 40.0);
 }
 
 TEST_F(sim_commands_test, time_jumps_only_in_debug_mode)

@@ -23,9 +23,17 @@
 
 namespace test_support {
 
+// The profile lines of the test executable's fixtures ("fixtures/driving_profile.ini"), empty
+// when it has none.
+inline std::string default_profile_lines()
+{
+    auto const path = std::filesystem::path(ZQ_TEST_DIR) / "fixtures" / "driving_profile.ini";
+    return std::filesystem::exists(path) ? read_file(path) : std::string();
+}
+
 // content/ copied without what a run writes, and the test profile: the light profile plus the
-// fixture's lines.
-inline void prepare_content(std::filesystem::path const &target)
+// given lines.
+inline void prepare_content(std::filesystem::path const &target, std::string const &profile_lines)
 {
     namespace fs = std::filesystem;
     fs::path const content = fs::path(ZQ_SOURCE_DIR) / "content";
@@ -43,8 +51,12 @@ inline void prepare_content(std::filesystem::path const &target)
     }
     fs::create_directories(target / "screenshots");
     std::ofstream profile(target / "zq41.ini", std::ios::binary);
-    profile << read_file(content / "ci" / "zq41.ini") << "\n"
-            << read_file(fs::path(ZQ_TEST_DIR) / "fixtures" / "driving_profile.ini");
+    profile << read_file(content / "ci" / "zq41.ini") << "\n" << profile_lines;
+}
+
+inline void prepare_content(std::filesystem::path const &target)
+{
+    prepare_content(target, default_profile_lines());
 }
 
 inline std::vector<std::string> lines_of(std::string const &text)
@@ -79,8 +91,10 @@ protected:
         global_settings() = sim_settings{};
         // a log file an earlier test opened in another directory would take this run's lines
         global_log_sink().start_over();
-        prepare_content(scratch.path());
+        prepare_content(scratch.path(), profile_lines());
     }
+    // The lines added to the light profile; a test class gives its own.
+    virtual std::string profile_lines() const { return default_profile_lines(); }
     void TearDown() override
     {
         app_test::reset_global_application();

@@ -216,7 +216,7 @@ TEST_F(consist_test, uncouple_clears_the_controlling_driver_along_the_consist)
     auto *c = coach("c", "fx", "b", 168.0);
     a->Couple(b, 3);
     b->Couple(c, 3);
-    TAutoDriver driver;
+    TAutoDriver driver{false, nullptr, false};
     for (auto *vehicle : {a, b, c}) {
         vehicle->ControllingDriver = &driver;
     }
@@ -462,7 +462,7 @@ TEST_F(consist_test, walks_on_a_ring_of_vehicles_end)
     first->Physics->ActiveCab = 1;
     first->UpdateConsistLights(); // no end to start from: nothing lit, and it returns
 
-    TAutoDriver driver;
+    TAutoDriver driver{false, nullptr, false};
     for (auto &vehicle : vehicles) {
         vehicle->ControllingDriver = &driver;
     }

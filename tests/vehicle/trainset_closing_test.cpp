@@ -131,7 +131,7 @@ TEST_F(trainset_closing, vehicles_couple_in_order_and_an_undriven_tail_shows_its
     EXPECT_NE(last.Physics->EndLights[last.Direction], 0);
     EXPECT_EQ(last.Physics->EndLights[last.Direction ^ 1], 0);
     EXPECT_EQ(log().find("TakeOverAtStart: "), std::string::npos);
-    EXPECT_EQ(log().find("HandleCommand: [Timetable:"), std::string::npos);
+    EXPECT_EQ(log().find("New timetable for "), std::string::npos);
 }
 
 TEST_F(trainset_closing, the_driver_in_charge_takes_the_consist_with_the_timetable_and_its_assignment)
@@ -146,12 +146,13 @@ TEST_F(trainset_closing, the_driver_in_charge_takes_the_consist_with_the_timetab
     ASSERT_NE(loco.Driver, nullptr);
     EXPECT_EQ(loco.Driver->AssignmentText, "drive_to_b"); // the reader lower-cases its tokens
     auto const text = log();
-    auto const took_over = text.find("TakeOverAtStart: v1");
-    auto const timetable = text.find("HandleCommand: [Timetable:tr] [40.00] [0.00] reason 8");
-    ASSERT_NE(took_over, std::string::npos) << text;
+    auto const timetable = text.find("New timetable for v1: tr");
     ASSERT_NE(timetable, std::string::npos) << text;
-    EXPECT_LT(took_over, timetable);
-    EXPECT_EQ(text.find("HandleCommand: [Timetable:tr]", timetable + 1), std::string::npos);
+    EXPECT_EQ(loco.Driver->initial_velocity, 40.0);
+    // the take-over checked the whole coupled consist
+    EXPECT_EQ(loco.Driver->vehicle_count, 2);
+    EXPECT_EQ(vehicle("v2").ControllingDriver, loco.Driver.get());
+    EXPECT_EQ(text.find("New timetable for v1: tr", timetable + 1), std::string::npos);
     // a driven train's unpowered tail shows its red lamp, the boards only where there is no lamp
     auto &last = vehicle("v2");
     ASSERT_NE(last.Physics, nullptr);

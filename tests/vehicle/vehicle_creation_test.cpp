@@ -44,7 +44,7 @@ TEST_F(creation_test, driver_kinds_give_the_driver_and_the_cab)
         ASSERT_EQ(init(*vehicle, "fx", "b", 100.0, r.kind), 16.0) << r.kind;
         ASSERT_EQ(vehicle->Driver != nullptr, r.driver) << r.kind;
         if (r.driver) {
-            EXPECT_EQ(vehicle->Driver->is_driving, r.driving) << r.kind;
+            EXPECT_EQ(vehicle->Driver->is_driving(), r.driving) << r.kind;
             EXPECT_EQ(vehicle->Driver->Vehicle, vehicle.get()) << r.kind;
         }
         EXPECT_EQ(vehicle->Physics->OccupiedCab, r.cab) << r.kind;
@@ -54,19 +54,27 @@ TEST_F(creation_test, driver_kinds_give_the_driver_and_the_cab)
 
 TEST_F(creation_test, a_driving_driver_takes_over_only_outside_a_trainset)
 {
-    // 36 km/h either way round: the timetable gets -36 for both
+    // 36 km/h either way round: the timetable command starts the orders at 36 km/h; the take-over
+    // turns a reversed vehicle to face its driver's cab
     for (bool reversed : {false, true}) {
         log.clear();
         auto vehicle = created("loco");
         init(*vehicle, "fx", "b", reversed ? -1.0 : 100.0, "headdriver", 36.0, "", reversed);
-        EXPECT_EQ(log.count("TakeOverAtStart: loco"), 1u) << reversed;
-        EXPECT_EQ(log.count("HandleCommand: [Timetable:] [-36.00] [0.00] reason 0"), 1u) << reversed;
+        ASSERT_NE(vehicle->Driver, nullptr);
+        // the take-over checked the consist: the vehicle is counted and controlled by its driver
+        EXPECT_EQ(vehicle->Driver->vehicle_count, 1) << reversed;
+        EXPECT_EQ(vehicle->ControllingDriver, vehicle->Driver.get()) << reversed;
+        EXPECT_EQ(vehicle->Direction, 1) << reversed;
+        EXPECT_EQ(log.count_starting("New timetable for "), 1u) << reversed;
+        EXPECT_EQ(vehicle->Driver->initial_velocity, 36.0) << reversed;
         vehicle->Track->RemoveVehicle(vehicle.get());
     }
     log.clear();
     auto in_trainset = created("loco");
     init(*in_trainset, "fx", "b", 100.0, "headdriver", 36.0, "train1");
-    EXPECT_EQ(log.count_starting("TakeOverAtStart: "), 0u);
+    ASSERT_NE(in_trainset->Driver, nullptr);
+    EXPECT_EQ(in_trainset->Driver->vehicle_count, 0);
+    EXPECT_EQ(in_trainset->ControllingDriver, nullptr);
     EXPECT_EQ(log.count_starting("HandleCommand: "), 0u);
     in_trainset->Track->RemoveVehicle(in_trainset.get());
 }

@@ -144,9 +144,14 @@ protected:
             vehicle->Announcements.Sounds[static_cast<std::size_t>(k)] = sound("a" + std::to_string(k) + ".wav");
         }
         auto &timetable = vehicle->Driver->Timetable();
-        timetable.next_stop_sound = sound("next.wav");
-        timetable.current_stop_sound = sound("current.wav");
-        timetable.last_stop_sound = sound("last.wav");
+        // at a pass row, the next stop after it and the last stop after that
+        timetable.stop_count = 3;
+        timetable.current_stop = 1;
+        timetable.rows[1].announcement = sound("current.wav");
+        timetable.rows[2].arrival_hour = 10;
+        timetable.rows[2].announcement = sound("next.wav");
+        timetable.rows[3].arrival_hour = 11;
+        timetable.rows[3].announcement = sound("last.wav");
     }
     static sound_source sound(std::string const &file) { return sound_source().deserialize_text(file, 0); }
     static buffer_handle id(std::string const &file) { return sound(file).main_part().buffer; }
@@ -188,7 +193,7 @@ TEST_F(announcements, each_kind_names_its_stop)
 
 TEST_F(announcements, nothing_is_queued_without_a_stop_sound_a_signal_slot_or_a_driver)
 {
-    vehicle->Driver->Timetable().next_stop_sound = sound_source{};
+    vehicle->Driver->Timetable().rows[2].announcement = sound_source{};
     vehicle->PlayAnnouncement(1, true);
     EXPECT_TRUE(queued().empty()) << "no stop sound: not even the chime";
     vehicle->PlayAnnouncement(3, true);
@@ -208,7 +213,7 @@ TEST_F(announcements, the_controlling_driver_s_timetable_is_preferred)
 {
     auto head = coach("head");
     head->Driver = std::make_unique<TAutoDriver>(true, head.get(), true);
-    head->Driver->Timetable().last_stop_sound = sound("head_last.wav");
+    head->Driver->Timetable().rows[0].announcement = sound("head_last.wav"); // no stops: row 0 is the last
     vehicle->ControllingDriver = head->Driver.get();
     vehicle->PlayAnnouncement(4, false);
     EXPECT_EQ(queued(), (std::vector{id("a4.wav"), id("head_last.wav")}));
@@ -235,8 +240,8 @@ TEST_F(vehicle_services, radio_stop_calls_the_own_driver_when_the_radio_can_take
         log.clear();
         global_subtitles().lines.clear();
         vehicle->RadioStop();
-        EXPECT_EQ(log.count("HandleCommand: [Emergency_brake] [1.00] [1.00] @ [1.00, 2.00, 3.00] reason 10"),
-                  r.called ? 1u : 0u);
+        // the driver that takes the call brakes its own vehicle
+        EXPECT_EQ(vehicle->Physics->PendingCommand == "Emergency_brake", r.called);
         ASSERT_EQ(global_subtitles().lines.size(), r.subtitle ? 1u : 0u);
         if (r.subtitle) {
             auto const &line = global_subtitles().lines.front();
@@ -250,7 +255,7 @@ TEST_F(vehicle_services, radio_stop_calls_the_own_driver_when_the_radio_can_take
 TEST_F(vehicle_services, the_overhead_state_sets_the_controlling_driver_s_masks)
 {
     auto vehicle = coach("c1");
-    TAutoDriver driver;
+    TAutoDriver driver{false, nullptr, false};
     vehicle->DriverMaskBit = 4;
     vehicle->SetOverheadState(1.f); // no controlling driver: nothing
     vehicle->ControllingDriver = &driver;

@@ -223,7 +223,7 @@ TEST_F(vehicle_sounds, running_noise_grows_with_speed_and_is_kept_from_the_playe
             EXPECT_NEAR(noise.get_gain(), r.gain, 1e-5) << r.kmh;
         }
     }
-    TAutoDriver driver;
+    TAutoDriver driver{false, nullptr, false};
     auto cab = std::make_unique<TDriverCab>();
     cab->BindVehicle(vehicle.get());
     simulation::player_cab = cab.get();

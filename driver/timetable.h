@@ -1,0 +1,71 @@
+// A train's timetable and its stop rows; the file reader is still to come, so Load reads nothing.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "audio/sound_source.h"
+
+class python_value_set;
+
+// One row of a timetable: a station with its place, limits and times.
+struct TTimetableStop {
+    float km_position = 0.f;
+    float section_speed = -1.f; // km/h, -1 unset
+    std::string station_name = "nowhere";
+    std::string track_data;
+    int tracks = 1;
+    int arrival_hour = -1; // -1: the train does not stop here
+    float arrival_minute = -1.f;
+    int departure_hour = -1;
+    float departure_minute = -1.f;
+    float closing_value = 0.f;
+    bool pt_stop = false;
+    int platform = -1;
+    sound_source announcement{2, 50.f};
+};
+
+class TTimetable {
+public:
+    static constexpr int max_rows = 101; // row 0 is never filled
+
+    explicit TTimetable(std::string const &train_name);
+    void Reset(std::string const &train_name);
+    // Stand-in until the timetable reader: reads no file; false with load_error -8 and no rows,
+    // as for a missing file.
+    bool Load(std::string const &scenery_directory, int start_correction_minutes, double unused = 0.0);
+
+    void NextStop() { ++current_stop; }
+    // "[End of route]" past the end, else the next station name.
+    std::string NextStationName() const;
+    // "from - to", empty when either is empty.
+    std::string Relation() const;
+    bool IsStop() const;
+    int CurrentPlatform() const;
+    // Seconds from the time of day to the departure of the starting stop; 0 when it is no stop.
+    double SecondsToDeparture(double hour, double minute) const;
+    sound_source CurrentStopAnnouncement() const;
+    sound_source LastStopAnnouncement() const;
+    sound_source NextStopAnnouncement() const;
+    bool past_end() const { return current_stop > stop_count; }
+    // The timetable's values for a cab screen. Stand-in until the timetable's export: adds nothing.
+    void ExportValues(python_value_set &) const {}
+
+    std::string TrainName;
+    std::string category;
+    std::string name;
+    double timetable_speed = 100.0;
+    std::string relation_from;
+    std::string relation_to;
+    double braking_mass_ratio = 0.0;
+    std::string engine_type;
+    double engine_load = 0.0;
+    std::array<TTimetableStop, max_rows> rows;
+    int stop_count = 0;
+    int current_stop = 0;
+    int current_row = 0; // the starting stop index
+    std::string next_station_name = "nowhere";
+    double departure_margin = 0.0;
+    int km_direction = 1;
+    int load_error = 0;
+};

@@ -1,0 +1,177 @@
+// The update loop: its gates and clocks, the braking distance and scan range, the consist sample's
+// table lookup, and switching automatic driving on and off.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "application/application.h"
+#include "driver/auto_driver.h"
+#include "physics/vehicle_physics.h"
+
+namespace {
+
+// The driving mode's ready flag for the life of a test.
+struct started_simulation {
+    bool const before = simulation_started;
+    started_simulation() { simulation_started = true; }
+    ~started_simulation() { simulation_started = before; }
+};
+
+// A watching driver bound to a bare physics record, its consist checked.
+struct bound_driver {
+    TVehiclePhysics physics{0.0, "test", "test", 1};
+    TAutoDriver driver{false, nullptr, true};
+
+    bound_driver()
+    {
+        physics.Category = 1;
+        physics.Vmax = 120.0;
+        driver.Mover = &physics;
+        driver.TravelDirection = 1;
+    }
+    void move(double kmh)
+    {
+        physics.SpeedKmh = kmh;
+        physics.Velocity = kmh / 3.6;
+    }
+    void set_order(int order)
+    {
+        driver.orders[1] = order;
+        driver.order_index = 1;
+        driver.order_top = 2;
+    }
+    // A decision step leaves its braking distance, which is never 0.
+    bool decided()
+    {
+        bool const made = driver.braking_distance > 0.0;
+        driver.braking_distance = 0.0;
+        return made;
+    }
+};
+
+TEST(driver_update, nothing_runs_before_the_consist_is_checked_and_the_simulation_is_ready)
+{
+    for (bool const checked : {false, true}) {
+        for (bool const ready : {false, true}) {
+            if (checked && ready) {
+                continue;
+            }
+            bool const before = simulation_started;
+            simulation_started = ready;
+            TAutoDriver driver{false, nullptr, checked};
+            driver.Update(5.0);
+            simulation_started = before;
+            EXPECT_EQ(driver.run_time, 0.0) << checked << ready;
+            EXPECT_EQ(driver.reaction_clock, 0.0) << checked << ready;
+        }
+    }
+}
+
+TEST(driver_update, a_long_reaction_time_still_decides_every_two_seconds)
+{
+    started_simulation started;
+    bound_driver bound;
+    bound.driver.reaction_time = 3.0;
+    for (int step = 0; step < 19; ++step) {
+        bound.driver.Update(0.1);
+    }
+    EXPECT_FALSE(bound.decided());
+    bound.driver.Update(0.11);
+    EXPECT_TRUE(bound.decided());
+    // the gate subtracts its time, and a long step still takes one decision
+    EXPECT_NEAR(bound.driver.reaction_clock, 0.01, 1e-9);
+    bound.driver.reaction_time = 3.0;
+    bound.driver.Update(7.0);
+    EXPECT_TRUE(bound.decided());
+    EXPECT_NEAR(bound.driver.reaction_clock, 5.01, 1e-9);
+}
+
+TEST(driver_update, the_standing_clock_counts_only_under_a_driving_order)
+{
+    struct row {
+        int order;
+        double speed;
+        double expected;
+    };
+    for (auto const &[order, speed, expected] : std::vector<row>{{driver_order::obey_train, 0.0, 1.0},
+                                                                 {driver_order::shunt, 0.04, 1.0},
+                                                                 {driver_order::wait_for_orders, 0.0, 0.0},
+                                                                 {driver_order::obey_train, 5.0, 0.0}}) {
+        started_simulation started;
+        bound_driver bound;
+        if (order != driver_order::wait_for_orders) {
+            bound.set_order(order);
+        }
+        bound.move(speed);
+        for (int step = 0; step < 10; ++step) {
+            bound.driver.Update(0.1);
+        }
+        EXPECT_NEAR(bound.driver.standing_clock, expected, 1e-9) << order << " " << speed;
+    }
+}
+
+TEST(driver_update, braking_distance_and_scan_range_of_a_heavy_train)
+{
+    bound_driver bound;
+    bound.move(60.0);
+    bound.driver.consist_mass = 1200000.0;
+    bound.driver.brake_gain = 0.06;
+    bound.driver.BrakeDeceleration = 0.0; // no braking deceleration known: the coefficient rule
+    bound.driver.measure_braking_distance();
+    EXPECT_NEAR(bound.driver.braking_distance, 720.0, 1e-9);
+    EXPECT_NEAR(bound.driver.scan_range, 1120.0, 1e-9);
+    // standing, the scan reaches 30 start distances, at least 750 m
+    bound.move(0.0);
+    bound.driver.measure_braking_distance();
+    EXPECT_NEAR(bound.driver.scan_range, 30.0 * bound.driver.brake_start_offset, 1e-9);
+    bound.driver.brake_start_offset = 3.0;
+    bound.driver.measure_braking_distance();
+    EXPECT_EQ(bound.driver.scan_range, 750.0);
+    // a known braking deceleration gives the physical distance: v^2 / (2 * 3.6^2 * -a)
+    bound.move(60.0);
+    bound.driver.consist_mass = 100000.0;
+    bound.driver.BrakeDeceleration = -0.5;
+    bound.driver.measure_braking_distance();
+    EXPECT_NEAR(bound.driver.braking_distance, 3600.0 / 25.92 / 0.5, 1e-9);
+}
+
+TEST(driver_update, the_acceleration_tables_are_read_within_their_twenty_entries)
+{
+    bound_driver bound;
+    for (std::size_t i = 0; i < 20; ++i) {
+        bound.driver.brake_force_table_low[i] = 0.01 * static_cast<double>(i + 1);
+        bound.driver.brake_force_table_high[i] = 1.0 + 0.01 * static_cast<double>(i + 1);
+    }
+    struct row {
+        double speed;
+        double vmax;
+        double low;
+    };
+    for (auto const &[speed, vmax, low] : std::vector<row>{{120.0, 120.0, 0.20}, // the top step, entry 19
+                                                           {200.0, 120.0, 0.20},
+                                                           {0.0, 120.0, 0.01},
+                                                           {66.0, 120.0, 0.11},
+                                                           {50.0, 0.0, 0.01}}) {
+        bound.physics.Vmax = vmax;
+        bound.move(speed);
+        bound.driver.SampleConsist();
+        EXPECT_NEAR(bound.driver.brake_threshold, low, 1e-12) << speed << " " << vmax;
+        EXPECT_NEAR(bound.driver.brake_delay, low + 1.0, 1e-12) << speed << " " << vmax;
+    }
+}
+
+TEST(driver_update, switching_ai_off_on_a_released_vehicle)
+{
+    TAutoDriver driver{true, nullptr, false};
+    driver.vehicle_state = 4;
+    driver.SetAIControl(false, false);
+    EXPECT_FALSE(driver.AIControlled);
+    EXPECT_EQ(driver.vehicle_state, 0);
+    EXPECT_EQ(driver.Flags & driver_flag::primary, 0); // no consist check
+    // with force the consist is checked again (an empty one ends checked)
+    driver.SetAIControl(false, true);
+    EXPECT_NE(driver.Flags & driver_flag::primary, 0);
+}
+
+} // namespace
