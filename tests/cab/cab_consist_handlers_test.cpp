@@ -79,22 +79,26 @@ TEST_F(consist_handlers, pointed_uncoupling_breaks_the_coupling_at_the_end_found
     auto &cab = drive(loco);
     glm::dvec3 const coupling_point = first->EndPoints[1];
 
+    // a consist check walks the driver's consist again and so sets its last vehicle
+    auto &driver = *loco->Driver;
+    driver.LastVehicle = nullptr;
     send(pointed("nearestcarcouplingdisconnect", glm::dvec3(0.0, 0.0, 990.0))); // nothing there
     EXPECT_NE(first->Physics->Couplers[1].CouplingBits, 0);
     command_packet fixed = pointed("nearestcarcouplingdisconnect", coupling_point);
     fixed.free_fly = false;
     send(fixed); // outside free fly nothing is picked
     EXPECT_NE(first->Physics->Couplers[1].CouplingBits, 0);
-    EXPECT_EQ(log.count_starting("CheckConsist: "), 0u);
+    EXPECT_EQ(driver.LastVehicle, nullptr) << "no consist check";
 
     send(pointed("nearestcarcouplingdisconnect", coupling_point));
     EXPECT_EQ(first->Physics->Couplers[1].CouplingBits, 0);
     EXPECT_EQ(second->Physics->Couplers[0].CouplingBits, 0);
-    EXPECT_EQ(log.count("CheckConsist: loco reason 16"), 1u);
+    EXPECT_EQ(driver.LastVehicle, loco) << "the consist checked again";
 
+    driver.LastVehicle = nullptr;
     send(pointed("nearestcarcouplingincrease", coupling_point));
     EXPECT_EQ(first->Physics->Couplers[1].CouplingBits, coupling::mechanical); // one kind per press
-    EXPECT_EQ(log.count("CheckConsist: loco reason 8"), 1u);
+    EXPECT_EQ(driver.LastVehicle, loco) << "the consist checked again";
     EXPECT_EQ(cab.occupied_vehicle, loco);
 }
 
@@ -104,13 +108,14 @@ TEST_F(consist_handlers, uncoupling_at_the_occupied_vehicle_needs_an_active_cab)
     for (int const active : {0, 1}) {
         SCOPED_TRACE(active);
         cab.active_cab = active;
+        rear->Driver->LastVehicle = nullptr; // a consist check sets it again
         send("occupiedcarcouplingdisconnect", command_action::press);
         EXPECT_TRUE(cab.coupling_disconnect_front);
         EXPECT_EQ(rear->Physics->Couplers[0].CouplingBits == 0, active == 1);
+        EXPECT_EQ(rear->Driver->LastVehicle != nullptr, active == 1);
         send("occupiedcarcouplingdisconnect", command_action::release);
         EXPECT_FALSE(cab.coupling_disconnect_front);
     }
-    EXPECT_EQ(log.count("CheckConsist: rear reason 16"), 1u);
 }
 
 TEST_F(consist_handlers, the_distance_counter_restarts_at_zero) {

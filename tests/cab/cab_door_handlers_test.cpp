@@ -16,8 +16,16 @@ using door_handlers = cab_test::cab_handler_fixture;
 namespace missing = cab_handlers::missing;
 
 // The control car of the unit with its door supply on, so the door commands reach the doors.
-TVehiclePhysics &powered_doors(TDynamicObject &head) {
+// The automatic driver the fixture creates locks the doors at its consist check; a person's cab
+// starts here from unlocked doors.
+TVehiclePhysics &unlocked_doors(TDynamicObject &head) {
     auto &mover = *head.Physics;
+    mover.DoorLockOn = false;
+    return mover;
+}
+
+TVehiclePhysics &powered_doors(TDynamicObject &head) {
+    auto &mover = unlocked_doors(head);
     mover.BatteryCircuitOn = true;
     return mover;
 }
@@ -243,7 +251,7 @@ TEST_F(door_handlers, all_doors_and_the_departure_signal_need_their_controls) {
 TEST_F(door_handlers, steps_mode_lock_and_mirrors_flip_on_press) {
     auto const unit = two_car_unit();
     auto cab = person_cab(unit.head);
-    auto &mover = *unit.head->Physics;
+    auto &mover = unlocked_doors(*unit.head);
     fit(cab->doorstep_sw);
     fit(cab->door_signalling_sw);
 

@@ -89,11 +89,12 @@ TEST_F(radio_handlers, a_radio_stop_goes_out_only_from_a_ready_radio) {
     EXPECT_FLOAT_EQ(cab->radiostop_sw.GetDesiredValue(), 1.f);
     send("radiostopsend", command_action::release);
     EXPECT_FLOAT_EQ(cab->radiostop_sw.GetDesiredValue(), 0.f);
-    EXPECT_EQ(log.count_starting("HandleCommand: [Emergency_brake]"), 0u);
+    // the driver that hears the stop queues the emergency brake on its vehicle
+    EXPECT_EQ(mover->PendingCommand, "");
 
     mover->RadioOn = true;
     press_and_release("radiostopsend");
-    EXPECT_EQ(log.count_starting("HandleCommand: [Emergency_brake]"), 1u);
+    EXPECT_EQ(mover->PendingCommand, "Emergency_brake");
 }
 
 TEST_F(radio_handlers, the_radio_stop_test_reaches_the_own_vehicle_on_channel_10_only) {
@@ -102,8 +103,9 @@ TEST_F(radio_handlers, the_radio_stop_test_reaches_the_own_vehicle_on_channel_10
     for (int const channel : {3, 10}) {
         loco->Driver->RadioChannel = channel;
         press_and_release("radiostoptest");
+        // the driver that hears the stop queues the emergency brake on its vehicle
+        EXPECT_EQ(mover->PendingCommand, channel == 10 ? "Emergency_brake" : "") << channel;
     }
-    EXPECT_EQ(log.count_starting("HandleCommand: [Emergency_brake]"), 1u);
 }
 
 TEST_F(radio_handlers, radio_call_3_fires_the_launchers_unless_on_channel_10) {
