@@ -63,6 +63,15 @@ void return_spring(TCabGauge &gauge, float rest) {
     }
 }
 
+void run_handler(command_id id, TDriverCab &cab, command_packet const &packet) {
+    if (id < 0 || id >= command_count) {
+        return;
+    }
+    if (auto const handler = TDriverCab::CommandHandlers()[static_cast<std::size_t>(id)]) {
+        handler(cab, packet);
+    }
+}
+
 void toggle(TDriverCab &cab, command_packet const &packet, bool is_on, TDriverCab::command_handler enable,
             TDriverCab::command_handler disable) {
     if (repeated(packet)) {

@@ -55,6 +55,11 @@ void two_position_switch(TDriverCab &cab, command_packet const &packet, TCabGaug
     }
 }
 
+// Runs another command's handler with the same packet; one without a handler does nothing.
+void run_handler(command_id id, TDriverCab &cab, command_packet const &packet);
+// The cab's master lever also works the independent brake ("jointctrl:").
+inline bool joint_controller(TDriverCab const &cab) { return exists(cab.jointctrl); }
+
 // Toggle: repeats are ignored; press and release go to disable while the thing is on, else to enable.
 void toggle(TDriverCab &cab, command_packet const &packet, bool is_on, TDriverCab::command_handler enable,
             TDriverCab::command_handler disable);

@@ -32,20 +32,6 @@ constexpr double base_pressure_highest = 2.0;
 constexpr int highest_quiet_feedback = 2; // "feedbackmode" above this keeps the handle where the desk put it
 constexpr int ezt = train_type::ezt;
 
-bool acts_on_press_or_repeat(command_packet const &packet) {
-    return pressed(packet) || repeated(packet);
-}
-
-void run(command_id id, TDriverCab &cab, command_packet const &packet) {
-    if (auto const handler = TDriverCab::CommandHandlers()[static_cast<std::size_t>(id)]) {
-        handler(cab, packet);
-    }
-}
-
-bool joint_controller(TDriverCab const &cab) {
-    return exists(cab.jointctrl);
-}
-
 // The mover of the vehicle the packet points at; null when there is none.
 TVehiclePhysics *picked_mover(TDriverCab const &cab, command_packet const &packet) {
     auto *vehicle = cab.VehicleAtPoint(packet.free_fly, packet.location);
@@ -62,11 +48,11 @@ double independent_brake_amount(TDriverCab const &cab, command_packet const &pac
 }
 
 void independent_brake_up(TDriverCab &cab, command_packet const &packet, double amount) {
-    if (!acts_on_press_or_repeat(packet) || cab.occupied_mover->LocalBrake == hand_brake_only) {
+    if (!pressed_or_repeated(packet) || cab.occupied_mover->LocalBrake == hand_brake_only) {
         return;
     }
     if (joint_controller(cab) && !cab.controlling_mover()->MainCtrlNoPower()) {
-        run(commands::mastercontrollerdecrease, cab, packet);
+        run_handler(commands::mastercontrollerdecrease, cab, packet);
         return;
     }
     cab.occupied_mover->IncreaseIndependentBrake(amount);
@@ -76,7 +62,7 @@ void independent_brake_up(TDriverCab &cab, command_packet const &packet, double 
 }
 
 void independent_brake_down(TDriverCab &cab, command_packet const &packet, double amount) {
-    if (!acts_on_press_or_repeat(packet)) {
+    if (!pressed_or_repeated(packet)) {
         return;
     }
     auto &occupied = *cab.occupied_mover;
@@ -84,7 +70,7 @@ void independent_brake_down(TDriverCab &cab, command_packet const &packet, doubl
         return;
     }
     if (joint_controller(cab) && occupied.IndependentBrakePos == 0.0) {
-        run(commands::mastercontrollerincrease, cab, packet);
+        run_handler(commands::mastercontrollerincrease, cab, packet);
         return;
     }
     occupied.DecreaseIndependentBrake(amount);
@@ -107,7 +93,7 @@ void independent_brake_decrease_fast(TDriverCab &cab, command_packet const &pack
 }
 
 void independent_brake_set(TDriverCab &cab, command_packet const &packet) {
-    if (acts_on_press_or_repeat(packet) && finite_parameter(packet)) {
+    if (pressed_or_repeated(packet) && finite_parameter(packet)) {
         cab.occupied_mover->IndependentBrakePos = std::clamp(packet.param1, 0.0, 1.0);
     }
 }
@@ -263,7 +249,7 @@ void train_brake_emergency(TDriverCab &cab, command_packet const &packet) {
 }
 
 void train_brake_base_pressure(TDriverCab &cab, command_packet const &packet, double sign) {
-    if (!acts_on_press_or_repeat(packet)) {
+    if (!pressed_or_repeated(packet)) {
         return;
     }
     auto &occupied = *cab.occupied_mover;
@@ -334,7 +320,7 @@ void train_brake_operation_mode_decrease(TDriverCab &cab, command_packet const &
 // ---------------------------------------------------------------- per-vehicle brake settings
 
 void manual_brake(TDriverCab &cab, command_packet const &packet, bool up) {
-    if (!acts_on_press_or_repeat(packet)) {
+    if (!pressed_or_repeated(packet)) {
         return;
     }
     auto *mover = picked_mover(cab, packet);

@@ -23,20 +23,6 @@ bool spring_return(TCabGauge const &gauge) {
     return (gauge.Type() & 2) != 0;
 }
 
-bool acts_on_press_or_repeat(command_packet const &packet) {
-    return pressed(packet) || repeated(packet);
-}
-
-void run(command_id id, TDriverCab &cab, command_packet const &packet) {
-    if (auto const handler = TDriverCab::CommandHandlers()[static_cast<std::size_t>(id)]) {
-        handler(cab, packet);
-    }
-}
-
-bool joint_controller(TDriverCab const &cab) {
-    return exists(cab.jointctrl);
-}
-
 double joint_brake_part(TDriverCab const &cab) {
     return cab.occupied_mover->IndependentBrakePos;
 }
@@ -61,7 +47,7 @@ void master_controller(TDriverCab &cab, command_packet const &packet, Step &&ste
 void master_controller_increase(TDriverCab &cab, command_packet const &packet) {
     master_controller(cab, packet, [&] {
         if (joint_controller(cab) && joint_brake_part(cab) > 0.0) {
-            run(commands::independentbrakedecrease, cab, packet);
+            run_handler(commands::independentbrakedecrease, cab, packet);
             return;
         }
         cab.controlling_mover()->MainControllerUp(1);
@@ -72,7 +58,7 @@ void master_controller_increase(TDriverCab &cab, command_packet const &packet) {
 void master_controller_increase_fast(TDriverCab &cab, command_packet const &packet) {
     master_controller(cab, packet, [&] {
         if (joint_controller(cab) && joint_brake_part(cab) > 0.0) {
-            run(commands::independentbrakedecreasefast, cab, packet);
+            run_handler(commands::independentbrakedecreasefast, cab, packet);
             return;
         }
         auto &mover = *cab.controlling_mover();
@@ -85,7 +71,7 @@ void master_controller_decrease(TDriverCab &cab, command_packet const &packet) {
     master_controller(cab, packet, [&] {
         auto &mover = *cab.controlling_mover();
         if (joint_controller(cab) && mover.MainCtrlNoPower()) {
-            run(commands::independentbrakeincrease, cab, packet);
+            run_handler(commands::independentbrakeincrease, cab, packet);
             return;
         }
         mover.MainControllerDown(1);
@@ -97,7 +83,7 @@ void master_controller_decrease_fast(TDriverCab &cab, command_packet const &pack
     master_controller(cab, packet, [&] {
         auto &mover = *cab.controlling_mover();
         if (joint_controller(cab) && mover.MainCtrlNoPower()) {
-            run(commands::independentbrakeincreasefast, cab, packet);
+            run_handler(commands::independentbrakeincreasefast, cab, packet);
             return;
         }
         int const power = mover.MainCtrlPowerPosition();
@@ -192,19 +178,19 @@ void secondary_controller_decrease(TDriverCab &cab, command_packet const &packet
 }
 
 void secondary_controller_increase_fast(TDriverCab &cab, command_packet const &packet) {
-    if (acts_on_press_or_repeat(packet)) {
+    if (pressed_or_repeated(packet)) {
         cab.controlling_mover()->SecondaryControllerUp(secondary_to_end);
     }
 }
 
 void secondary_controller_decrease_fast(TDriverCab &cab, command_packet const &packet) {
-    if (acts_on_press_or_repeat(packet)) {
+    if (pressed_or_repeated(packet)) {
         cab.controlling_mover()->SecondaryControllerDown(secondary_to_end);
     }
 }
 
 void secondary_controller_set(TDriverCab &cab, command_packet const &packet) {
-    if (!acts_on_press_or_repeat(packet) || !finite_parameter(packet)) {
+    if (!pressed_or_repeated(packet) || !finite_parameter(packet)) {
         return;
     }
     auto &mover = *cab.controlling_mover();

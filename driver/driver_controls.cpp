@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "driver/auto_driver.h"
+#include "driver/handle_positions.h"
 #include "physics/brake.h"
 #include "physics/driver_handle.h"
 #include "physics/physics_types.h"
@@ -17,19 +18,6 @@ constexpr double no_ed_brake = 9.81; // MED_amax without an electro-dynamic brak
 constexpr int controller_step_limit = 64; // bounds every "repeat until no change"
 constexpr int fv4a_handle_kind = 2;
 constexpr int mhz_ep_handle_kind = 15;
-
-bool has_named_positions(TVehiclePhysics const &physics)
-{
-    if (physics.TrainHandle == nullptr) {
-        return false;
-    }
-    for (int index = 0; index <= handle_position::ep_full; ++index) {
-        if (physics.TrainHandle->PositionTable(index) != 0.0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 double named_position(TVehiclePhysics const &physics, int index)
 {

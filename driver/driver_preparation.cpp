@@ -4,6 +4,7 @@
 
 #include "cab/driver_cab.h"
 #include "driver/auto_driver.h"
+#include "driver/handle_positions.h"
 #include "physics/driver_handle.h"
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
@@ -30,19 +31,6 @@ bool engine_cold(TVehiclePhysics const &power)
     return below(power.WaterTemperature, power.WaterMinTemperature, extra) ||
            below(power.OilTemperature, power.OilMinTemperature, extra) ||
            below(power.WaterAuxTemperature, power.WaterAuxMinTemperature, extra);
-}
-
-bool handle_has_positions(TVehiclePhysics const &physics)
-{
-    if (physics.TrainHandle == nullptr) {
-        return false;
-    }
-    for (int index = 0; index <= handle_position::ep_full; ++index) {
-        if (physics.TrainHandle->PositionTable(index) != 0.0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool handle_at(TVehiclePhysics const &physics, int index)
@@ -193,7 +181,7 @@ void TAutoDriver::PrepareSwitches()
 void TAutoDriver::PrepareTrainBrake()
 {
     auto &mover = *Mover;
-    if (!handle_has_positions(mover)) {
+    if (!has_named_positions(mover)) {
         return;
     }
     if (handle_at(mover, handle_position::running)) {
@@ -218,7 +206,7 @@ bool TAutoDriver::EngineReadyToDrive() const
     if (ConsistHas([](TVehiclePhysics const &p) { return p.ConverterOverloadTripped || p.MotorOverloadTripped; })) {
         return false;
     }
-    bool const brake_released = !handle_has_positions(mover) || handle_at(mover, handle_position::running) ||
+    bool const brake_released = !has_named_positions(mover) || handle_at(mover, handle_position::running) ||
                                 handle_at(mover, handle_position::neutral);
     bool const has_compressor = power.CompressorSpeed > 0.0;
     return power.LineBreakerClosed && mover.ReverserPos != 0 &&

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "core/file_resolver.h"
 #include "core/settings.h"
 #include "fuzz/fuzz_environment.h"
+#include "fuzz/fuzz_reader.h"
 #include "fuzz/fuzz_vehicle.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/null_renderer.h"
@@ -80,26 +80,7 @@ void write_file(std::string const &path, std::string const &bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Reads the input front to back; missing bytes read as 0.
-class reader {
-public:
-    reader(std::uint8_t const *data, std::size_t size) : data_(data), size_(size) {}
-    bool done() const { return position_ >= size_; }
-    template <typename T> T raw() {
-        unsigned char bytes[sizeof(T)]{};
-        for (auto &b : bytes) {
-            b = position_ < size_ ? data_[position_++] : 0;
-        }
-        T value;
-        std::memcpy(&value, bytes, sizeof value);
-        return value;
-    }
-
-private:
-    std::uint8_t const *data_;
-    std::size_t size_;
-    std::size_t position_ = 0;
-};
+using fuzz_support::reader;
 
 command_packet read_packet(reader &input) {
     command_packet packet;

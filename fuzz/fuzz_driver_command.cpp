@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "application/application.h"
 #include "driver/auto_driver.h"
 #include "fuzz/fuzz_environment.h"
+#include "fuzz/fuzz_reader.h"
 #include "fuzz/fuzz_vehicle.h"
 #include "physics/physics_types.h"
 
@@ -27,36 +27,7 @@ constexpr std::array<std::string_view, 22> keywords{
     "Loose_shunt", "Jump_to_first_order", "Jump_to_order", "Warning_signal", "Radio_channel", "SetLights",
     "SetSignal", "MainCtrl", "PassengerStopPoint:"};
 
-// Reads the input front to back; missing bytes read as 0.
-class reader {
-public:
-    reader(std::uint8_t const *data, std::size_t size) : data_(data), size_(size) {}
-    bool done() const { return position_ >= size_; }
-    std::uint8_t byte() { return position_ < size_ ? data_[position_++] : 0; }
-    double raw_double()
-    {
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) {
-            bits |= static_cast<std::uint64_t>(byte()) << (8 * i);
-        }
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    std::string text(std::size_t length)
-    {
-        std::string result;
-        for (std::size_t i = 0; i < length && !done(); ++i) {
-            result.push_back(static_cast<char>(byte()));
-        }
-        return result;
-    }
-
-private:
-    std::uint8_t const *data_;
-    std::size_t size_;
-    std::size_t position_ = 0;
-};
+using fuzz_support::reader;
 
 void join(TDynamicObject &a, int end_a, TDynamicObject &b, int end_b)
 {

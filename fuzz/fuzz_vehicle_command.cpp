@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "fuzz/fuzz_environment.h"
+#include "fuzz/fuzz_reader.h"
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 
@@ -32,34 +32,7 @@ constexpr std::array<std::string_view, 53> command_names{
     "SetDamage", "Emergency_brake", "BrakeDelay", "Sandbox", "CabSignal", "Load=", "UnLoad=", "SpeedCntrl",
     "SpeedCtrlUnit.Parking", "SpringBrakeActivate"};
 
-// Reads the input front to back; missing bytes read as 0.
-class reader {
-public:
-    reader(std::uint8_t const *data, std::size_t size) : data_(data), size_(size) {}
-    bool done() const { return position_ >= size_; }
-    std::uint8_t byte() { return position_ < size_ ? data_[position_++] : 0; }
-    double raw_double() {
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) {
-            bits |= static_cast<std::uint64_t>(byte()) << (8 * i);
-        }
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    std::string text(std::size_t length) {
-        std::string result;
-        for (std::size_t i = 0; i < length && !done(); ++i) {
-            result.push_back(static_cast<char>(byte()));
-        }
-        return result;
-    }
-
-private:
-    std::uint8_t const *data_;
-    std::size_t size_;
-    std::size_t position_ = 0;
-};
+using fuzz_support::reader;
 
 void join(TVehiclePhysics &a, int end_a, TVehiclePhysics &b, int end_b, int bits) {
     a.Couplers[end_a].Partner = &b;

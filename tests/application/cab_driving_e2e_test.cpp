@@ -29,10 +29,7 @@ protected:
         driving_e2e_fixture::SetUp();
         setenv("ALSOFT_DRIVERS", "null", 1);
         std::ofstream(scratch.path() / "zq41.ini", std::ios::app)
-            << "\nlivetraction yes\nsoundenabled yes\ndeltaoverride 50\nfpslimit 0\n"
-               "gfx.shadowmap.enabled no\ngfx.envmap.enabled no\nanisotropicfiltering 1\n"
-               "gfx.postfx.motionblur.enabled no\ngfx.postfx.chromaticaberration.enabled no\n"
-               "gfx.bloom.layers 1\ngfx.smoke no\n";
+            << "\nlivetraction yes\nsoundenabled yes\ndeltaoverride 50\n" << test_support::light_render_lines;
         test_support::man_demo_locomotive(scratch.path());
     }
 

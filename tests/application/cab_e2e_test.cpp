@@ -44,10 +44,7 @@ protected:
         setenv("ALSOFT_DRIVERS", "null", 1);
         // fixed steps and the light render lines: nothing here looks at the picture
         std::ofstream(scratch.path() / "zq41.ini", std::ios::app)
-            << "\nsoundenabled yes\ndeltaoverride 50\nfpslimit 0\n"
-               "gfx.shadowmap.enabled no\ngfx.envmap.enabled no\nanisotropicfiltering 1\n"
-               "gfx.postfx.motionblur.enabled no\ngfx.postfx.chromaticaberration.enabled no\n"
-               "gfx.bloom.layers 1\ngfx.smoke no\n";
+            << "\nsoundenabled yes\ndeltaoverride 50\n" << test_support::light_render_lines;
         // The audio device keeps the names of the files an earlier start loaded, without their
         // data: each case loads a clip of its own.
         long_clip = std::string("cab_e2e/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";

@@ -50,9 +50,7 @@ TEST_F(driving_e2e_telemetry, the_standing_locomotive_is_sent_ten_times_a_second
     // the light render lines keep frames short on a busy machine; nothing here looks at the picture
     std::ofstream(scratch.path() / "zq41.ini", std::ios::app)
         << "\nmotiontelemetry udp 127.0.0.1 " << platform.port() << " 0.1 yes no no 1\n"
-        << "fpslimit 0\ngfx.shadowmap.enabled no\ngfx.envmap.enabled no\nanisotropicfiltering 1\n"
-           "gfx.postfx.motionblur.enabled no\ngfx.postfx.chromaticaberration.enabled no\n"
-           "gfx.bloom.layers 1\ngfx.smoke no\n";
+        << test_support::light_render_lines;
     start({"-s", "demo.scn", "-v", "demo_loco"});
     ASSERT_TRUE(run_until([] { return simulation::player_cab != nullptr; }, 60)) << log();
     drain(platform);

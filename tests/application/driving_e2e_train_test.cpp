@@ -83,10 +83,7 @@ protected:
         // the run takes thousands of frames of a fixed step: no frame-rate limit, and the light
         // render lines, since nothing here looks at the picture
         std::ofstream(scratch.path() / "zq41.ini", std::ios::app)
-            << "\nlivetraction yes\nsoundenabled yes\ndeltaoverride 50\nfpslimit 0\n"
-               "gfx.shadowmap.enabled no\ngfx.envmap.enabled no\nanisotropicfiltering 1\n"
-               "gfx.postfx.motionblur.enabled no\ngfx.postfx.chromaticaberration.enabled no\n"
-               "gfx.bloom.layers 1\ngfx.smoke no\n";
+            << "\nlivetraction yes\nsoundenabled yes\ndeltaoverride 50\n" << test_support::light_render_lines;
     }
 
     void start_demo()

@@ -8,6 +8,7 @@
 #include "application/application.h"
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
+#include "tests/driver/bare_driver.h"
 
 namespace {
 
@@ -19,28 +20,8 @@ struct started_simulation {
 };
 
 // A watching driver bound to a bare physics record, its consist checked.
-struct bound_driver {
-    TVehiclePhysics physics{0.0, "test", "test", 1};
-    TAutoDriver driver{false, nullptr, true};
-
-    bound_driver()
-    {
-        physics.Category = 1;
-        physics.Vmax = 120.0;
-        driver.Mover = &physics;
-        driver.TravelDirection = 1;
-    }
-    void move(double kmh)
-    {
-        physics.SpeedKmh = kmh;
-        physics.Velocity = kmh / 3.6;
-    }
-    void set_order(int order)
-    {
-        driver.orders[1] = order;
-        driver.order_index = 1;
-        driver.order_top = 2;
-    }
+struct bound_driver : driver_test::bare_driver {
+    bound_driver() : bare_driver(false, true) {}
     // A decision step leaves its braking distance, which is never 0.
     bool decided()
     {

@@ -8,32 +8,13 @@
 
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
+#include "tests/driver/bare_driver.h"
 
 namespace {
 
 // A driver bound to a bare physics record: only the fields a test sets.
-struct bound_driver {
-    TVehiclePhysics physics{0.0, "test", "test", 1};
-    TAutoDriver driver{true, nullptr, false};
-
-    explicit bound_driver(int category = 1)
-    {
-        physics.Category = category;
-        physics.Vmax = 120.0;
-        driver.Mover = &physics;
-        driver.TravelDirection = 1;
-    }
-    void move(double kmh)
-    {
-        physics.SpeedKmh = kmh;
-        physics.Velocity = kmh / 3.6;
-    }
-    void set_order(int order)
-    {
-        driver.orders[1] = order;
-        driver.order_index = 1;
-        driver.order_top = 2;
-    }
+struct bound_driver : driver_test::bare_driver {
+    explicit bound_driver(int category = 1) : bare_driver(true, false, category) {}
 };
 
 TEST(speed_control, smoothing_takes_a_fifth_of_a_new_wanted_acceleration)

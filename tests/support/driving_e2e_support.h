@@ -23,6 +23,13 @@
 
 namespace test_support {
 
+// Frames as short as they go: no frame limit and the light render lines, for runs that do not
+// look at the picture.
+inline constexpr char const *light_render_lines =
+    "fpslimit 0\ngfx.shadowmap.enabled no\ngfx.envmap.enabled no\nanisotropicfiltering 1\n"
+    "gfx.postfx.motionblur.enabled no\ngfx.postfx.chromaticaberration.enabled no\n"
+    "gfx.bloom.layers 1\ngfx.smoke no\n";
+
 // The profile lines of the test executable's fixtures ("fixtures/driving_profile.ini"), empty
 // when it has none.
 inline std::string default_profile_lines()
