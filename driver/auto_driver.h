@@ -301,7 +301,7 @@ public:
     // -- speed table
     void TableClear();
     bool TableAddNew();
-    // for driver-run: issue 19's upkeep; does nothing yet
+    // The table's upkeep between route scans; stand-in until the route scan: does nothing yet.
     void TableCheck(double scan_distance);
 
     int table_last = -1;            // index of the last record, -1 when empty
