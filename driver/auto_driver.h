@@ -469,6 +469,12 @@ public:
     bool quiet = false;         // plays no passenger announcements
     bool freight_train = false; // (for driver-core: set by the consist check for a G brake setting)
 
+    // ==== speed-table upkeep, route scan and decision walk (scan) ====
+
+    // ==== speed-table event records and stop points (stops) ====
+
+    // ==== controls, stepping and consist state still to complete (driver-rest) ====
+
 private:
     void advance_clocks(double dt);
     void decision_step(double r);
