@@ -2,15 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <locale>
-#include <sstream>
 #include <string>
 
 #include "core/parser.h"
 #include "core/parser_numbers.h"
 #include "core/settings.h"
 #include "fuzz/fuzz_environment.h"
+#include "tests/core/number_reference.h"
 
 namespace {
 
@@ -19,27 +17,18 @@ char const *const delimiter_sets[16] = {
     "\n\r\t ;,{}", "\n\r", "\n", "[]\n", "|", "|,", "{}", ":"};
 
 template <typename T>
-T extracted(std::string const &token) {
-    std::istringstream stream(token);
-    stream.imbue(std::locale::classic());
-    T value{};
-    stream >> value;
-    return value;
-}
-
-template <typename T>
 void check_same(T fast, T reference) {
-    if (std::memcmp(&fast, &reference, sizeof(T)) != 0) {
+    if (!test_support::same_bits(fast, reference)) {
         std::abort();
     }
 }
 
 // The fast conversions must give what stream extraction gives.
 void check_conversions(std::string const &token) {
-    check_same(token_to_int(token), extracted<int>(token));
-    check_same(token_to_uint(token), extracted<unsigned int>(token));
-    check_same(token_to_float(token), extracted<float>(token));
-    check_same(token_to_double(token), extracted<double>(token));
+    check_same(token_to_int(token), test_support::extracted<int>(token));
+    check_same(token_to_uint(token), test_support::extracted<unsigned int>(token));
+    check_same(token_to_float(token), test_support::extracted<float>(token));
+    check_same(token_to_double(token), test_support::extracted<double>(token));
 }
 
 void read_to_the_end(cParser &parser, bool to_lower, char const *delimiters) {
