@@ -1,6 +1,5 @@
 // One audio device update of N looping sounds in range on the null back-end, against a bare loop making
 // the OpenAL calls every source needs per frame.
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +16,7 @@
 
 #include "audio/openal_renderer.h"
 #include "audio/sound_source.h"
+#include "bench/bench_timing.h"
 #include "core/file_resolver.h"
 #include "core/settings.h"
 #include "vehicle/dynamic_object.h"
@@ -108,7 +108,7 @@ void bare_source_loop(benchmark::State &state)
     auto const defer = reinterpret_cast<LPALDEFERUPDATESSOFT>(alGetProcAddress("alDeferUpdatesSOFT"));
     auto const process = reinterpret_cast<LPALPROCESSUPDATESSOFT>(alGetProcAddress("alProcessUpdatesSOFT"));
     float step = 0.f;
-    auto const start = std::chrono::steady_clock::now();
+    auto const start = bench::clock::now();
     for (auto _ : state) {
         step += 0.01f;
         for (ALuint const name : names) {
@@ -124,7 +124,7 @@ void bare_source_loop(benchmark::State &state)
         defer();
     }
     bare_seconds[state.range(0)] =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
+        bench::seconds_per_iteration(start, state);
 }
 
 void device_update(benchmark::State &state)
@@ -135,13 +135,13 @@ void device_update(benchmark::State &state)
     }
     scene sounds(static_cast<int>(state.range(0)));
     int frame = 0;
-    auto const start = std::chrono::steady_clock::now();
+    auto const start = bench::clock::now();
     for (auto _ : state) {
         sounds.move(frame++);
         global_audio().update(0.02);
     }
     double const seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
+        bench::seconds_per_iteration(start, state);
     state.counters["ns_per_source"] = seconds * 1e9 / static_cast<double>(state.range(0));
     state.counters["sources"] = static_cast<double>(global_audio().sources().size());
     if (auto const bare = bare_seconds.find(state.range(0)); bare != bare_seconds.end() && bare->second > 0.0) {

@@ -1,5 +1,4 @@
 // The cab's screen state of the demo locomotive with 19 wagons, against copying a value set that holds the same keys and values.
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -7,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_timing.h"
 #include "cab/driver_cab.h"
 #include "core/file_resolver.h"
 #include "core/settings.h"
@@ -96,28 +96,26 @@ void export_state_baseline(benchmark::State &state) {
     if (world.cab->ExportState(source) == nullptr) {
         std::abort();
     }
-    auto const start = std::chrono::steady_clock::now();
+    auto const start = bench::clock::now();
     for (auto _ : state) {
         python_value_set copy(source);
         benchmark::DoNotOptimize(copy);
         benchmark::ClobberMemory();
     }
-    baseline_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                       static_cast<double>(state.iterations());
+    baseline_seconds = bench::seconds_per_iteration(start, state);
     state.counters["keys"] = static_cast<double>(source.floats.size() + source.ints.size() + source.bools.size() +
                                                  source.texts.size());
 }
 
 void export_state(benchmark::State &state) {
     auto &world = fixture();
-    auto const start = std::chrono::steady_clock::now();
+    auto const start = bench::clock::now();
     for (auto _ : state) {
         python_value_set values;
         benchmark::DoNotOptimize(world.cab->ExportState(values));
         benchmark::ClobberMemory();
     }
-    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                           static_cast<double>(state.iterations());
+    double const seconds = bench::seconds_per_iteration(start, state);
     if (baseline_seconds > 0.0) {
         state.counters["export_over_copy"] = seconds / baseline_seconds;
     }

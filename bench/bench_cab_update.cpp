@@ -1,6 +1,5 @@
 // The cab's per-frame update of a cab that defines every member gauge and keyword lamp, against a
 // bare loop that turns the same gauges' sub-models and writes the same lamps' visibility.
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_timing.h"
 #include "cab/driver_cab.h"
 #include "core/file_resolver.h"
 #include "core/settings.h"
@@ -218,7 +218,7 @@ void cab_update_baseline(benchmark::State &state)
     glm::vec3 const axis{0.f, 1.f, 0.f};
     float angle = 0.f;
     int visible = 0;
-    auto const start = std::chrono::steady_clock::now();
+    auto const start = bench::clock::now();
     for (auto _ : state) {
         angle += 0.5f;
         visible ^= 1;
@@ -230,8 +230,7 @@ void cab_update_baseline(benchmark::State &state)
         }
         benchmark::ClobberMemory();
     }
-    baseline_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                       static_cast<double>(state.iterations());
+    baseline_seconds = bench::seconds_per_iteration(start, state);
     state.counters["gauges"] = static_cast<double>(world.gauge_parts.size());
     state.counters["lamps"] = static_cast<double>(world.lamp_parts.size());
 }
@@ -239,13 +238,12 @@ void cab_update_baseline(benchmark::State &state)
 void cab_update(benchmark::State &state)
 {
     auto &world = fixture();
-    auto const start = std::chrono::steady_clock::now();
+    auto const start = bench::clock::now();
     for (auto _ : state) {
         world.cab->Update(frame);
         benchmark::ClobberMemory();
     }
-    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                           static_cast<double>(state.iterations());
+    double const seconds = bench::seconds_per_iteration(start, state);
     if (baseline_seconds > 0.0) {
         state.counters["update_over_baseline"] = seconds / baseline_seconds;
     }

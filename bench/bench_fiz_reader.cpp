@@ -1,7 +1,6 @@
 // Vehicle physics file reader against tokenising the same file into lines, on the demo
 // locomotive and on a file with every section and full tables.
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_timing.h"
 #include "core/file_resolver.h"
 #include "core/parser.h"
 #include "core/settings.h"
@@ -78,9 +78,9 @@ std::size_t tokenise_lines(std::string const &name) {
 
 template <typename Work>
 double seconds(Work &&work) {
-    auto const start = std::chrono::steady_clock::now();
+    auto const start = bench::clock::now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::seconds_since(start);
 }
 
 // Rows (a) tokenising, (b) a fresh vehicle, (c) a fresh vehicle reading the file, each timed by

@@ -1,6 +1,5 @@
 // Scenery loading against tokenizing the same generated files: tracks, triangle nodes and memory cells over nine files.
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -12,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_timing.h"
 #include "core/file_resolver.h"
 #include "core/parser.h"
 #include "core/settings.h"
@@ -106,9 +106,9 @@ void BM_tokenize_scenery(benchmark::State &state)
     std::size_t tokens = 0;
     double fastest = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
+        auto const start = bench::clock::now();
         tokens += tokenize_once();
-        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        fastest = std::min(fastest, bench::seconds_since(start));
     }
     tokenize_seconds = fastest;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * generated.bytes));
@@ -130,11 +130,11 @@ void BM_load_scenery(benchmark::State &state)
     }
     double fastest = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
+        auto const start = bench::clock::now();
         auto loading = controller.load_begin("bench.scn");
         while (controller.load_continue(loading)) {
         }
-        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        fastest = std::min(fastest, bench::seconds_since(start));
         state.PauseTiming();
         loading.reset();
         tear_down_world();

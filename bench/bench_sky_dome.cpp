@@ -1,12 +1,12 @@
 // Sky colours of the 770-vertex dome for a sun that moves every iteration, against a baseline that only
 // normalises each vertex and evaluates the three sky distributions once.
-#include <chrono>
 #include <cmath>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <glm/geometric.hpp>
 
+#include "bench/bench_timing.h"
 #include "simulation/sky_dome.h"
 
 namespace {
@@ -41,7 +41,7 @@ void distribution_baseline(benchmark::State &state)
     auto const &vertices = dome.vertices();
     std::vector<glm::vec3> values(vertices.size());
     int step = 0;
-    auto const start = std::chrono::steady_clock::now();
+    auto const start = bench::clock::now();
     for (auto _ : state) {
         glm::vec3 const sun = moving_sun(step++);
         for (std::size_t index = 0; index < vertices.size(); ++index) {
@@ -54,7 +54,7 @@ void distribution_baseline(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     distribution_seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
+        bench::seconds_per_iteration(start, state);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(vertices.size()));
 }
 
@@ -62,14 +62,14 @@ void sky_colours(benchmark::State &state)
 {
     sky_dome dome(54);
     int step = 0;
-    auto const start = std::chrono::steady_clock::now();
+    auto const start = bench::clock::now();
     for (auto _ : state) {
         dome.update(moving_sun(step++));
         benchmark::DoNotOptimize(dome.colours().data());
         benchmark::ClobberMemory();
     }
     double const seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
+        bench::seconds_per_iteration(start, state);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(dome.vertices().size()));
     if (distribution_seconds > 0.0) {
         state.counters["colours_over_distribution"] = seconds / distribution_seconds;

@@ -1,11 +1,11 @@
 // The particle registry's frame over 100 saturated smoke sources of 500 particles, against a bare position loop.
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_timing.h"
 #include "core/settings.h"
 #include "core/timer.h"
 #include "simulation/particle_registry.h"
@@ -50,7 +50,7 @@ void bare_position_loop(benchmark::State &state)
     auto &sources = simulation::particle_registry.sources();
     double fastest = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
+        auto const start = bench::clock::now();
         for (auto &source : sources) {
             for (auto &particle : source.particles) {
                 particle.position += frame * glm::dvec3(particle.velocity);
@@ -58,7 +58,7 @@ void bare_position_loop(benchmark::State &state)
             benchmark::DoNotOptimize(source.particles.data());
         }
         benchmark::ClobberMemory();
-        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        fastest = std::min(fastest, bench::seconds_since(start));
     }
     bare_seconds = fastest;
 }
@@ -69,9 +69,9 @@ void registry_update(benchmark::State &state)
     double fastest = std::numeric_limits<double>::infinity();
     std::size_t particles = 0;
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
+        auto const start = bench::clock::now();
         simulation::particle_registry.update();
-        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        fastest = std::min(fastest, bench::seconds_since(start));
         particles = 0;
         for (auto const &source : simulation::particle_registry.sources()) {
             particles += source.particles.size();
