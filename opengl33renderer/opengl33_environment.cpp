@@ -125,7 +125,7 @@ void opengl33_renderer::Render_Precipitation() {
     if (strength > 0.f) {
         float angle = strength * 5.f;
         if (!free_fly && vehicle != nullptr && vehicle->Physics) {
-            angle = static_cast<float>(std::abs(vehicle->Physics->Velocity) * 3.6 * 0.2);
+            angle = static_cast<float>(std::abs(vehicle->Physics->SpeedKmh) * 0.2);
         }
         angle = std::min(angle, 45.f);
         stacks.rotate(angle, wind.z / strength, 0.0, -wind.x / strength);

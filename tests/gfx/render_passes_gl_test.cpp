@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "application/application.h"
 #include "application/view_camera.h"
 #include "cab/driver_cab.h"
 #include "core/settings.h"
@@ -21,6 +22,7 @@
 #include "gl/debug_marker.h"
 #include "gl/framebuffer.h"
 #include "gl/ubo.h"
+#include "gl/vao.h"
 #include "gl_gfx_support.h"
 #include "opengl33renderer/opengl33_renderer.h"
 #include "scene/headlights.h"
@@ -39,6 +41,7 @@
 namespace {
 
 constexpr int side = 256;
+constexpr int modelview_stack = 0x1700; // GL_MODELVIEW
 
 // colour = param[0], no light and no fog: the expected pixels are the shapes' diffuse colours
 constexpr char const *flat_shader = "#include <common>\n#param (color, 0, 0, 4, diffuse)\n"
@@ -98,10 +101,11 @@ protected:
         tree.reset();
         gl_test::TearDown();
     }
-    void start() {
+    // On the harness's window, or on a window of the application's list (which extra windows share).
+    void start(GLFWwindow *main_window = nullptr) {
         global_renderer() = std::make_unique<opengl33_renderer>();
         renderer = static_cast<opengl33_renderer *>(global_renderer().get());
-        ASSERT_TRUE(renderer->Startup(window->get()));
+        ASSERT_TRUE(renderer->Startup(main_window != nullptr ? main_window : window->get()));
         flat = renderer->Lookup_Material("flat", true);
         ASSERT_NE(flat, 0);
         region = std::make_unique<scene::world_region>();
@@ -695,6 +699,160 @@ TEST_F(vehicle_drawing, the_cab_is_drawn_in_cab_view_and_its_lamp_adds_to_the_am
     EXPECT_NEAR(pixel.g, 0.19058824f, 1e-3f);
     EXPECT_NEAR(pixel.b, 0.15529411f, 1e-3f);
     vehicle.CabModel = nullptr;
+}
+
+// The rain leans into the relative wind (by the player's speed when aboard), rolls with the vehicle,
+// and turns by a yaw drawn from the cosmetic engine only in running rain.
+TEST_F(vehicle_drawing, precipitation_leans_into_the_wind_rolls_with_the_vehicle_and_turns_only_in_rain) {
+    auto &settings = global_settings();
+    auto &environment = global_environment();
+    settings.overcast = 1.5f;
+    auto cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(&vehicle);
+    vehicle.AxisFront = {1.0, 0.0, 0.0};
+    vehicle.AxleFront.Angles.x = 0.1; // roll, radians
+    vehicle.AxleRear.Angles.x = 0.3;
+    vehicle.Physics->SpeedKmh = 100.0;
+    vehicle.Physics->Velocity = 0.0; // the lean follows the shown speed
+    glm::vec3 const lean_axis{0.f, 0.f, -1.f}; // (v.z, 0, -v.x) of the wind (1, 0, 0)
+    glm::vec3 const roll_axis{1.f, 0.f, 0.f};
+    float const roll = glm::degrees(0.2f);
+    struct row {
+        char const *what;
+        char const *weather;
+        bool aboard;
+        bool paused;
+        glm::vec3 wind;
+        float lean;      // degrees about lean_axis
+        float rolled;    // degrees about roll_axis
+        bool yaw_drawn;
+    };
+    row const rows[] = {
+        {"free fly: 5 x the wind", "snow:", false, false, {2.f, 0.f, 0.f}, 5.f, 0.f, false},
+        {"strong wind, free fly: capped", "snow:", false, false, {20.f, 0.f, 0.f}, 45.f, 0.f, false},
+        {"aboard: 0.2 x 100 km/h, then the roll", "snow:", true, false, {2.f, 0.f, 0.f}, 20.f, roll, false},
+        {"aboard without wind: the roll only", "snow:", true, false, {0.f, 0.f, 0.f}, 0.f, roll, false},
+        {"rain: a new yaw", "rain:", true, false, {2.f, 0.f, 0.f}, 20.f, roll, true},
+        {"rain while paused: no yaw", "rain:", true, true, {2.f, 0.f, 0.f}, 20.f, roll, false},
+    };
+    for (auto const &[what, weather, aboard, paused, wind, lean, rolled, yaw_drawn] : rows) {
+        SCOPED_TRACE(what);
+        settings.weather = weather;
+        settings.pause_flags = paused ? 1 : 0;
+        simulation::player_cab = aboard ? cab.get() : nullptr;
+        free_fly = !aboard;
+        environment.wind.vector = wind;
+        environment.precipitation.movement_offset = glm::dvec3(0.0);
+        prepare(rendermode::color);
+        auto const base = gfx::global_transform_stacks().top(modelview_stack);
+        auto const simulation_before = settings.simulation_random_engine;
+        auto cosmetic_copy = settings.cosmetic_random_engine;
+        // advanced by the one draw the frame may take
+        float const yaw = yaw_drawn ? static_cast<float>(static_cast<double>(cosmetic_copy()) / 4294967295.0 * 360.0)
+                                    : 0.f;
+        renderer->Render_Precipitation();
+        auto expected = glm::mat4(1.f);
+        if (lean != 0.f) {
+            expected = glm::rotate(expected, glm::radians(lean), lean_axis);
+        }
+        if (rolled != 0.f) {
+            expected = glm::rotate(expected, glm::radians(rolled), roll_axis);
+        }
+        expected = glm::rotate(expected, glm::radians(yaw), glm::vec3(0.f, 1.f, 0.f));
+        auto const turned = glm::inverse(base) * renderer->model_ubs.modelview;
+        for (int column = 0; column < 4; ++column) {
+            for (int element = 0; element < 4; ++element) {
+                EXPECT_NEAR(turned[column][element], expected[column][element], 1e-4f) << column << ", " << element;
+            }
+        }
+        EXPECT_EQ(settings.simulation_random_engine, simulation_before) << "the world's draws stay in step";
+        EXPECT_EQ(settings.cosmetic_random_engine, cosmetic_copy) << "one cosmetic draw in running rain";
+        EXPECT_EQ(gfx::global_transform_stacks().top(modelview_stack), base) << "popped";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    settings.pause_flags = 0;
+    environment.wind.vector = glm::vec3(0.f);
+    simulation::player_cab = nullptr;
+}
+
+// Extra windows share the objects of the application's first window: here the renderer's main one.
+class extra_viewport_passes : public render_passes {
+protected:
+    void SetUp() override {
+        render_passes::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        // the settings reader turns arrays off when it meets an extra viewport
+        gl::vao::use_vao = false;
+        main_window = global_application().get_window(-1, false, side, side, nullptr, true, true);
+        ASSERT_NE(main_window, nullptr) << test_support::glfw_failure("the application's main window");
+        glfwMakeContextCurrent(main_window);
+    }
+    void TearDown() override {
+        if (renderer != nullptr) {
+            global_renderer().reset();
+            renderer = nullptr;
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "after destruction";
+        }
+        simulation::region = nullptr; // the fixture owns it, not the shut-down
+        // destroys the application's windows and ends GLFW
+        global_application().shut_down();
+        gl::vao::use_vao = saved_use_vao;
+        render_passes::TearDown();
+    }
+    static extraviewport_config side_window(std::string name) {
+        extraviewport_config config;
+        config.name = std::move(name);
+        config.width = 128;
+        config.height = 96;
+        config.draw_range = 1.f;
+        config.screen = {-1.f, -1.f, -2.f, 1.f, -1.f, -2.f, -1.f, 1.f, -2.f, 0.f, 0.f, 0.f};
+        return config;
+    }
+
+    GLFWwindow *main_window = nullptr;
+    bool const saved_use_vao = gl::vao::use_vao;
+};
+
+TEST_F(extra_viewport_passes, each_extra_window_gets_one_colour_pass_and_only_the_main_one_shadows_and_reflections) {
+    auto &settings = global_settings();
+    settings.gfx_shadowmap_enabled = true;
+    settings.gfx_envmap_enabled = true;
+    global_environment().sun.apparent_elevation = 30.0;
+    settings.daylight.direction = glm::normalize(glm::vec3(0.3f, -1.f, 0.2f));
+    ASSERT_NO_FATAL_FAILURE(start(main_window));
+    add_shape(quad({0.0, 0.0, -10.0}, 5.f, {1.f, 1.f, 1.f, 1.f}, flat, false));
+    ASSERT_TRUE(renderer->Register_Viewport(side_window("left")));
+    ASSERT_TRUE(renderer->Register_Viewport(side_window("right")));
+    ASSERT_EQ(renderer->viewports.size(), 3U);
+    markers.clear();
+    ASSERT_TRUE(renderer->Render_Frame());
+
+    // the markers of each viewport's colour pass, in viewport order
+    std::vector<std::vector<std::string>> passes;
+    for (auto const &marker : markers) {
+        if (marker == "rendermode::color") {
+            passes.emplace_back();
+        }
+        if (!passes.empty()) {
+            passes.back().push_back(marker);
+        }
+    }
+    ASSERT_EQ(passes.size(), 3U) << "one colour pass per viewport";
+    auto const has = [](std::vector<std::string> const &pass, char const *name) {
+        return std::count(pass.begin(), pass.end(), name);
+    };
+    EXPECT_EQ(has(passes[0], "rendermode::shadows"), 1);
+    EXPECT_EQ(has(passes[0], "rendermode::reflections"), 6) << "the first map";
+    for (std::size_t extra = 1; extra < 3; ++extra) {
+        SCOPED_TRACE(extra);
+        EXPECT_EQ(has(passes[extra], "rendermode::shadows"), 0);
+        EXPECT_EQ(has(passes[extra], "rendermode::reflections"), 0);
+        EXPECT_EQ(has(passes[extra], "render opaque region"), 1) << "the scene is drawn";
+    }
+    EXPECT_EQ(glfwGetCurrentContext(), main_window);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace
