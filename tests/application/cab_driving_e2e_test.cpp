@@ -14,7 +14,6 @@
 #include "physics/driver_handle.h"
 #include "physics/vehicle_physics.h"
 #include "simulation/vehicle_registry.h"
-#include "tests/support/demo_crew.h"
 #include "tests/support/driving_e2e_support.h"
 #include "vehicle/dynamic_object.h"
 
@@ -30,7 +29,6 @@ protected:
         setenv("ALSOFT_DRIVERS", "null", 1);
         std::ofstream(scratch.path() / "zq41.ini", std::ios::app)
             << "\nlivetraction yes\nsoundenabled yes\ndeltaoverride 50\n" << test_support::light_render_lines;
-        test_support::man_demo_locomotive(scratch.path());
     }
 
     // The demo with the locomotive as the player's train, until its cab is the player's.

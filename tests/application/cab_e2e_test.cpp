@@ -24,7 +24,6 @@
 #include "simulation/radio_message.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/vehicle_registry.h"
-#include "tests/support/demo_crew.h"
 #include "tests/support/driving_e2e_support.h"
 #include "tests/support/tiny_wav.h"
 #include "vehicle/dynamic_object.h"
@@ -49,7 +48,6 @@ protected:
         // data: each case loads a clip of its own.
         long_clip = std::string("cab_e2e/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
         test_support::write_tiny_wav(scratch.path() / "sounds" / long_clip, long_clip_frames);
-        test_support::man_demo_locomotive(scratch.path());
     }
 
     // Starts the demo with the locomotive as the player's train, then frames until its cab is the

@@ -19,7 +19,6 @@
 #include "scene/segment.h"
 #include "scene/track.h"
 #include "simulation/vehicle_registry.h"
-#include "tests/support/demo_crew.h"
 #include "tests/support/driving_e2e_support.h"
 #include "vehicle/dynamic_object.h"
 
@@ -123,7 +122,6 @@ TEST_F(driving_e2e_render, the_demo_world_draws_picks_its_track_and_refreshes_re
 
 TEST_F(driving_e2e_render, a_pick_at_the_master_controller_in_the_cab_resolves_to_it)
 {
-    test_support::man_demo_locomotive(scratch.path()); // seated in the front cab
     start({"-s", "demo.scn", "-v", "demo_loco"});
     ASSERT_TRUE(run_until([] { return simulation::player_cab != nullptr; }, 60)) << log();
     ASSERT_TRUE(frames(5));

@@ -27,6 +27,7 @@
 #include "simulation/vehicle_registry.h"
 #include "tests/support/driving_e2e_support.h"
 #include "tests/support/copydata_recorder.h"
+#include "tests/support/demo_crew.h"
 #include "vehicle/anim_model.h"
 #include "vehicle/anim_pantograph.h"
 #include "vehicle/dynamic_object.h"
@@ -84,6 +85,8 @@ protected:
         // render lines, since nothing here looks at the picture
         std::ofstream(scratch.path() / "zq41.ini", std::ios::app)
             << "\nlivetraction yes\nsoundenabled yes\ndeltaoverride 50\n" << test_support::light_render_lines;
+        // the cases work the train's physics themselves
+        test_support::unman_demo_locomotive(scratch.path());
     }
 
     void start_demo()
