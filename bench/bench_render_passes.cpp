@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <glad/gl.h>
-#include <glm/trigonometric.hpp>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -86,9 +85,12 @@ struct demo_scene {
         }
         global_environment().init();
         global_environment().update();
-        // preset 0: on the station track, looking along it
-        settings.camera.position = {-4.0, 2.25, 310.0};
-        settings.camera.yaw = glm::radians(180.0);
+        // preset 2, which frames the train, the station tracks and the sky
+        settings.camera.position = settings.free_camera_positions[2];
+        auto const &angles = settings.free_camera_angles[2];
+        settings.camera.pitch = angles.x;
+        settings.camera.yaw = angles.y;
+        settings.camera.roll = angles.z;
         simulation::is_ready = true;
         // one warm-up frame uploads everything
         renderer->Render_Frame();
