@@ -5,7 +5,8 @@
 #param (color, 0, 0, 4, diffuse)
 
 void main() {
-    float alpha = param[0].a * alpha_mult;
+    // the sub-model's opacity alone: colours read from text models carry alpha 1/255, no coverage
+    float alpha = alpha_mult;
     if (alpha_rejected(alpha)) {
         discard;
     }

@@ -120,10 +120,14 @@ TEST_F(lit_look, opaque_and_translucent_passes_split_the_alpha_range) {
     // the material has no opacity of its own: 0.5 in the opaque pass, nothing dropped in the translucent one
     for (auto const &[translucent, alpha, drawn] :
          {row{false, 0.25f, false}, row{false, 0.75f, true}, row{true, 0.25f, true}, row{true, 0.75f, true}}) {
-        submodel.diffuse.a = alpha;
+        submodel.opacity = alpha;
         auto const pixel = draw(translucent);
         EXPECT_EQ(pixel.r > 0.f, drawn) << translucent << " " << alpha; // the target has no alpha
     }
+    // an untextured part of a text model: its diffuse alpha is 1/255, its opacity 100 %
+    submodel.opacity = 1.f;
+    submodel.diffuse.a = 1.f / 255.f;
+    EXPECT_GT(draw(false).r, 0.f) << "the diffuse alpha is no coverage";
 }
 
 } // namespace
