@@ -1,4 +1,4 @@
-// cab_feedback_hooks: the output bits of a feedback console that lit cab lamps and the buzzer drive, and its gauges.
+// cab_feedback_hooks: the feedback console's output bits, driven by lit cab lamps and the buzzer, and its gauges.
 #pragma once
 
 #include <cstdint>

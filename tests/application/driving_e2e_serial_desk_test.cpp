@@ -170,6 +170,10 @@ TEST_F(driving_e2e_serial_desk, the_desk_mirrors_the_cab_and_its_switch_and_leve
     EXPECT_EQ(received("mastercontrollerset"), status.packets_received);
     EXPECT_EQ(received("trainbrakeset"), status.packets_received);
 
+    // a packet sent again to the silent desk may still be on its way
+    for (int tries = 0; tries < 200 && desk.leftover() != 0; ++tries) {
+        ::usleep(10000);
+    }
     auto const packets = desk.packets();
     ASSERT_FALSE(packets.empty());
     // the switch put the battery on, and the desk's battery lamp shows it
@@ -190,13 +194,12 @@ TEST_F(driving_e2e_serial_desk, the_desk_mirrors_the_cab_and_its_switch_and_leve
     app_test::reset_global_application();
     std::vector<std::uint8_t> dark(uart_link::sent_size, 0);
     std::fill(dark.begin(), dark.begin() + 4, 0xEF);
-    for (int tries = 0; tries < 200 && desk.packets().size() == packets.size(); ++tries) {
+    for (int tries = 0; tries < 200 && (desk.packets().back() != dark || desk.leftover() != 0); ++tries) {
         ::usleep(10000);
     }
     desk.stop();
-    auto const after = desk.packets();
-    ASSERT_GT(after.size(), packets.size());
-    EXPECT_EQ(after.back(), dark);
+    EXPECT_EQ(desk.packets().back(), dark);
+    EXPECT_EQ(desk.leftover(), 0u);
 }
 
 } // namespace
