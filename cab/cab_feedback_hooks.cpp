@@ -20,3 +20,10 @@ void cab_feedback_bits_reset(std::uint32_t mask)
         hook(mask);
     }
 }
+
+void cab_feedback_analog_output(int row, double value)
+{
+    if (auto const hook = registered_cab_feedback_hooks().analog_output; hook != nullptr) {
+        hook(row, value);
+    }
+}

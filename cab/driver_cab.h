@@ -120,6 +120,8 @@ public:
     void UpdateScreens(double dt);
     // The lamps and values a hardware desk mirrors; every field is written.
     cab_hardware_state &GetHardwareState(cab_hardware_state &state) const;
+    // In feedback mode 4 the console's seven gauges show the player's cab.
+    void UpdateFeedbackGauges() const;
     // instrument state, written by the update and read by bound gauges, screens and the desk
     float shown_speed = 0.f;   // km/h
     float wobbled_speed = 0.f; // km/h, with the meter's wobble

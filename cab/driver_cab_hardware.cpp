@@ -1,10 +1,12 @@
-// TDriverCab::GetHardwareState and the desk's two indicators: the record a serial cab desk mirrors.
+// TDriverCab::GetHardwareState, the desk's two indicators and the console's gauges: what the hardware links mirror.
 #include "cab/driver_cab.h"
 
 #include <algorithm>
 #include <cstdint>
 
+#include "cab/cab_feedback_hooks.h"
 #include "cab/cab_hardware_state.h"
+#include "core/settings.h"
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
@@ -107,4 +109,18 @@ cab_hardware_state &TDriverCab::GetHardwareState(cab_hardware_state &state) cons
     state.spare = 0;
     state.lamp_mainpipelock = 0; // no vehicle flag holds a main-pipe lock
     return state;
+}
+
+void TDriverCab::UpdateFeedbackGauges() const {
+    if (global_settings().feedbackmode != 4) {
+        return;
+    }
+    cab_hardware_state state;
+    GetHardwareState(state);
+    double const rows[] = {state.main_reservoir_pressure, state.brake_pipe_pressure, state.brake_cylinder_pressure,
+                           state.high_voltage,            state.current_2,           state.current_1,
+                           state.speed};
+    for (int row = 0; row < 7; ++row) {
+        cab_feedback_analog_output(row, rows[row]);
+    }
 }

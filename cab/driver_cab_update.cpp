@@ -165,6 +165,9 @@ bool TDriverCab::Update(double dt) {
     follow_cab_end(*this);
     step_master_controller(*this, *controlling, dt);
     UpdateInstruments(dt);
+    if (simulation::player_cab == this) {
+        UpdateFeedbackGauges();
+    }
     if (simulation::player_cab == this && !free_fly) {
         UpdateScreens(dt);
     }

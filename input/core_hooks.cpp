@@ -9,7 +9,8 @@
 
 void register_input_core_hooks() {
     registered_settings_hooks().feedback_mode = &PoKeys::SetMode;
-    registered_cab_feedback_hooks() = {.bits_set = &PoKeys::BitsSet, .bits_reset = &PoKeys::BitsReset};
+    registered_cab_feedback_hooks() = {
+        .bits_set = &PoKeys::BitsSet, .bits_reset = &PoKeys::BitsReset, .analog_output = &CalibrateOutDebugInfo};
     registered_external_report_hooks() = {
         .send_name = [](std::string const &name, int type) { copydata_send_name(name, type); },
         .send_event = [](std::string const &event_name, std::string const &vehicle_name) {

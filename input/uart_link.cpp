@@ -60,6 +60,12 @@ double lever(std::uint8_t low, std::uint8_t high, float min, float max)
     return ((low | (high << 8)) - static_cast<double>(min)) / span;
 }
 
+uart_link::port_source &ports_in_use()
+{
+    static uart_link::port_source source;
+    return source;
+}
+
 TVehiclePhysics *player_physics()
 {
     auto *const vehicle = simulation::player_vehicle();
@@ -74,7 +80,15 @@ uart_link_status &global_uart_status()
     return status;
 }
 
-uart_link::uart_link() : uart_link(global_settings().uart, make_libserialport_provider(), steady_now) {}
+uart_link::uart_link()
+    : uart_link(global_settings().uart, ports_in_use() ? ports_in_use()() : make_libserialport_provider(), steady_now)
+{
+}
+
+void uart_link::use_ports(port_source source)
+{
+    ports_in_use() = std::move(source);
+}
 
 uart_link::uart_link(uart_config const &config, std::unique_ptr<serial_port_provider> ports, clock_function now)
     : config_(config), ports_(std::move(ports)), now_(std::move(now))

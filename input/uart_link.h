@@ -43,6 +43,7 @@ struct uart_input_binding {
 class uart_link {
 public:
     using clock_function = std::function<std::int64_t()>; // monotonic nanoseconds
+    using port_source = std::function<std::unique_ptr<serial_port_provider>()>;
 
     static constexpr std::size_t sent_size = 52;
     static constexpr std::size_t received_size = 20;
@@ -50,8 +51,10 @@ public:
                                                              "19200",  "38400",  "57600",  "74880",   "115200",
                                                              "230400", "250000", "500000", "1000000", "2000000"};
 
-    // From the settings' "uart" entries, on the system's serial ports.
+    // From the settings' "uart" entries, on the ports of use_ports (the system's by default).
     uart_link();
+    // The ports a link from the settings opens; an empty source gives back the system's.
+    static void use_ports(port_source source);
     uart_link(uart_config const &config, std::unique_ptr<serial_port_provider> ports, clock_function now);
     // Sends the desk an all-dark packet before the port closes.
     ~uart_link();

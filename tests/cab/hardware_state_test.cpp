@@ -5,11 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cab/cab_feedback_hooks.h"
 #include "cab/cab_hardware_state.h"
 #include "cab/driver_cab.h"
+#include "core/settings.h"
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
@@ -211,6 +215,41 @@ TEST_F(hardware_state, values_and_meters) {
     cab.next_current = true;
     cab.GetHardwareState(state);
     EXPECT_FLOAT_EQ(state.current_1, 200.f);
+}
+
+std::vector<std::pair<int, double>> gauge_outputs;
+
+TEST_F(hardware_state, feedback_mode_4_drives_the_seven_console_gauges_from_the_player_cab) {
+    auto *loco = vehicle("loco", "cabloco", 500.0, "1");
+    powered_cab const p{loco, person_cab(loco)};
+    auto &mover = p.mover();
+    mover.CompressorTankPressure = 8.5;
+    mover.BrakePipePressure = 5.0;
+    mover.BrakeCylinderPressure = 3.5;
+    auto const hooks = registered_cab_feedback_hooks();
+    auto const settings = global_settings();
+    registered_cab_feedback_hooks().analog_output = [](int row, double value) { gauge_outputs.emplace_back(row, value); };
+    gauge_outputs.clear();
+
+    global_settings().feedbackmode = 3;
+    p.cab->UpdateFeedbackGauges();
+    EXPECT_TRUE(gauge_outputs.empty()) << "only the board of mode 4 has gauges";
+
+    global_settings().feedbackmode = 4;
+    simulation::player_cab = p.cab.get();
+    p.cab->Update(0.0);
+    simulation::player_cab = nullptr;
+    auto const state = p.read();
+    std::vector<std::pair<int, double>> const expected{
+        {0, 8.5}, {1, 5.0}, {2, 3.5}, {3, state.high_voltage}, {4, state.current_2}, {5, state.current_1},
+        {6, state.speed}};
+    EXPECT_EQ(gauge_outputs, expected);
+    gauge_outputs.clear();
+    p.cab->Update(0.0);
+    EXPECT_TRUE(gauge_outputs.empty()) << "a cab that is not the player's shows nothing";
+
+    registered_cab_feedback_hooks() = hooks;
+    global_settings() = settings;
 }
 
 } // namespace

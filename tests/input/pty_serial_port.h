@@ -127,6 +127,9 @@ public:
         }
         return bytes;
     }
+    // The desk's end, for a desk that runs on a thread of its own.
+    int desk_descriptor() const { return master_; }
+
     std::vector<std::string> names{"ptydesk"};
     bool refuse = false;
     int opens = 0;

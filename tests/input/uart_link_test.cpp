@@ -246,6 +246,27 @@ TEST_F(uart, a_reply_posts_the_changed_pins_and_every_lever)
     EXPECT_TRUE(posted_of("radioenable").empty());
 }
 
+TEST_F(uart, equal_brake_tune_values_send_the_brake_zero)
+{
+    config_.tune[0] = config_.tune[1] = 100.f;
+    config_.tune[2] = config_.tune[3] = 7.f;
+    start();
+    step();
+    step();
+    desk_.received(uart_link::sent_size);
+    desk_.send(reply({0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0x10, 0}));
+    step();
+    int levers = 0;
+    for (auto const &packet : take_posted()) {
+        if (packet.command == find_command_id("trainbrakeset") ||
+            packet.command == find_command_id("independentbrakeset")) {
+            EXPECT_EQ(packet.param1, 0.0);
+            ++levers;
+        }
+    }
+    EXPECT_EQ(levers, 2);
+}
+
 TEST_F(uart, a_bad_start_resynchronises_and_a_silent_desk_is_asked_again)
 {
     config_.debug = true;
@@ -254,8 +275,15 @@ TEST_F(uart, a_bad_start_resynchronises_and_a_silent_desk_is_asked_again)
     step();
     EXPECT_EQ(desk_.received(uart_link::sent_size).size(), uart_link::sent_size);
 
-    // garbage, then a packet's sync bytes and its 16 data bytes: skipped
+    // a good reply, logged byte by byte
     test_support::log_capture log;
+    desk_.send(reply({0xA5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3C}));
+    step();
+    EXPECT_EQ(log.count("uart: sync ok"), 1u);
+    EXPECT_EQ(log.count("uart: rx: A5 00 00 00 00 00 00 00 00 00 00 00 00 00 00 3C "), 1u);
+    EXPECT_EQ(desk_.received(uart_link::sent_size).size(), uart_link::sent_size);
+
+    // garbage, then a packet's sync bytes and its 16 data bytes: skipped
     std::vector<std::uint8_t> stream(20, 0x11);
     auto const good = reply({0x01});
     stream.insert(stream.end(), good.begin(), good.end());
@@ -309,13 +337,32 @@ TEST_F(uart, ports_that_do_not_open_are_retried_once_a_second_and_reported_once)
     EXPECT_EQ(log.count("uart: connected to 'ptydesk'"), 2u);
 }
 
-TEST(uart_libserialport, a_missing_device_is_not_found)
+TEST(uart_libserialport, a_missing_device_is_not_found_and_reported_once)
 {
     auto ports = make_libserialport_provider();
     auto failure = serial_open_failure::none;
     EXPECT_EQ(ports->open("/dev/nonexistent", 9600, failure), nullptr);
     EXPECT_EQ(failure, serial_open_failure::not_found);
     EXPECT_TRUE(ports->list().has_value());
+
+    global_uart_status() = uart_link_status{};
+    uart_config config;
+    config.enable = true;
+    config.port = "/dev/nonexistent";
+    config.baud = 9600;
+    config.updatetime = 0.05f;
+    std::int64_t now = 0;
+    test_support::log_capture log;
+    {
+        uart_link link(config, make_libserialport_provider(), [&now] { return now; });
+        for (int i = 0; i < 30; ++i) {
+            now += second_ns / 10;
+            link.exchange();
+        }
+    }
+    EXPECT_EQ(log.count("uart: cannot find specified port '/dev/nonexistent'"), 1u);
+    EXPECT_FALSE(global_uart_status().connected);
+    global_uart_status() = uart_link_status{};
 }
 
 } // namespace
