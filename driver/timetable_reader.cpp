@@ -7,6 +7,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <locale.h>
 #include <string_view>
 
@@ -31,6 +32,13 @@ double read_double(std::string const &text)
 {
     double const value = strtod_l(text.c_str(), nullptr, c_locale());
     return std::isfinite(value) ? value : 0.0;
+}
+
+// As read_double, for a float field: beyond the float range reads as 0 too.
+float read_float(std::string const &text)
+{
+    double const value = read_double(text);
+    return std::abs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : 0.f;
 }
 
 // atoi in the C locale, saturated to int.
@@ -137,11 +145,11 @@ void read_time(std::string const &token, int previous_hour, int &hour, float &mi
     auto const dot = token.find('.');
     if (dot == std::string::npos) {
         hour = previous_hour;
-        minute = static_cast<float>(read_double(token));
+        minute = read_float(token);
         return;
     }
     hour = read_int(token.substr(0, dot));
-    minute = static_cast<float>(read_double(token.substr(dot + 1)));
+    minute = read_float(token.substr(dot + 1));
 }
 
 // "R" and a number of at most 10; an item whose number cannot be read gives none.
@@ -285,7 +293,7 @@ private:
                 return false;
             }
             if (!holds(input_.token, "|")) {
-                running_speed_ = read_double(input_.token);
+                running_speed_ = read_float(input_.token);
             }
         }
         return input_.until_holding("|");
@@ -309,7 +317,7 @@ private:
             return false;
         }
         if (input_.token != "]") {
-            stop.closing_value = static_cast<float>(read_double(input_.token));
+            stop.closing_value = read_float(input_.token);
         }
         return true;
     }
@@ -320,7 +328,7 @@ private:
             return false;
         }
         if (!holds(input_.token, "|")) {
-            stop.km_position = static_cast<float>(read_double(input_.token));
+            stop.km_position = read_float(input_.token);
             if (!input_.next()) {
                 return false;
             }

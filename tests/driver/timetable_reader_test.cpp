@@ -262,7 +262,7 @@ TEST_F(timetable_reader, numbers_that_are_not_finite_read_as_0_and_bad_platform_
     ASSERT_EQ(timetable.stop_count, 3);
     EXPECT_DOUBLE_EQ(timetable.braking_mass_ratio, 0.0);
     EXPECT_DOUBLE_EQ(timetable.engine_load, 0.0);
-    // "1e400.nan" reads its hour as atoi does: 1; "99999999999.5" saturates
+    // "1e400.nan" reads its hour as atoi does: 1; "99999999999.5" saturates; 1e300 is beyond a float
     expect_rows(timetable, {{1, "aa", 0.f, 1, 0, 0.f, 1, 0.f, false, -1},
                             {2, "bb", 0.f, 1, 12, 0.f, 12, 0.f, false, -1},
                             {3, "cc", 0.f, 1, INT_MAX, 5.f, INT_MAX, 5.f, false, 3}});
