@@ -486,6 +486,10 @@ public:
 
     double stop_distance = 10000.0; // m to the nearest record below the wanted velocity
 
+    // The upkeep's pass over the records before the last; true when a switch change re-traced.
+    bool refresh_records();
+    void retrace_from_switch(int index);
+
     // ==== speed-table event records and stop points (stops) ====
 
     // The walk's handler of one event record; true: the walk skips it.
