@@ -301,8 +301,6 @@ public:
     // -- speed table
     void TableClear();
     bool TableAddNew();
-    // The table's upkeep between route scans; stand-in until the route scan: does nothing yet.
-    void TableCheck(double scan_distance);
 
     int table_last = -1;            // index of the last record, -1 when empty
     int traced_direction = 0;       // 0: no table
@@ -386,8 +384,6 @@ public:
     bool ReverserToNeutral();
     // Steps the reverser away and back so a person's cab matches the vehicle.
     bool SyncReverser();
-    // Stand-in for the route scan: no records, so 0 and the outputs unchanged.
-    int TableScan(double &velocity, double &distance, double &next_velocity, double &acceleration);
 
     // clocks of the update loop, s
     double stop_wait_clock = 0.0;   // counts up towards departure; negative while a stop lasts
@@ -471,7 +467,32 @@ public:
 
     // ==== speed-table upkeep, route scan and decision walk (scan) ====
 
+    // The table's upkeep of every decision step: moves the records, notices switches, extends.
+    void TableCheck(double scan_distance);
+    void TableGarbage();
+    // One bubble pass: the table stays nearly sorted and the signal indices stay valid.
+    void TableSort();
+    // True when the event may be added: no active record of it, or that lies > 100 m before distance.
+    bool TableNotFound(basic_event const *event, double distance) const;
+    // The debug text of record index; empty past the end.
+    std::string SpeedTableEntryText(std::int64_t index) const;
+    // Fresh trace or extension of the table up to scan_distance m ahead.
+    void TableTraceRoute(double scan_distance, TDynamicObject *leading);
+    // The event's place along the route on a track entered at start_distance in direction.
+    double EventDistance(TTrack const &track, basic_event const &event, int direction,
+                         double start_distance) const;
+    // The decision walk; returns the stop-point state word (0, 1, 2, 5 or 12).
+    int TableScan(double &velocity, double &distance, double &next_velocity, double &acceleration);
+
+    double stop_distance = 10000.0; // m to the nearest record below the wanted velocity
+
     // ==== speed-table event records and stop points (stops) ====
+
+    // The walk's handler of one event record; true: the walk skips it.
+    bool TableUpdate(double &velocity, int &state, TSpeedRecord &record, double &stop_distance,
+                     std::int64_t index);
+    // The walk's handler of one stop-point record, before anything else; true: skip.
+    bool TableUpdateStopPoint(int &state, TSpeedRecord &record, double stop_distance);
 
     // ==== controls, stepping and consist state still to complete (driver-rest) ====
 

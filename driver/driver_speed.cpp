@@ -32,11 +32,6 @@ double min_limit(double a, double b)
 
 } // namespace
 
-int TAutoDriver::TableScan(double &, double &, double &, double &)
-{
-    return 0; // the route scan fills nothing yet: no records
-}
-
 void TAutoDriver::SetOrderDistances()
 {
     int const n = vehicle_count;
