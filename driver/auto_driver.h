@@ -498,6 +498,22 @@ public:
     // The walk's handler of one stop-point record, before anything else; true: skip.
     bool TableUpdateStopPoint(int &state, TSpeedRecord &record, double stop_distance);
 
+    double passed_signal_velocity = -1.0;  // km/h of the last signal passed for this order; -1 none
+    double next_signal_velocity = -1.0;    // km/h shown by the nearest signal ahead
+    double section_velocity = -1.0;        // km/h in force from a passed "SectionVelocity"; -1 none
+    double road_velocity = -1.0;           // km/h in force from a passed "RoadVelocity"; -1 none
+    basic_event *stop_and_proceed_event = nullptr; // the stopping-distance signal the train halted at
+    double stop_and_proceed_velocity = -1.0;
+    basic_event *stop_event = nullptr;     // (for scan) the first event the walk stops at
+    bool at_stop_point = false;            // (for scan) standing at the current stop point's position
+    bool stop_point_matched = false;       // a point of the timetable's next station was met
+    std::string next_station_name;         // the timetable's next station, refreshed on each advance
+    std::string last_stopped_station;
+    int door_side_code = 0;                // bits 1 and 2: the sides to open at this stop
+    int stop_orientation = 1;              // the vehicle's orientation when the stop was made
+    bool arrival_announcement_pending = false;
+    std::uint8_t departure_override = 0;   // 1 leaves without waiting for the departure time; no setter
+
     // ==== controls, stepping and consist state still to complete (driver-rest) ====
 
 private:
