@@ -206,7 +206,10 @@ bool TAutoDriver::trace_fresh_start(trace_state &trace, TDynamicObject *leading)
     }
     double const length = piece_length(trace.track, trace.route);
     double const along = std::clamp(cursor.Distance, 0.0, length);
-    trace.start = -(trace.direction > 0 ? along : length - along);
+    // the leading end stands ahead of its axle by the overhang
+    double const overhang =
+        leading->Physics != nullptr ? std::max(0.0, 0.5 * (leading->Physics->L - leading->AxleDistance)) : 0.0;
+    trace.start = -(trace.direction > 0 ? along : length - along) - overhang;
     return true;
 }
 
