@@ -489,6 +489,30 @@ public:
     // The upkeep's pass over the records before the last; true when a switch change re-traced.
     bool refresh_records();
     void retrace_from_switch(int index);
+    // Where a trace step stands: the piece, its sense, the distance of its entry end, a cross route.
+    struct trace_state {
+        TTrack *track = nullptr;
+        int direction = 1;
+        double start = 0.0;
+        int route = 0;
+    };
+    bool trace_extension_start(trace_state &trace);
+    bool trace_fresh_start(trace_state &trace, TDynamicObject *leading);
+    void read_track_events(trace_state const &trace, double &reach, int order);
+    void add_track_record(trace_state &trace);
+    // To the next piece; false at the end of the line, which it marks.
+    bool trace_step(trace_state &trace);
+    void mark_route_end(trace_state const &trace);
+    // The best record so far of one walk.
+    struct walk_choice {
+        double acceleration;
+        double velocity;
+        double distance;
+        double comfortable;
+    };
+    // True when the record wins the choice.
+    bool weigh_record(TSpeedRecord const &record, double e, double &velocity, walk_choice &choice);
+    double required_acceleration(double e, double v, double d, double comfortable) const;
 
     // ==== speed-table event records and stop points (stops) ====
 

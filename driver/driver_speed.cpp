@@ -179,9 +179,6 @@ void TAutoDriver::walk_speed_table(double range)
             signal_velocity = -1.0;
         }
     }
-    if (code == 0) {
-        return; // nothing recorded: the outputs stay as they are
-    }
     wanted_velocity = velocity;
     next_velocity_distance = distance;
     next_velocity = next;
