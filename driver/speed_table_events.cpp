@@ -518,6 +518,8 @@ bool TAutoDriver::depart_from_stop(int &state, TSpeedRecord &record, double p)
     if (!timetable.IsPtStop() && departure_override != 1) {
         double const minute = scenario_clock::minute + 0.0167 * scenario_clock::second;
         if (!timetable.IsTimeToDepart(scenario_clock::hour, minute)) {
+            // the hint holds while the walk finds the train waiting
+            waiting_for_departure = true;
             SetHint(hint_wait_departure_time);
             if (!timetable.IsTimeToDepart(scenario_clock::hour, minute + 0.1)) {
                 return false;

@@ -88,8 +88,9 @@ TEST_F(speed_table_events, passed_first_and_stop_signal_is_logged_and_forgotten)
     d->first_signal_index = 0;
     d->stop_signal_index = 0;
     r.Distance = -1.0;
+    std::string const description = r.Description();
     update(r);
-    EXPECT_EQ(log.count("Speed table update for " + d->VehicleName() + ", passed semaphor " + r.Description()), 2u);
+    EXPECT_EQ(log.count("Speed table update for " + d->VehicleName() + ", passed semaphor " + description), 2u);
     EXPECT_EQ(d->first_signal_index, -1);
     EXPECT_EQ(d->stop_signal_index, -1);
 
@@ -120,8 +121,12 @@ TEST_F(speed_table_events, passed_emergency_brake_stops_by_radio_and_is_emptied)
 
 TEST_F(speed_table_events, cab_signal_is_sent_between_its_magnet_and_one_metre_on)
 {
-    loco->Physics->SafetySystem.MagnetLocation = 4.0;
+    auto &safety = loco->Physics->SafetySystem;
+    safety.MagnetLocation = 4.0;
+    safety.CabSignal = true;
+    safety.Powered = true;
     auto &magnet = event("shp", cm_cab_signal, 1.0, 2.0);
+    magnet.text = "CabSignal";
     struct row {
         double distance;
         bool ai;
@@ -136,14 +141,14 @@ TEST_F(speed_table_events, cab_signal_is_sent_between_its_magnet_and_one_metre_o
         SCOPED_TRACE(c.distance);
         d->AIControlled = c.ai;
         d->Mover->SpeedKmh = c.speed;
-        d->Mover->PendingCommand.clear();
-        d->Mover->SafetySystem.MagnetPassed = false;
+        safety.Alarm = false;
+        safety.MagnetPassed = false;
         TSpeedRecord r = record(magnet, 10.0);
         r.Distance = c.distance;
         EXPECT_TRUE(update(r).skip);
-        EXPECT_EQ(d->Mover->PendingCommand == "CabSignal", c.sent);
+        EXPECT_EQ(safety.Alarm, c.sent) << "the cab signal's command reached the vehicle";
         EXPECT_EQ(empty(r), c.emptied);
-        EXPECT_EQ(d->Mover->SafetySystem.MagnetPassed, c.magnet_passed);
+        EXPECT_EQ(safety.MagnetPassed, c.magnet_passed);
     }
 }
 
