@@ -354,11 +354,13 @@ int TAutoDriver::TableScan(double &velocity, double &distance, double &next, dou
         if ((record.Flags & speed_flag::active) == 0) {
             continue;
         }
+        if ((record.Flags & speed_flag::event) != 0 && (record.Flags & speed_flag::passenger_stop) != 0 &&
+            TableUpdateStopPoint(state, record, stop_distance)) {
+            continue;
+        }
+        // read after the stop-point handler, which sets the stop's velocity
         double e = record.Velocity;
         if ((record.Flags & speed_flag::event) != 0) {
-            if ((record.Flags & speed_flag::passenger_stop) != 0 && TableUpdateStopPoint(state, record, stop_distance)) {
-                continue;
-            }
             if (TableUpdate(e, state, record, stop_distance, static_cast<std::int64_t>(i))) {
                 continue;
             }
