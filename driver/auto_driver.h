@@ -538,6 +538,28 @@ public:
     bool arrival_announcement_pending = false;
     std::uint8_t departure_override = 0;   // 1 leaves without waiting for the departure time; no setter
 
+private:
+    // The parts of the two handlers.
+    void passed_cab_signal(TSpeedRecord &record);
+    void outside_station_record(double &velocity, TSpeedRecord const &record);
+    bool signal_record(double &velocity, TSpeedRecord &record, double &stop_distance);
+    bool passed_section_record(TSpeedRecord &record);
+    bool record_result(double &velocity, int &state, TSpeedRecord &record);
+    void other_stop_point(TSpeedRecord &record);
+    bool pass_stop_point(TSpeedRecord &record);
+    bool stop_row_point(int &state, TSpeedRecord &record, double stop_distance);
+    bool stand_at_stop_point(int &state, TSpeedRecord &record, double p, double q);
+    void arrive_at_station(double q);
+    bool depart_from_stop(int &state, TSpeedRecord &record, double p);
+    void end_of_route(TSpeedRecord &record);
+    void reopen_doors();
+    // NextStop, the starting stop index with it, and the driver's copy of the next name.
+    void advance_timetable();
+    void drop_passed_stop(TSpeedRecord const &record);
+    double distance_counter() const; // km
+
+public:
+
     // ==== controls, stepping and consist state still to complete (driver-rest) ====
 
 private:
