@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/logs.h"
 #include "core/number_text.h"
-#include "core/settings.h"
 #include "driver/speed_table_log.h"
 #include "events/basic_event.h"
 #include "physics/vehicle_physics.h"
@@ -45,15 +43,6 @@ double clamp_scan_distance(double distance)
 }
 
 } // namespace
-
-bool speed_table_log_enabled() { return (global_settings().debuglog & 8) != 0; }
-
-void speed_table_log(std::string const &text)
-{
-    if (speed_table_log_enabled()) {
-        write_log_str(text, log_types::generic);
-    }
-}
 
 std::string TSpeedRecord::Description() const
 {
