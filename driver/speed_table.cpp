@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/logs.h"
 #include "core/number_text.h"
-#include "core/settings.h"
 #include "driver/speed_table_log.h"
 #include "events/basic_event.h"
 #include "physics/vehicle_physics.h"
@@ -45,15 +43,6 @@ double clamp_scan_distance(double distance)
 }
 
 } // namespace
-
-bool speed_table_log_enabled() { return (global_settings().debuglog & 8) != 0; }
-
-void speed_table_log(std::string const &text)
-{
-    if (speed_table_log_enabled()) {
-        write_log_str(text, log_types::generic);
-    }
-}
 
 std::string TSpeedRecord::Description() const
 {
@@ -132,9 +121,10 @@ bool TAutoDriver::refresh_records()
             } else if ((record.Flags & passed_plain_mask) == speed_flag::passed && record.Velocity < 0.0) {
                 record.Flags = 0;
             }
-        } else if ((record.Flags & speed_flag::event) != 0 && record.Event != nullptr) {
+        } else if (road && (record.Flags & speed_flag::event) != 0 && record.Event != nullptr &&
+                   record.Distance < road_passing_margin) {
             double const threshold = record.Event->type() == "putvalues" ? 0.0 : -consist_length;
-            if (road && record.Distance < threshold && record.Distance < road_passing_margin) {
+            if (record.Distance < threshold) {
                 record.Flags &= ~speed_flag::active;
             }
         }
@@ -169,8 +159,8 @@ void TAutoDriver::TableGarbage()
     if (dead == 0) {
         return;
     }
-    std::vector<TSpeedRecord> kept;
-    kept.reserve(SpeedTable.size() - dead);
+    // compacted in place: the table keeps its storage from step to step
+    std::size_t kept = 0;
     std::int64_t first = -1;
     std::int64_t stop = -1;
     for (std::size_t i = 0; i <= last; ++i) {
@@ -178,12 +168,15 @@ void TAutoDriver::TableGarbage()
             continue;
         }
         auto const index = static_cast<std::int64_t>(i);
-        auto const moved_to = static_cast<std::int64_t>(kept.size());
+        auto const moved_to = static_cast<std::int64_t>(kept);
         first = first_signal_index == index ? moved_to : first;
         stop = stop_signal_index == index ? moved_to : stop;
-        kept.push_back(SpeedTable[i]);
+        if (kept != i) {
+            SpeedTable[kept] = SpeedTable[i];
+        }
+        ++kept;
     }
-    SpeedTable = std::move(kept);
+    SpeedTable.resize(kept);
     first_signal_index = first;
     stop_signal_index = stop;
     table_last = static_cast<int>(SpeedTable.size()) - 1;
