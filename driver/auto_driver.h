@@ -210,8 +210,7 @@ public:
     double DistanceValue = 0.0;      // m; the cab's distance-counter sound plays when its trigger passes it
     std::array<bool, 2> DoorPermitRequests{}; // left, right: the driver asks the cab for a door permit
     bool ConverterOverload = false;  // the "i-conv_ovld:" lamp shows it
-    // The consist bytes "compressor on" and "converter on", as a cab's toggles read them: the own
-    // vehicle's switches.
+    // The consist bytes "compressor on" and "converter on", as a cab's toggles read them.
     bool CompressorOn() const;
     bool ConverterOn() const;
     // what the driver knows of the road ahead, for cab screens (km/h, m). Stand-in: 0.
