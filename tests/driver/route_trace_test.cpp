@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
+#include "events/event_registry.h"
 #include "events/memcell.h"
 #include "route_scan_support.h"
+#include "scene/segment.h"
 #include "scene/track.h"
 #include "simulation/registries.h"
 
@@ -138,6 +140,22 @@ TEST_F(route_trace, cross_routes_come_from_the_simulation_engine)
         }
         EXPECT_EQ(seen.size(), c.exits.size()) << c.cross << ": every turn occurs";
     }
+}
+
+TEST_F(route_trace, event_distance_follows_the_curve_from_the_entry_end)
+{
+    auto &d = place({{"loco", "core_loco"}}, "a1", 50.0);
+    auto const &curve = *track("q1");
+    double const length = curve.Segment->Length;
+    ASSERT_NEAR(length, 157.08, 0.2);
+    auto const *third = simulation::event_registry.find_event("q1:third");
+    auto const *beyond = simulation::event_registry.find_event("q1:beyond");
+    ASSERT_NE(third, nullptr);
+    ASSERT_NE(beyond, nullptr);
+    EXPECT_NEAR(d.EventDistance(curve, *third, 1, 100.0), 100.0 + 52.36, 0.5);
+    EXPECT_NEAR(d.EventDistance(curve, *third, -1, 0.0), length - 52.36, 0.5);
+    EXPECT_NEAR(d.EventDistance(curve, *beyond, 1, 0.0), length, 1e-9) << "clamped to the piece";
+    EXPECT_NEAR(d.EventDistance(curve, *beyond, -1, -10.0), -10.0, 1e-9);
 }
 
 } // namespace
