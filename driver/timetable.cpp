@@ -92,3 +92,13 @@ sound_source TTimetable::NextStopAnnouncement() const
     }
     return sound_source{2, 50.f};
 }
+
+void TTimetable::FillSectionSpeeds(int, double) {}
+bool TTimetable::UpdateStation(std::uint16_t, std::uint16_t, std::uint16_t, std::string const &) { return false; }
+bool TTimetable::MatchPassengerStopPoint(std::string) { return false; }
+bool TTimetable::IsPtStop() const { return false; }
+bool TTimetable::IsMarkedStop() const { return false; }
+bool TTimetable::IsTimeToDepart(double, double) const { return true; }
+double TTimetable::DepartureMargin() const { return 0.0; }
+void TTimetable::LoadAnnouncements() {}
+void TTimetable::ExportValues(python_value_set &) const {}
