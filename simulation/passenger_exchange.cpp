@@ -16,7 +16,6 @@ namespace simulation {
 
 namespace {
 
-constexpr std::size_t max_vehicles = 300; // a walk bound in case the couplings are inconsistent
 constexpr int destroyed_bit = 0x80;
 constexpr double share_per_stop = 0.15; // of the capacity, at a short stop
 
@@ -53,7 +52,7 @@ std::vector<TDynamicObject *> consist_from(TDynamicObject &given)
     for (int const start : {given.Direction, given.Direction ^ 1}) {
         int end = start;
         TDynamicObject const *at = &given;
-        while (vehicles.size() < max_vehicles) {
+        while (vehicles.size() < static_cast<std::size_t>(TDynamicObject::max_consist_walk)) {
             auto *next = at->Neighbour(end);
             if (next == nullptr || seen(next)) {
                 break;

@@ -61,7 +61,7 @@ protected:
         a.Physics->Neighbours[a_end] = {&b, b_end, 0.f};
         b.Physics->Neighbours[b_end] = {&a, a_end, 0.f};
     }
-    // In travel order, all placed as they lead: each one's end 0 to the next one's end 1.
+    // In order along the train, none turned: each one's end 0 to the next one's end 1.
     static void chain(std::vector<TDynamicObject *> const &vehicles)
     {
         for (std::size_t i = 1; i < vehicles.size(); ++i) {
@@ -200,7 +200,8 @@ TEST_F(passenger_exchange_test, any_vehicle_of_the_consist_reaches_every_coach)
 
 TEST_F(passenger_exchange_test, turned_coaches_and_rings_visit_each_vehicle_once)
 {
-    // the middle coach's leading end faces the rear: a walk through each one's front turns back there
+    // the middle coach's leading end faces the coach behind it: a walk through each one's leading end
+    // turns back there
     auto &loco = vehicle("loco", 0.f, "");
     auto &turned = coach("turned", 10.f);
     auto &rear = coach("rear", 20.f);
