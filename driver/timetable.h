@@ -82,5 +82,10 @@ public:
     int load_error = 0;
 
 private:
+    // The row at the current stop index; null past the end.
+    TTimetableStop const *current() const;
+    void check_first_stop();
+    void shift_times(int correction);
+
     std::string scenery_directory_;
 };
