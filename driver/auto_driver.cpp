@@ -269,10 +269,10 @@ std::string TAutoDriver::TimetableText() const
 
 bool TAutoDriver::CompressorOn() const
 {
-    return Mover != nullptr && Mover->CompressorAllow;
+    return compressor_on;
 }
 
 bool TAutoDriver::ConverterOn() const
 {
-    return Mover != nullptr && Mover->ConverterAllow;
+    return converter_on;
 }

@@ -1,5 +1,4 @@
-// Fuzz target of the timetable reader: the first byte is the start-time correction, the rest a timetable file;
-// every progress query then runs over the rows.
+// Fuzz target of the timetable reader: a start-time correction byte and a timetable file, then every progress query.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -92,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const *data, std::size_t size
     check_export(timetable);
     walk(timetable);
     for (int row = 1; row <= timetable.stop_count; ++row) {
-        (void)timetable.MatchPassengerStopPoint("PassengerStopPoint:" + timetable.rows[static_cast<std::size_t>(row)].station_name);
-        (void)timetable.MatchPassengerStopPoint(timetable.rows[static_cast<std::size_t>(row)].station_name);
+        auto const station = timetable.rows[static_cast<std::size_t>(row)].station_name;
+        (void)timetable.MatchPassengerStopPoint("PassengerStopPoint:" + station);
+        (void)timetable.MatchPassengerStopPoint(station);
     }
     check_export(timetable);
     return 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cab/driver_cab.h"
+#include "driver/auto_driver.h"
 #include "physics/brake_est.h"
 #include "physics/physics_types.h"
 #include "physics/pneumatics.h"
@@ -51,7 +52,7 @@ TEST_F(screen_state, fixture_unit_gives_the_golden_key_list_in_order) {
     auto const cars = compressor_unit();
     auto cab = person_cab(cars.head);
     auto const keys = golden_keys();
-    ASSERT_EQ(keys.size(), 701u);
+    ASSERT_EQ(keys.size(), 712u);
     expect_keys(exported(*cab), keys);
 }
 
@@ -62,13 +63,36 @@ TEST_F(screen_state, without_a_driver_the_driver_keys_are_left_out_and_the_world
     std::erase_if(keys, [](auto const &key) {
         static std::vector<std::string> const driver_keys{
             "velocity_desired", "velroad", "vellimitlast", "velsignallast", "velsignalnext", "velnext",
-            "actualproximitydist", "train_atpassengerstop", "train_length"};
+            "actualproximitydist", "trainnumber", "traincategory", "trainname", "train_brakingmassratio",
+            "train_enginetype", "train_engineload", "train_stationfrom", "train_stationto", "train_stationindex",
+            "train_stationcount", "train_stationstart", "train_atpassengerstop", "train_length"};
         return std::find(driver_keys.begin(), driver_keys.end(), key.second) != driver_keys.end();
     });
     ASSERT_EQ(keys.size(), 692u);
     auto const values = exported(*cab);
     expect_keys(values, keys);
     EXPECT_EQ(value_of(values.ints, "radio_channel"), 1);
+}
+
+TEST_F(screen_state, driver_keys_show_the_drivers_speed_state) {
+    auto const cars = compressor_unit();
+    auto cab = person_cab(cars.head);
+    auto &driver = *cars.head->Driver;
+    driver.wanted_velocity = 40.0;
+    driver.next_velocity = 20.0;
+    driver.next_velocity_distance = 350.0;
+    driver.signal_velocity = 60.0;
+    driver.last_signal_velocities = {30.0, -1.0};
+    driver.last_traced_limit = 80.0;
+    driver.consist_length = 120.0;
+    driver.Flags |= driver_flag::departure_pending;
+    auto const values = exported(*cab);
+    for (auto const &[key, expected] : std::vector<std::pair<char const *, double>>{
+             {"velocity_desired", 40.0}, {"velnext", 20.0}, {"actualproximitydist", 350.0}, {"velsignalnext", 60.0},
+             {"velsignallast", 30.0}, {"vellimitlast", 80.0}, {"train_length", 120.0}}) {
+        EXPECT_FLOAT_EQ(static_cast<float>(value_of(values.floats, key).value_or(-99.0)), static_cast<float>(expected)) << key;
+    }
+    EXPECT_EQ(value_of(values.bools, "train_atpassengerstop"), true);
 }
 
 TEST_F(screen_state, numbered_groups_follow_the_train) {

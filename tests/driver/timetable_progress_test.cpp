@@ -1,4 +1,4 @@
-// Timetable progress: station updates, stop-point matching, stop and departure queries, announcements and exported values.
+// Timetable progress: station updates, stop-point matching, stop and departure queries, announcements, exports.
 #include <string>
 #include <vector>
 

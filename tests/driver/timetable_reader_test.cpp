@@ -1,4 +1,4 @@
-// The timetable file reader over small fixture files: header, rows, times, section speeds, platforms, errors and the time shift.
+// The timetable file reader over small fixture files: header, rows, times, speeds, platforms, errors, time shift.
 #include <climits>
 #include <string>
 
@@ -215,7 +215,8 @@ TEST_F(timetable_reader, files_cut_short_keep_what_was_read)
              cut_case{"no rule", "Preamble only\n", true, 0, 0, "", "tt_case"},
              cut_case{"header cut short", cut_after("Seria |"), true, 0, 0, "sta - stb", "4711"},
              cut_case{"relation missing", cut_after("\n[ |"), false, -5, 0, "", "4711"},
-             cut_case{"first row without its bracket", four.substr(0, four.find('\n', four.find("[___")) + 1), false, -4, 1, "sta - stb", "4711"},
+             cut_case{"first row without its bracket", four.substr(0, four.find('\n', four.find("[___")) + 1), false,
+                      -4, 1, "sta - stb", "4711"},
              cut_case{"second row cut inside", cut_after("lp Nowa"), true, 0, 2, "sta - stb", "4711"},
          }) {
         SCOPED_TRACE(c.what);
