@@ -1,4 +1,4 @@
-// simulation::exchange_passengers: the passengers leaving and boarding a train at its timetable stop.
+// The passenger exchange at a timetable stop: how many leave and board each passenger vehicle of the consist.
 #pragma once
 
 class TDynamicObject;
@@ -6,8 +6,9 @@ class TTimetable;
 
 namespace simulation {
 
-// Queues the exchanges on the consist from first and returns the longest one's seconds.
-// Stand-in until the passenger exchange: queues nothing and returns 0.
+// Queues the exchange on every passenger vehicle of the consist the vehicle belongs to, at the
+// timetable's current stop, through the door sides (bits 1 and 2). The seconds the longest queued
+// exchange takes; 0 when none is queued or there is no vehicle.
 float exchange_passengers(TDynamicObject *first, TTimetable const &timetable, int door_side);
 
 } // namespace simulation
