@@ -8,7 +8,10 @@
 #include "application/application.h"
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
+#include "core/settings.h"
 #include "tests/driver/bare_driver.h"
+#include "tests/driver/driver_fixture.h"
+#include "vehicle/dynamic_object.h"
 
 namespace {
 
@@ -153,6 +156,72 @@ TEST(driver_update, switching_ai_off_on_a_released_vehicle)
     // with force the consist is checked again (an empty one ends checked)
     driver.SetAIControl(false, true);
     EXPECT_NE(driver.Flags & driver_flag::primary, 0);
+}
+
+TEST(driver_update, compartment_lights_follow_the_daylight_with_a_band)
+{
+    struct row {
+        bool lit;
+        float daylight;
+        int hint; // -1: none
+    };
+    float const saved = global_settings().light_level;
+    for (auto const &[lit, daylight, hint] : std::vector<row>{
+             {false, 0.3f, 75}, {false, 0.37f, -1}, {true, 0.37f, -1}, {true, 0.5f, 76}, {true, 0.3f, -1}}) {
+        bound_driver bound;
+        bound.driver.PowerMover = &bound.physics;
+        bound.physics.CompartmentLightsStart = 1; // switched from the cab
+        bound.physics.CompartmentLightsOn = lit;
+        global_settings().light_level = daylight;
+        bound.driver.light_factor_mean = 1.0;
+        bound.driver.UpdateCompartmentLights();
+        EXPECT_EQ(bound.driver.HasHint(75), hint == 75) << lit << " " << daylight;
+        EXPECT_EQ(bound.driver.HasHint(76), hint == 76) << lit << " " << daylight;
+    }
+    global_settings().light_level = saved;
+}
+
+// A diesel railcar standing on a level line, driven by its own driver.
+class consist_sample : public driver_test::driver_fixture {
+protected:
+    consist_sample()
+    {
+        lay_line({"a:500"});
+        railcar = vehicle("railcar", "control_diesel", "a", 300.0, "headdriver");
+        driver_of(railcar).BindVehicles();
+    }
+    TDynamicObject *railcar = nullptr;
+};
+
+TEST_F(consist_sample, an_open_line_breaker_anywhere_in_the_consist_drops_engine_ready)
+{
+    auto &driver = driver_of(railcar);
+    driver.CheckConsist(0);
+    driver.engine_ready = true;
+    railcar->Physics->LineBreakerClosed = false;
+    driver.SampleConsist();
+    EXPECT_TRUE(driver.main_switch_off);
+    EXPECT_FALSE(driver.engine_ready);
+    // the bytes start afresh each sample: a closed breaker keeps readiness
+    railcar->Physics->LineBreakerClosed = true;
+    driver.engine_ready = true;
+    driver.SampleConsist();
+    EXPECT_FALSE(driver.main_switch_off);
+    EXPECT_TRUE(driver.engine_ready);
+}
+
+TEST_F(consist_sample, a_standing_diesel_holds_its_train_only_above_idle)
+{
+    auto &driver = driver_of(railcar);
+    driver.CheckConsist(0);
+    auto &physics = *railcar->Physics;
+    ASSERT_GT(physics.nmin, 0.0);
+    physics.EngineSpeed = 0.5 * physics.nmin; // still starting
+    EXPECT_FALSE(driver.DieselEnginesAboveIdle());
+    physics.EngineSpeed = physics.nmin;
+    EXPECT_TRUE(driver.DieselEnginesAboveIdle());
+    physics.EngineSpeed = 0.0; // a stopped engine is not asked
+    EXPECT_TRUE(driver.DieselEnginesAboveIdle());
 }
 
 } // namespace
