@@ -1,6 +1,7 @@
 // The update loop: its gates and clocks, the braking distance and scan range, the consist sample's
 // table lookup, and switching automatic driving on and off.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "physics/vehicle_physics.h"
 #include "core/settings.h"
 #include "tests/driver/bare_driver.h"
+#include "tests/driver/control_fixture.h"
 #include "tests/driver/driver_fixture.h"
 #include "vehicle/dynamic_object.h"
 
@@ -222,6 +224,34 @@ TEST_F(consist_sample, a_standing_diesel_holds_its_train_only_above_idle)
     EXPECT_TRUE(driver.DieselEnginesAboveIdle());
     physics.EngineSpeed = 0.0; // a stopped engine is not asked
     EXPECT_TRUE(driver.DieselEnginesAboveIdle());
+}
+
+using door_closing = control_test::control_fixture;
+
+TEST_F(door_closing, open_doors_close_once_moving_or_when_a_person_applies_power)
+{
+    struct row {
+        bool ai;
+        double speed;
+        int controller;
+        bool closes;
+    };
+    for (auto const &[ai, speed, controller, closes] : std::vector<row>{
+             {false, 0.0, 1, true}, {false, 0.0, 0, false}, {true, 0.0, 1, false}, {true, 5.0, 0, true}}) {
+        auto *loco = vehicle("loco" + std::to_string(ai) + std::to_string(controller) + std::to_string(int(speed)));
+        auto &driver = driver_of(loco);
+        auto &physics = *loco->Physics;
+        driver.AIControlled = ai;
+        driver.FirstVehicle = loco;
+        physics.Doors[0].IsOpen = true;
+        driver.doors_open[0] = true;
+        physics.MainCtrlPos = controller;
+        physics.SpeedKmh = speed;
+        driver.door_timer = 0.0;
+        driver.CloseDoorsWhenMoving();
+        // a closing restarts the door timer at -2 s or less
+        EXPECT_EQ(driver.door_timer <= -2.0, closes) << ai << " " << speed << " " << controller;
+    }
 }
 
 } // namespace
