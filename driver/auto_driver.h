@@ -483,10 +483,12 @@ public:
     void SetAutomaticBrakeHandle();
     void FollowCruiseControl();
     void SendUniversalBrakeKeys();
-    // StepControls' steps.
+    // The releaser and pipe refill of the control step, by the wanted acceleration.
     void StepBrakeReleaser(double wanted);
+    // A manual diesel gearbox: up past the gear's upper speed, down below its lower one.
     void ShiftDieselGear();
-    // SampleConsist step 7: a standing diesel consist counts as released only above idle.
+    // Whether every standing diesel engine of the consist runs above 0.8 of its idle speed (a
+    // consist without diesels: true); a standing train on a grade counts as released only then.
     bool DieselEnginesAboveIdle() const;
     // The longest load exchange left in the consist; sets exchange_without_doors.
     double ConsistExchangeTime();
