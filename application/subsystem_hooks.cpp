@@ -6,6 +6,7 @@
 #include "input/core_hooks.h"
 #include "simulation/core_hooks.h"
 #include "ui/audio_hooks.h"
+#include "ui/scene_hooks.h"
 #include "ui/vehicle_hooks.h"
 
 void register_subsystem_hooks() {
@@ -15,4 +16,5 @@ void register_subsystem_hooks() {
     gl::register_core_hooks();
     register_ui_audio_hooks();
     register_ui_vehicle_hooks();
+    register_ui_scene_hooks();
 }

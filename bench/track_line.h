@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,34 +74,43 @@ public:
 
 inline std::string const body_head = "1 1.435 0.15 25 20 0 flat unvis ";
 
-// 100 m straights alternating with R 500 curves that turn left and right in turn, so the line stays straight overall.
+// Straights alternating with curves that turn left and right in turn, so the line stays straight
+// overall; extra(index) adds properties to a piece's node text.
+inline void lay_line(network &net, int pieces, double straight, double radius, double angle,
+                     std::function<std::string(int, glm::dvec3 const &, glm::dvec3 const &)> const &extra = {})
+{
+    glm::dvec3 point(0.0, 0.0, -100000.0);
+    double heading = 0.0; // dx/ds = sin, dz/ds = cos
+    double const control = 4.0 / 3.0 * std::tan(angle / 4.0) * radius;
+    for (int index = 0; index < pieces; ++index) {
+        glm::dvec3 const along(std::sin(heading), 0.0, std::cos(heading));
+        std::string const name = "l" + std::to_string(index);
+        glm::dvec3 end;
+        std::string path;
+        if (index % 2 == 0) {
+            end = point + straight * along;
+            path = path_text(point, {}, {}, end, 0.0);
+        } else {
+            double const turn = (index / 2) % 2 == 0 ? 1.0 : -1.0;
+            double const k = turn / radius;
+            double const next_heading = heading + turn * angle;
+            end = glm::dvec3(point.x + (std::cos(heading) - std::cos(next_heading)) / k, 0.0,
+                             point.z + (std::sin(next_heading) - std::sin(heading)) / k);
+            glm::dvec3 const next_along(std::sin(next_heading), 0.0, std::cos(next_heading));
+            path = path_text(point, control * along, -control * next_along, end, radius);
+            heading = next_heading;
+        }
+        net.add(name, "normal " + body_head + path + (extra ? extra(index, point, end) : std::string()));
+        point = end;
+    }
+}
+
+// 100 m straights alternating with R 500 curves.
 inline network &long_line()
 {
     static network *instance = [] {
         auto *net = new network;
-        glm::dvec3 point(0.0, 0.0, -100000.0);
-        double heading = 0.0; // dx/ds = sin, dz/ds = cos
-        double const control = 4.0 / 3.0 * std::tan(curve_angle / 4.0) * curve_radius;
-        for (int index = 0; index < line_pieces; ++index) {
-            glm::dvec3 const along(std::sin(heading), 0.0, std::cos(heading));
-            std::string const name = "l" + std::to_string(index);
-            if (index % 2 == 0) {
-                glm::dvec3 const end = point + straight_length * along;
-                net->add(name, "normal " + body_head + path_text(point, {}, {}, end, 0.0));
-                point = end;
-                continue;
-            }
-            double const turn = (index / 2) % 2 == 0 ? 1.0 : -1.0;
-            double const k = turn / curve_radius;
-            double const next_heading = heading + turn * curve_angle;
-            glm::dvec3 const end(point.x + (std::cos(heading) - std::cos(next_heading)) / k, 0.0,
-                point.z + (std::sin(next_heading) - std::sin(heading)) / k);
-            glm::dvec3 const next_along(std::sin(next_heading), 0.0, std::cos(next_heading));
-            net->add(name, "normal " + body_head +
-                               path_text(point, control * along, -control * next_along, end, curve_radius));
-            point = end;
-            heading = next_heading;
-        }
+        lay_line(*net, line_pieces, straight_length, curve_radius, curve_angle);
         net->bind();
         return net;
     }();

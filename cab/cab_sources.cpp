@@ -9,7 +9,7 @@
 #include "driver/auto_driver.h"
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
-#include "simulation/scenario_clock.h"
+#include "core/scenario_time.h"
 #include "vehicle/dynamic_object.h"
 
 namespace cab_sources {

@@ -18,7 +18,7 @@
 #include "physics/pneumatics.h"
 #include "physics/vehicle_physics.h"
 #include "scripting/python_value_set.h"
-#include "simulation/scenario_clock.h"
+#include "core/scenario_time.h"
 #include "simulation/vehicle_registry.h"
 #include "vehicle/dynamic_object.h"
 

@@ -11,7 +11,7 @@
 #include "physics/brake.h"
 #include "physics/pneumatics.h"
 #include "physics/vehicle_physics.h"
-#include "simulation/scenario_clock.h"
+#include "core/scenario_time.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {

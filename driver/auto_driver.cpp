@@ -240,6 +240,9 @@ void TAutoDriver::TakeOverAtStart()
         TravelDirection = Mover->Velocity > 0.0 ? 1 : -1;
         wanted_direction = TravelDirection;
         SetReverser(Mover->OccupiedCab * Mover->Velocity >= 0.0);
+    } else {
+        // standing: the cab just activated gives the direction, so the route ahead can be traced
+        UpdateActiveCab();
     }
     CheckConsist(0);
 }
@@ -269,10 +272,10 @@ std::string TAutoDriver::TimetableText() const
 
 bool TAutoDriver::CompressorOn() const
 {
-    return Mover != nullptr && Mover->CompressorAllow;
+    return compressor_on;
 }
 
 bool TAutoDriver::ConverterOn() const
 {
-    return Mover != nullptr && Mover->ConverterAllow;
+    return converter_on;
 }

@@ -210,8 +210,7 @@ public:
     double DistanceValue = 0.0;      // m; the cab's distance-counter sound plays when its trigger passes it
     std::array<bool, 2> DoorPermitRequests{}; // left, right: the driver asks the cab for a door permit
     bool ConverterOverload = false;  // the "i-conv_ovld:" lamp shows it
-    // The consist bytes "compressor on" and "converter on", as a cab's toggles read them: the own
-    // vehicle's switches.
+    // The consist bytes "compressor on" and "converter on", as a cab's toggles read them.
     bool CompressorOn() const;
     bool ConverterOn() const;
     // what the driver knows of the road ahead, for cab screens (km/h, m). Stand-in: 0.
@@ -302,8 +301,6 @@ public:
     // -- speed table
     void TableClear();
     bool TableAddNew();
-    // The table's upkeep between route scans; stand-in until the route scan: does nothing yet.
-    void TableCheck(double scan_distance);
 
     int table_last = -1;            // index of the last record, -1 when empty
     int traced_direction = 0;       // 0: no table
@@ -387,8 +384,6 @@ public:
     bool ReverserToNeutral();
     // Steps the reverser away and back so a person's cab matches the vehicle.
     bool SyncReverser();
-    // Stand-in for the route scan: no records, so 0 and the outputs unchanged.
-    int TableScan(double &velocity, double &distance, double &next_velocity, double &acceleration);
 
     // clocks of the update loop, s
     double stop_wait_clock = 0.0;   // counts up towards departure; negative while a stop lasts
@@ -472,7 +467,98 @@ public:
 
     // ==== speed-table upkeep, route scan and decision walk (scan) ====
 
+    // The table's upkeep of every decision step: moves the records, notices switches, extends.
+    void TableCheck(double scan_distance);
+    void TableGarbage();
+    // One bubble pass: the table stays nearly sorted and the signal indices stay valid.
+    void TableSort();
+    // True when the event may be added: no active record of it, or that lies > 100 m before distance.
+    bool TableNotFound(basic_event const *event, double distance) const;
+    // The debug text of record index; empty past the end.
+    std::string SpeedTableEntryText(std::int64_t index) const;
+    // Fresh trace or extension of the table up to scan_distance m ahead.
+    void TableTraceRoute(double scan_distance, TDynamicObject *leading);
+    // The event's place along the route on a track entered at start_distance in direction.
+    double EventDistance(TTrack const &track, basic_event const &event, int direction,
+                         double start_distance) const;
+    // The decision walk; returns the stop-point state word (0, 1, 2, 5 or 12).
+    int TableScan(double &velocity, double &distance, double &next_velocity, double &acceleration);
+
+    double stop_distance = 10000.0; // m to the nearest record below the wanted velocity
+
+    // The upkeep's pass over the records before the last; true when a switch change re-traced.
+    bool refresh_records();
+    void retrace_from_switch(int index);
+    // Where a trace step stands: the piece, its sense, the distance of its entry end, a cross route.
+    struct trace_state {
+        TTrack *track = nullptr;
+        int direction = 1;
+        double start = 0.0;
+        int route = 0;
+    };
+    bool trace_extension_start(trace_state &trace);
+    bool trace_fresh_start(trace_state &trace, TDynamicObject *leading);
+    void read_track_events(trace_state const &trace, double &reach, int order);
+    void add_track_record(trace_state &trace);
+    // To the next piece; false at the end of the line, which it marks.
+    bool trace_step(trace_state &trace);
+    void mark_route_end(trace_state const &trace);
+    // The best record so far of one walk.
+    struct walk_choice {
+        double acceleration;
+        double velocity;
+        double distance;
+        double comfortable;
+    };
+    // True when the record wins the choice.
+    bool weigh_record(TSpeedRecord const &record, double e, double &velocity, walk_choice &choice);
+    double required_acceleration(double e, double v, double d, double comfortable) const;
+
     // ==== speed-table event records and stop points (stops) ====
+
+    // The walk's handler of one event record; true: the walk skips it.
+    bool TableUpdate(double &velocity, int &state, TSpeedRecord &record, double &stop_distance,
+                     std::int64_t index);
+    // The walk's handler of one stop-point record, before anything else; true: skip.
+    bool TableUpdateStopPoint(int &state, TSpeedRecord &record, double stop_distance);
+
+    double passed_signal_velocity = -1.0;  // km/h of the last signal passed for this order; -1 none
+    double next_signal_velocity = -1.0;    // km/h shown by the nearest signal ahead
+    double section_velocity = -1.0;        // km/h in force from a passed "SectionVelocity"; -1 none
+    double road_velocity = -1.0;           // km/h in force from a passed "RoadVelocity"; -1 none
+    basic_event *stop_and_proceed_event = nullptr; // the stopping-distance signal the train halted at
+    double stop_and_proceed_velocity = -1.0;
+    basic_event *stop_event = nullptr;     // (for scan) the first event the walk stops at
+    bool at_stop_point = false;            // (for scan) standing at the current stop point's position
+    bool stop_point_matched = false;       // a point of the timetable's next station was met
+    std::string next_station_name;         // the timetable's next station, refreshed on each advance
+    std::string last_stopped_station;
+    int door_side_code = 0;                // bits 1 and 2: the sides to open at this stop
+    int stop_orientation = 1;              // the vehicle's orientation when the stop was made
+    bool arrival_announcement_pending = false;
+    std::uint8_t departure_override = 0;   // 1 leaves without waiting for the departure time; no setter
+
+private:
+    // The parts of the two handlers.
+    void passed_cab_signal(TSpeedRecord &record);
+    void outside_station_record(double &velocity, TSpeedRecord const &record);
+    bool signal_record(double &velocity, TSpeedRecord &record, double &stop_distance);
+    bool passed_section_record(TSpeedRecord &record);
+    bool record_result(double &velocity, int &state, TSpeedRecord &record);
+    void other_stop_point(TSpeedRecord &record);
+    bool pass_stop_point(TSpeedRecord &record);
+    bool stop_row_point(int &state, TSpeedRecord &record, double stop_distance);
+    bool stand_at_stop_point(int &state, TSpeedRecord &record, double p, double q);
+    void arrive_at_station(double q);
+    bool depart_from_stop(int &state, TSpeedRecord &record, double p);
+    void end_of_route(TSpeedRecord &record);
+    void reopen_doors();
+    // NextStop, the starting stop index with it, and the driver's copy of the next name.
+    void advance_timetable();
+    void drop_passed_stop(TSpeedRecord const &record);
+    double distance_counter() const; // km
+
+public:
 
     // ==== controls, stepping and consist state still to complete (driver-rest) ====
 

@@ -356,6 +356,8 @@ void TAutoDriver::command_new_timetable(std::string const &name, double value1, 
             TakeDirection(wanted_direction, *Mover);
         }
     }
+    stop_point_matched = false;
+    next_station_name = timetable.NextStationName();
     TableClear();
     OrdersInit(std::abs(value1));
 }

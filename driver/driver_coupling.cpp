@@ -61,11 +61,11 @@ void TAutoDriver::station_announcements()
     if (Mover == nullptr) {
         return;
     }
-    if (announcement_time > 0.0 && announcement_time < Mover->Odometer * 1000.0) {
+    if (announcement_time > 0.0 && announcement_time < Mover->Odometer) {
         announcement_time = 0.0;
-        if ((Flags & driver_flag::arrival_announcement) != 0) {
+        if (arrival_announcement_pending) {
             PlayAnnouncement(3);
-            Flags &= ~driver_flag::arrival_announcement;
+            arrival_announcement_pending = false;
         }
     }
     if ((Flags & driver_flag::announcement_pending) != 0 && stop_wait_clock < 0.0) {

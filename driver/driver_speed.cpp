@@ -42,11 +42,6 @@ double min_limit(double a, double b)
 
 } // namespace
 
-int TAutoDriver::TableScan(double &, double &, double &, double &)
-{
-    return 0; // the route scan fills nothing yet: no records
-}
-
 void TAutoDriver::SetOrderDistances()
 {
     int const n = vehicle_count;
@@ -195,9 +190,6 @@ void TAutoDriver::walk_speed_table(double range)
         if (next != 0.0 && (Flags & driver_flag::timetable_start_moving) != 0) {
             signal_velocity = -1.0;
         }
-    }
-    if (code == 0) {
-        return; // nothing recorded: the outputs stay as they are
     }
     wanted_velocity = velocity;
     next_velocity_distance = distance;

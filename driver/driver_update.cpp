@@ -13,7 +13,7 @@
 #include "physics/driver_handle.h"
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
-#include "simulation/scenario_clock.h"
+#include "core/scenario_time.h"
 #include "vehicle/dynamic_object.h"
 #include "vehicle/obstacle_info.h"
 

@@ -191,5 +191,3 @@ bool TAutoDriver::TableAddNew()
     table_last = static_cast<int>(SpeedTable.size()) - 1;
     return true;
 }
-
-void TAutoDriver::TableCheck(double) {}

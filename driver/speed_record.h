@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <glm/vec3.hpp>
 
@@ -40,6 +41,10 @@ struct TSpeedRecord {
     void ReadCommand();
     // Re-reads the track or event; true when a switch ahead changed its position.
     bool Update();
+    // The track's name, or the event's name with its two values; empty for neither.
+    std::string Description() const;
+    // "Empty" when inactive, else distance, velocity, flags and description in columns.
+    std::string Text() const;
 
     double Distance = 0.0;     // m from the front of the train; negative once passed
     double Velocity = -1.0;    // km/h; -1 no limit, 0 stop

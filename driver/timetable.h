@@ -1,7 +1,8 @@
-// A train's timetable and its stop rows; the file reader is still to come, so Load reads nothing.
+// A train's timetable: its header, its stop rows, the file reader, progress queries and exported values.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "audio/sound_source.h"
@@ -31,25 +32,36 @@ public:
 
     explicit TTimetable(std::string const &train_name);
     void Reset(std::string const &train_name);
-    // Stand-in until the timetable reader: reads no file; false with load_error -8 and no rows,
-    // as for a missing file.
+    // Reads "<scenery directory><train name>.txt", loads the announcements and shifts the times by
+    // the correction. False when the reading ended with an error code (load_error).
     bool Load(std::string const &scenery_directory, int start_correction_minutes, double unused = 0.0);
+    // Stores the speed into the row and back over the rows before it whose speed is still unset.
+    void FillSectionSpeeds(int row, double speed);
 
     void NextStop() { ++current_stop; }
+    // Accepts the station when its name is the next station's; does not move the current stop.
+    bool UpdateStation(std::uint16_t hour, std::uint16_t minute, std::uint16_t second, std::string const &station);
+    bool MatchPassengerStopPoint(std::string text);
     // "[End of route]" past the end, else the next station name.
     std::string NextStationName() const;
     // "from - to", empty when either is empty.
     std::string Relation() const;
     bool IsStop() const;
+    bool IsPtStop() const;
+    bool IsMarkedStop() const;
     int CurrentPlatform() const;
+    bool IsTimeToDepart(double hour, double minute) const;
+    // The margin at the last station passed, counted only when above 1 minute or late.
+    double DepartureMargin() const;
     // Seconds from the time of day to the departure of the starting stop; 0 when it is no stop.
     double SecondsToDeparture(double hour, double minute) const;
     sound_source CurrentStopAnnouncement() const;
     sound_source LastStopAnnouncement() const;
     sound_source NextStopAnnouncement() const;
+    void LoadAnnouncements();
     bool past_end() const { return current_stop > stop_count; }
-    // The timetable's values for a cab screen. Stand-in until the timetable's export: adds nothing.
-    void ExportValues(python_value_set &) const {}
+    // The header keys, then nine keys per stop row.
+    void ExportValues(python_value_set &values) const;
 
     std::string TrainName;
     std::string category;
@@ -68,4 +80,12 @@ public:
     double departure_margin = 0.0;
     int km_direction = 1;
     int load_error = 0;
+
+private:
+    // The row at the current stop index; null past the end.
+    TTimetableStop const *current() const;
+    void check_first_stop();
+    void shift_times(int correction);
+
+    std::string scenery_directory_;
 };

@@ -20,7 +20,7 @@
 #include "core/utilities.h"
 #include "core/word_text.h"
 #include "events/memcell.h"
-#include "simulation/scenario_clock.h"
+#include "core/scenario_time.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "events/basic_event.h"
 #include "events/memcell.h"
 #include "simulation/registries.h"
-#include "simulation/scenario_clock.h"
+#include "core/scenario_time.h"
 #include "vehicle/dynamic_object.h"
 
 namespace simulation {

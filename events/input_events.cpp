@@ -15,7 +15,7 @@
 #include "core/external_report_hooks.h"
 #include "scene/track.h"
 #include "simulation/registries.h"
-#include "ui/map_markers.h"
+#include "scene/panel_hooks.h"
 #include "vehicle/dynamic_object.h"
 
 namespace value_event_words {
@@ -168,7 +168,7 @@ void updatevalues_event::run_type()
     log_line(std::string("Type: ") + ((flags & 8) != 0 ? "AddValues" : "UpdateValues") + " & Track command - " +
              masked_values_text());
     update_target_cells();
-    map::markers_dirty = true;
+    panel_map_markers_changed();
 }
 
 void updatevalues_event::export_type(std::ostream &stream) const

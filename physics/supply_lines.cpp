@@ -84,28 +84,28 @@ void pantograph_pressure_lost(TVehiclePhysics &vehicle) {
     drop_pantographs(vehicle);
 }
 
-// Battery loads of one step, V.
-double battery_drain(TVehiclePhysics const &vehicle, bool charging, bool deep, double dt) {
+// Battery loads over `hours`, V.
+double battery_drain(TVehiclePhysics const &vehicle, bool charging, bool deep, double hours) {
     double drain = 0.0;
     if (vehicle.EndLights[0] != 0) {
-        drain += 0.003 * dt;
+        drain += 0.003 * hours;
     }
     if (vehicle.EndLights[1] != 0) {
-        drain += 0.001 * dt;
+        drain += 0.001 * hours;
     }
     if (vehicle.LineBreakerClosed) {
-        drain += (deep ? 0.001 : 0.05) * dt;
+        drain += (deep ? 0.001 : 0.05) * hours;
     }
-    drain += charging ? (deep ? -50.0 : -2.0) * dt : 2.0 * dt;
+    drain += charging ? (deep ? -50.0 : -2.0) * hours : 2.0 * hours;
     if (deep && vehicle.AuxCompressorOn) {
-        drain += 0.0046 * dt;
+        drain += 0.0046 * hours;
     }
     return drain;
 }
 
-double switched_off_drain(TVehiclePhysics const &vehicle, bool deep, double dt) {
+double switched_off_drain(TVehiclePhysics const &vehicle, bool deep, double hours) {
     int const terms = 2 + (vehicle.LineBreakerClosed ? 1 : 0) + 1 + (vehicle.AuxCompressorOn ? 1 : 0);
-    return terms * 1e-6 * dt + (deep ? 0.0 : 50.0 * dt);
+    return terms * 1e-6 * hours + (deep ? 0.0 : 50.0 * hours);
 }
 
 void step_spring_brake(TVehiclePhysics &vehicle, double feed, double dt) {
@@ -275,7 +275,10 @@ void TVehiclePhysics::StepBattery(double dt) {
     }
     bool const charging = PowerCircuitOn || (EngineType == engine_type::diesel_electric && LineBreakerClosed);
     bool const deep = nominal / LMaxVoltage >= 1.22;
-    LMaxVoltage -= Battery ? battery_drain(*this, charging, deep, dt) : switched_off_drain(*this, deep, dt);
+    // The loads are volts per hour: taken per second, an idle battery would open the line breaker
+    // within seconds of being switched on, before any locomotive could raise its pantograph.
+    double const hours = dt / 3600.0;
+    LMaxVoltage -= Battery ? battery_drain(*this, charging, deep, hours) : switched_off_drain(*this, deep, hours);
     if (LMaxVoltage > 0.0 && nominal / LMaxVoltage > 1.57) {
         bool const was_closed = LineBreakerClosed;
         SetMainSwitch(false, 2);

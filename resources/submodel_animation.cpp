@@ -8,7 +8,7 @@
 #include "gfx/transform_stacks.h"
 #include "resources/submodel.h"
 #include "simulation/clock_angles.h"
-#include "simulation/scenario_clock.h"
+#include "core/scenario_time.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/utilities.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/mesh_vertex.h"
-#include "ui/traction_debug.h"
+#include "scene/panel_hooks.h"
 
 namespace {
 
@@ -214,7 +214,7 @@ int TTraction::BuildGeometry(gfx::geometry_ref bank)
 
 glm::vec3 TTraction::DisplayColor() const
 {
-    if (ui::debug_traction) {
+    if (panel_debug_traction()) {
         glm::vec3 colour{0.f};
         switch (FeedState) {
         case 1: colour = glm::vec3(0.f, 174.f, 239.f) / 255.f; break;

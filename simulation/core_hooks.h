@@ -1,4 +1,4 @@
-// simulation::register_core_hooks: the season, node-group and vehicle hooks the simulation hands the lower subsystems.
+// simulation::register_core_hooks: the season, node-group, vehicle and driver hooks the simulation hands the lower subsystems.
 #pragma once
 
 namespace simulation {

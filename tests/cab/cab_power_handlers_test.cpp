@@ -202,6 +202,10 @@ TEST_F(power_handlers, converter_toggle_without_its_switch_follows_the_vehicle) 
 
     click(*cab, commands::convertertoggle);
     EXPECT_TRUE(mover.ConverterAllow);
+    // the driver's consist byte, not the switch, says whether the converter runs
+    click(*cab, commands::convertertoggle);
+    EXPECT_TRUE(mover.ConverterAllow);
+    loco->Driver->converter_on = true;
     click(*cab, commands::convertertoggle);
     EXPECT_FALSE(mover.ConverterAllow);
 }
@@ -218,7 +222,7 @@ TEST_F(power_handlers, impulse_converter_toggle_decides_by_the_drivers_converter
     fit(cab->converteroff_sw, 1, 0.f, "button1");
 
     // the driver counts the converter on while the motor car's is off: the press switches off
-    head.ConverterAllow = true;
+    unit.head->Driver->converter_on = true;
     motor.ConverterAllow = false;
     send(*cab, commands::convertertoggle, press);
     EXPECT_FLOAT_EQ(cab->converter_sw.GetDesiredValue(), 0.f);
@@ -230,7 +234,7 @@ TEST_F(power_handlers, impulse_converter_toggle_decides_by_the_drivers_converter
     // and off while it runs: the press switches on, once the power circuit can hold it
     for (bool const powered : {false, true}) {
         SCOPED_TRACE(powered);
-        head.ConverterAllow = false;
+        unit.head->Driver->converter_on = false;
         motor.ConverterAllow = false;
         motor.PowerCircuitOn = powered;
         send(*cab, commands::convertertoggle, press);
@@ -244,14 +248,13 @@ TEST_F(power_handlers, impulse_converter_toggle_decides_by_the_drivers_converter
 TEST_F(power_handlers, compressor_toggle_decides_by_the_drivers_compressor_byte) {
     auto unit = two_car_unit();
     auto cab = person_cab(unit.head);
-    auto &head = *unit.head->Physics;
     auto &motor = *unit.motor->Physics;
     unit.head->Driver->BindVehicles();
     fit(cab->compressor_sw, 1, 0.5f);
 
     for (bool const driver_on : {true, false}) {
         SCOPED_TRACE(driver_on);
-        head.CompressorAllow = driver_on;
+        unit.head->Driver->compressor_on = driver_on;
         motor.CompressorAllow = !driver_on;
         send(*cab, commands::compressortoggle, press);
         EXPECT_FLOAT_EQ(cab->compressor_sw.GetDesiredValue(), driver_on ? 0.f : 1.f);

@@ -51,7 +51,7 @@ TEST_F(screen_state, fixture_unit_gives_the_golden_key_list_in_order) {
     auto const cars = compressor_unit();
     auto cab = person_cab(cars.head);
     auto const keys = golden_keys();
-    ASSERT_EQ(keys.size(), 701u);
+    ASSERT_EQ(keys.size(), 712u);
     expect_keys(exported(*cab), keys);
 }
 
@@ -62,7 +62,9 @@ TEST_F(screen_state, without_a_driver_the_driver_keys_are_left_out_and_the_world
     std::erase_if(keys, [](auto const &key) {
         static std::vector<std::string> const driver_keys{
             "velocity_desired", "velroad", "vellimitlast", "velsignallast", "velsignalnext", "velnext",
-            "actualproximitydist", "train_atpassengerstop", "train_length"};
+            "actualproximitydist", "trainnumber", "traincategory", "trainname", "train_brakingmassratio",
+            "train_enginetype", "train_engineload", "train_stationfrom", "train_stationto", "train_stationindex",
+            "train_stationcount", "train_stationstart", "train_atpassengerstop", "train_length"};
         return std::find(driver_keys.begin(), driver_keys.end(), key.second) != driver_keys.end();
     });
     ASSERT_EQ(keys.size(), 692u);

@@ -118,7 +118,16 @@ TEST_F(SystemsStep, BatteryStaysWithinItsRange) {
     }
     EXPECT_GE(lowest, 0.01);
     EXPECT_LE(highest, 110.0);
-    EXPECT_NEAR(lowest, 0.01, 1e-9) << "2 V/s of idle discharge empties it within 80 s";
+}
+
+// Standing with the battery on and nothing charging it, a driver has minutes, not seconds, to raise
+// a pantograph and close the line breaker: the loads are volts per hour.
+TEST_F(SystemsStep, IdleBatteryLastsWhileTheLocomotiveIsPrepared) {
+    auto &loco = locomotive("");
+    line_.wire.Voltage = 0.0;
+    run(600.0);
+    EXPECT_NEAR(loco.LMaxVoltage, 110.0 - 2.0 / 6.0, 0.05) << "2 V an hour for ten minutes";
+    EXPECT_GT(loco.LMaxVoltage, 110.0 / 1.57) << "above the voltage that opens the line breaker";
 }
 
 TEST_F(SystemsStep, EmptyPantographReservoirFillsWithoutNaN) {
