@@ -440,16 +440,16 @@ void add_train_doors(python_value_set &values, TDriverCab const &cab) {
 // ---------------------------------------------------------------- steps 9 and 10: driver, world
 
 void add_driver(python_value_set &values, TAutoDriver const &driver) {
-    values.add_float("velocity_desired", driver.VelDesired);
-    values.add_float("velroad", driver.VelRoad);
-    values.add_float("vellimitlast", driver.VelLimitLast);
-    values.add_float("velsignallast", driver.VelSignalLast);
-    values.add_float("velsignalnext", driver.VelSignalNext);
-    values.add_float("velnext", driver.VelNext);
-    values.add_float("actualproximitydist", driver.ActualProximityDist);
+    values.add_float("velocity_desired", driver.VelDesired());
+    values.add_float("velroad", driver.VelRoad());
+    values.add_float("vellimitlast", driver.VelLimitLast());
+    values.add_float("velsignallast", driver.VelSignalLast());
+    values.add_float("velsignalnext", driver.VelSignalNext());
+    values.add_float("velnext", driver.VelNext());
+    values.add_float("actualproximitydist", driver.ActualProximityDist());
     driver.Timetable().ExportValues(values);
-    values.add_bool("train_atpassengerstop", driver.AtPassengerStop);
-    values.add_float("train_length", driver.TrainLength);
+    values.add_bool("train_atpassengerstop", driver.AtPassengerStop());
+    values.add_float("train_length", driver.TrainLength());
 }
 
 void add_world(python_value_set &values) {

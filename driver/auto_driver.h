@@ -213,16 +213,16 @@ public:
     // The consist bytes "compressor on" and "converter on", as a cab's toggles read them.
     bool CompressorOn() const;
     bool ConverterOn() const;
-    // what the driver knows of the road ahead, for cab screens (km/h, m). Stand-in: 0.
-    double VelDesired = 0.0;
-    double VelRoad = 0.0;
-    double VelLimitLast = 0.0;
-    double VelSignalLast = 0.0;
-    double VelSignalNext = 0.0;
-    double VelNext = 0.0;
-    double ActualProximityDist = 0.0;
-    bool AtPassengerStop = false;
-    double TrainLength = 0.0; // m
+    // what the driver knows of the road ahead, for cab screens (km/h, m; -1 = no limit)
+    double VelDesired() const { return wanted_velocity; }
+    double VelRoad() const { return consist_speed_limit(); }
+    double VelLimitLast() const { return last_traced_limit; }
+    double VelSignalLast() const { return last_signal_velocities[0]; }
+    double VelSignalNext() const { return signal_velocity; }
+    double VelNext() const { return next_velocity; }
+    double ActualProximityDist() const { return next_velocity_distance; }
+    bool AtPassengerStop() const { return (Flags & driver_flag::departure_pending) != 0; }
+    double TrainLength() const { return consist_length; }
 
     // ==== control helpers, engine preparation, hints, speed-table records (driver-control) ====
 

@@ -47,6 +47,17 @@ double lowest_pipe_step(TVehiclePhysics const &physics)
     return lowest;
 }
 
+// The line contactors close only with the controller on its first notch: the next notch waits until
+// they have closed and the relay has reached the controller's position.
+bool notching_relay_caught_up(TVehiclePhysics const &power)
+{
+    if (power.MainCtrlPos <= 0) {
+        return true;
+    }
+    auto const &row = power.RList[static_cast<std::size_t>(std::clamp(power.NotchPos, 0, 64))];
+    return power.LineContactorsClosed && row.MainPos >= power.MainCtrlPos;
+}
+
 } // namespace
 
 double TAutoDriver::BrakeEffortFactor() const
@@ -476,7 +487,7 @@ bool TAutoDriver::SeriesMotorStep()
     }
     if (power.MainCtrlPos < power.MCPN) {
         // below this speed the next step would draw more than the relay allows
-        if (power.SpeedKmh < MotorCurrentVelocity(true)) {
+        if (power.SpeedKmh < MotorCurrentVelocity(true) || !notching_relay_caught_up(power)) {
             return false;
         }
         return power.MainControllerUp(1);

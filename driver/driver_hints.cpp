@@ -481,6 +481,8 @@ void TAutoDriver::HintAction(int id, float value)
     case hint_cab_activate:
         if (mover.Battery || mover.BatteryCircuitOn) {
             mover.ActivateCab(true);
+            // a train woken standing has no direction yet: without one its speed reads as 0
+            UpdateActiveCab();
             CheckConsist(0);
         }
         break;

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr char const *loco_name = "demo_loco";
-constexpr double frame_time = 0.02; // "deltaoverride 50": simulation seconds per frame
+constexpr double frame_time = 0.2; // "deltaoverride 5": simulation seconds per frame
 
 class cab_driving_e2e : public test_support::driving_e2e_fixture {
 protected:
@@ -29,7 +29,7 @@ protected:
         driving_e2e_fixture::SetUp();
         setenv("ALSOFT_DRIVERS", "null", 1);
         std::ofstream(scratch.path() / "zq41.ini", std::ios::app)
-            << "\nlivetraction yes\nsoundenabled yes\ndeltaoverride 50\n" << test_support::light_render_lines;
+            << "\nlivetraction yes\nsoundenabled yes\ndeltaoverride 5\n" << test_support::light_render_lines;
         test_support::man_demo_locomotive(scratch.path());
     }
 
@@ -136,26 +136,42 @@ TEST_F(cab_driving_e2e, the_demo_train_is_powered_and_made_ready_from_its_cab) {
     EXPECT_FLOAT_EQ(cab().dirforward_bt.GetDesiredValue(), 0.f);
     press_and_release("trainbrakerelease");
     EXPECT_EQ(mover().BrakeHandlePos, 0);
-    for (int notch = 0; notch < 3; ++notch) {
-        press_and_release("mastercontrollerincrease");
-    }
+    // a driver's notching: the line contactors close only with the controller on its first notch
+    // once the brake pipe lets the pressure switch allow traction, and the relay then follows
+    double const first_notch = seconds;
+    press_and_release("mastercontrollerincrease");
+    EXPECT_EQ(mover().MainCtrlPos, 1);
+    ASSERT_TRUE(frames_until([] { return mover().LineContactorsClosed; }, 90.0)) << "line contactors";
+    press_and_release("mastercontrollerincrease");
+    press_and_release("mastercontrollerincrease");
     EXPECT_GE(mover().MainCtrlPos, 1);
+    ASSERT_TRUE(frames_until([] { return mover().SpeedKmh > 10.0; }, 120.0 - (seconds - first_notch)))
+        << "speed " << mover().SpeedKmh;
 
-    // the hardware record of the train ready to go
-    cab_hardware_state ready;
-    cab().GetHardwareState(ready);
-    EXPECT_EQ(ready.lamp_battery, 1);
-    EXPECT_EQ(ready.direction_forward, 1);
-    EXPECT_EQ(ready.direction_backward, 0);
-    EXPECT_EQ(ready.lamp_mainbreaker, 1);
-    EXPECT_GT(ready.brake_pipe_pressure, 0.f);
+    // the hardware record of the train on the move
+    cab_hardware_state moving;
+    cab().GetHardwareState(moving);
+    EXPECT_EQ(moving.lamp_battery, 1);
+    EXPECT_EQ(moving.direction_forward, 1);
+    EXPECT_EQ(moving.direction_backward, 0);
+    EXPECT_GT(moving.speed, 10.f);
+    EXPECT_EQ(moving.lamp_mainbreaker, 1);
+    EXPECT_GT(moving.brake_pipe_pressure, 0.f);
 
-    // the emergency brake
+    // the emergency brake stops the whole train
     press_and_release("mastercontrollerdecreasefast");
     press_and_release("trainbrakeemergency");
     ASSERT_NE(mover().TrainHandle, nullptr);
     EXPECT_NEAR(mover().BrakeHandlePosReal, mover().TrainHandle->PositionTable(handle_position::emergency), 1e-9);
-    frames_for(2.0);
+    auto const train_stands = [] {
+        for (auto const *name : {"demo_loco", "demo_coach1", "demo_coach2"}) {
+            if (simulation::vehicles().find(name)->Physics->Velocity != 0.0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(frames_until(train_stands, 90.0)) << "speed " << mover().SpeedKmh;
     cab_hardware_state stopped;
     cab().GetHardwareState(stopped);
     EXPECT_EQ(stopped.braking_indicator, 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cab/driver_cab.h"
+#include "driver/auto_driver.h"
 #include "physics/brake_est.h"
 #include "physics/physics_types.h"
 #include "physics/pneumatics.h"
@@ -71,6 +72,27 @@ TEST_F(screen_state, without_a_driver_the_driver_keys_are_left_out_and_the_world
     auto const values = exported(*cab);
     expect_keys(values, keys);
     EXPECT_EQ(value_of(values.ints, "radio_channel"), 1);
+}
+
+TEST_F(screen_state, driver_keys_show_the_drivers_speed_state) {
+    auto const cars = compressor_unit();
+    auto cab = person_cab(cars.head);
+    auto &driver = *cars.head->Driver;
+    driver.wanted_velocity = 40.0;
+    driver.next_velocity = 20.0;
+    driver.next_velocity_distance = 350.0;
+    driver.signal_velocity = 60.0;
+    driver.last_signal_velocities = {30.0, -1.0};
+    driver.last_traced_limit = 80.0;
+    driver.consist_length = 120.0;
+    driver.Flags |= driver_flag::departure_pending;
+    auto const values = exported(*cab);
+    for (auto const &[key, expected] : std::vector<std::pair<char const *, double>>{
+             {"velocity_desired", 40.0}, {"velnext", 20.0}, {"actualproximitydist", 350.0}, {"velsignalnext", 60.0},
+             {"velsignallast", 30.0}, {"vellimitlast", 80.0}, {"train_length", 120.0}}) {
+        EXPECT_FLOAT_EQ(static_cast<float>(value_of(values.floats, key).value_or(-99.0)), static_cast<float>(expected)) << key;
+    }
+    EXPECT_EQ(value_of(values.bools, "train_atpassengerstop"), true);
 }
 
 TEST_F(screen_state, numbered_groups_follow_the_train) {

@@ -122,6 +122,21 @@ TEST_F(driver_controls_on_vehicle, series_motor_traction_rises_to_the_top_and_fa
     EXPECT_EQ(physics.ScndCtrlPos, 0);
 }
 
+// Notching past the first notch before the line contactors close would leave them open for good.
+TEST_F(driver_controls_on_vehicle, series_motor_traction_waits_for_the_line_contactors)
+{
+    ASSERT_TRUE(physics.ReverserForward());
+    EXPECT_TRUE(driver.IncreaseTraction());
+    EXPECT_EQ(physics.MainCtrlPos, 1);
+    EXPECT_FALSE(driver.IncreaseTraction()) << "contactors open";
+    EXPECT_EQ(physics.MainCtrlPos, 1);
+    physics.LineContactorsClosed = true;
+    physics.NotchPos = 1;
+    EXPECT_TRUE(driver.IncreaseTraction()) << "the relay is on the first notch";
+    EXPECT_EQ(physics.MainCtrlPos, 2);
+    EXPECT_FALSE(driver.IncreaseTraction()) << "the relay has not reached the second notch";
+}
+
 TEST_F(driver_controls_on_vehicle, reverser_backward_from_forward_makes_two_notches)
 {
     ASSERT_TRUE(physics.ReverserForward());

@@ -98,6 +98,19 @@ TEST_F(driver_hints, lap_acts_for_an_ai_driver_without_queueing)
     EXPECT_TRUE(driver.hints.empty());
 }
 
+// A driver that wakes a standing train knows its direction from the cab it activated; with none its
+// speed control would read the train's speed as 0 and never hold it down.
+TEST_F(driver_hints, cab_activation_gives_a_standing_driver_its_direction)
+{
+    physics.DeactivateCab(true);
+    physics.Battery = true;
+    driver.TravelDirection = 0;
+    driver.SetHint(hint_cab_activate);
+    EXPECT_TRUE(physics.CabActivated);
+    EXPECT_EQ(driver.TravelDirection, physics.ActiveCab);
+    EXPECT_NE(driver.TravelDirection, 0);
+}
+
 TEST_F(driver_hints, engine_idle_removes_every_master_controller_hint_its_own_included)
 {
     driver.AIControlled = false;

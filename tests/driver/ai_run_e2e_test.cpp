@@ -1,0 +1,195 @@
+// End to end: an AI train on the demo line, prepared, sent off, slowed and stopped by memory cells on
+// its tracks; and the same start with a standing wagon as its stop point.
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/timer.h"
+#include "driver/auto_driver.h"
+#include "physics/vehicle_physics.h"
+#include "scene/track.h"
+#include "simulation/vehicle_registry.h"
+#include "tests/support/driving_e2e_support.h"
+#include "vehicle/dynamic_object.h"
+
+namespace {
+
+constexpr double frame_time = 0.2; // s of simulated time per frame
+constexpr char const *loco_name = "ai_loco";
+
+// One sample a simulated second.
+struct sample {
+    double time = 0.0; // s since the first sample
+    double speed = 0.0; // km/h
+    double odometer = 0.0; // km
+    std::string track;
+    double brake_cylinder = 0.0;
+    int order = 0;
+    float obstacle = 0.f;
+    double gap = -1.0; // m to the wagon ahead, -1 without one
+};
+
+class ai_run_e2e : public test_support::driving_e2e_fixture {
+protected:
+    std::string profile_lines() const override
+    {
+        return "randomseed 42\nphysicslog yes\n" + std::string(test_support::light_render_lines);
+    }
+
+    void run_scenario(char const *scenario)
+    {
+        namespace fs = std::filesystem;
+        fs::copy_file(fs::path(ZQ_TEST_DIR) / "fixtures" / scenario, scratch.path() / "scenery" / scenario,
+                      fs::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(start({"-s", scenario, "-v", "ghostview"}));
+        timer_set_delta_override(frame_time);
+        ASSERT_NE(simulation::vehicles().find(loco_name), nullptr);
+        ASSERT_NE(loco().Driver, nullptr);
+    }
+
+    static TDynamicObject &loco() { return *simulation::vehicles().find(loco_name); }
+    static TVehiclePhysics &mover() { return *loco().Physics; }
+    static TAutoDriver &driver() { return *loco().Driver; }
+
+    // Frames until the condition holds or the simulated time runs out, a sample each second.
+    bool run_until(std::function<bool()> const &condition, double limit_seconds)
+    {
+        double const until = seconds + limit_seconds;
+        while (seconds < until) {
+            if (!runner->step()) {
+                ended = true;
+                return false;
+            }
+            seconds += frame_time;
+            if (seconds + 1e-9 >= next_sample) {
+                take_sample();
+                next_sample += 1.0;
+            }
+            if (condition()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void take_sample()
+    {
+        sample s;
+        s.time = seconds;
+        s.speed = mover().SpeedKmh;
+        s.odometer = mover().Odometer;
+        s.track = loco().AxleFront.Track != nullptr ? loco().AxleFront.Track->name : std::string();
+        s.brake_cylinder = mover().BrakeCylinderPressure;
+        s.order = driver().CurrentOrder();
+        s.obstacle = driver().ObstacleDistance();
+        if (auto *wagon = simulation::vehicles().find("ai_obstacle"); wagon != nullptr) {
+            s.gap = mover().GapTo(*wagon->Physics);
+        }
+        samples.push_back(s);
+    }
+
+    double seconds = 0.0;
+    double next_sample = 0.0;
+    std::vector<sample> samples;
+};
+
+bool finite_sample(sample const &s)
+{
+    return std::isfinite(s.speed) && std::isfinite(s.odometer) && std::isfinite(s.brake_cylinder);
+}
+
+TEST_F(ai_run_e2e, the_train_is_prepared_and_holds_its_commanded_speed)
+{
+    ASSERT_NO_FATAL_FAILURE(run_scenario("ai_run.scn"));
+    double const created = seconds;
+
+    // start: the orders at noon, then the preparation within 300 s
+    ASSERT_TRUE(run_until([] { return driver().CurrentOrder() != driver_order::wait_for_orders; }, 120.0));
+    ASSERT_TRUE(run_until([] { return mover().SpeedKmh > 0.5; }, 300.0)) << "hint " << driver().hints.front().id;
+    EXPECT_EQ(mover().ReverserPos, 1);
+    EXPECT_TRUE(mover().LineBreakerClosed);
+    EXPECT_TRUE(mover().Pantographs[0].Raised || mover().Pantographs[1].Raised);
+    EXPECT_EQ(mover().BrakeHandlePos, 0);
+    for (auto const &hint : driver().hints) {
+        EXPECT_TRUE(hint.id > 48 && hint.id != 102) << "preparation hint " << hint.id << " left";
+    }
+    std::string const prefix = std::string("New order for [") + loco_name + "]: ";
+    std::vector<std::string> orders;
+    for (auto const &line : test_support::lines_of(log())) {
+        if (auto const at = line.find(prefix); at != std::string::npos) {
+            orders.push_back(line.substr(at + prefix.size()));
+        }
+    }
+    // the noon sequence, whatever the loading logged before it
+    std::vector<std::string> const expected{"OrdersClear", "OrderPush: [Prepare_engine]", "OrderPush: [Obey_train]",
+                                            "JumpToFirstOrder", "JumpToNextOrder"};
+    auto const starts_with = [](std::string const &line, std::string const &head) {
+        return line.compare(0, head.size(), head) == 0;
+    };
+    bool found = false;
+    for (std::size_t k = 0; !found && k + expected.size() <= orders.size(); ++k) {
+        found = true;
+        for (std::size_t n = 0; n < expected.size(); ++n) {
+            found = found && starts_with(orders[k + n], expected[n]);
+        }
+    }
+    EXPECT_TRUE(found) << log();
+    EXPECT_EQ(driver().CurrentOrder(), driver_order::obey_train);
+
+    // speed limit: from 36 km/h on, at most 40 + 2 + 1 km/h until the next command, and above 30 km/h for a
+    // minute
+    ASSERT_TRUE(run_until([] { return mover().SpeedKmh >= 36.0; }, 200.0));
+    std::size_t const first = samples.size();
+    auto const on_mid_line = [] { return loco().AxleFront.Track != nullptr && loco().AxleFront.Track->name == "line2"; };
+    ASSERT_TRUE(run_until(on_mid_line, 300.0)) << "the mid-line track";
+    for (std::size_t k = first; k < samples.size(); ++k) {
+        EXPECT_LE(samples[k].speed, 43.0) << "at " << samples[k].time << " s";
+    }
+    double const fast_from = samples[first].time;
+    run_until([] { return mover().SpeedKmh <= 30.0; }, 120.0);
+    EXPECT_GE(seconds - fast_from, 60.0) << "above 30 km/h";
+
+    // clean run
+    for (auto const &s : samples) {
+        EXPECT_TRUE(finite_sample(s)) << "at " << s.time << " s";
+    }
+    // the demo line's wires leave the pantograph a gap of a quarter second near 1.7 km, which the
+    // traction reports; nothing else may be reported
+    for (auto const &line : errors()) {
+        EXPECT_TRUE(line.empty() || line.find("Bad traction: " + std::string(loco_name) + " lost power") == 0) << line;
+    }
+
+    // the physics log: its header, one line every 0.05 s of the driver's life, whole rows
+    auto const log_text = test_support::read_file(scratch.path() / "physicslog" / (std::string(loco_name) + ".dat"));
+    std::string const header = "Time[s] Velocity[m/s] Acceleration[m/ss] Coupler.Dist[m] Coupler.Force[N] "
+                               "TractionForce[kN] FrictionForce[kN] BrakeForce[kN] BrakePress[MPa] PipePress[MPa] "
+                               "MotorCurrent[A] MCP SCP BCP LBP Direction Command CVal1 CVal2 Security Wheelslip "
+                               "EngineTemp[Deg] OilTemp[Deg] WaterTemp[Deg] WaterAuxTemp[Deg]\r\n";
+    ASSERT_EQ(log_text.substr(0, header.size()), header);
+    auto rows = test_support::lines_of(log_text.substr(header.size()));
+    ASSERT_FALSE(rows.empty());
+    auto const columns = [](std::string const &row) {
+        std::size_t count = 0;
+        bool in_word = false;
+        for (char const c : row) {
+            bool const space = c == ' ' || c == '\r' || c == '\n';
+            count += !space && !in_word ? 1 : 0;
+            in_word = !space;
+        }
+        return count;
+    };
+    std::size_t const header_columns = columns(header);
+    for (auto const &row : rows) {
+        EXPECT_EQ(columns(row), header_columns) << row;
+    }
+    double const life = seconds - created;
+    EXPECT_NEAR(static_cast<double>(rows.size()), 20.0 * life, 0.01 * 20.0 * life);
+}
+
+} // namespace
