@@ -12,7 +12,6 @@ namespace {
 
 constexpr int repeat_limit = 64;
 constexpr double pressure_step = 0.1; // MPa of pipe pressure per full brake step
-constexpr int regulated_handle_kind = 2;
 
 double table_position(TVehiclePhysics &physics, int index) { return physics.TrainHandle->PositionTable(index); }
 
@@ -64,10 +63,6 @@ void TAutoDriver::UpdateControls()
 void TAutoDriver::SetAutomaticBrakeHandle()
 {
     auto &mover = *Mover;
-    if (mover.BrakeHandle == regulated_handle_kind) {
-        mover.SetBrakeHandlePosition(brake_wanted);
-        return;
-    }
     if (mover.BrakeHandle >= 15 && mover.BrakeHandle <= 17) {
         mover.SetBrakeHandlePosition(stepped_handle_position(mover, brake_wanted));
         return;

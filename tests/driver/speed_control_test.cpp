@@ -206,28 +206,21 @@ struct device_driver : bound_driver {
     }
 };
 
-TEST(speed_control, automatic_handles_take_the_brake_level_by_their_kind)
+TEST(speed_control, ten_position_handles_step_through_their_service_range_by_the_brake_level)
 {
     struct row {
-        int kind;
         double level, position;
     };
-    // the regulated handle stands at the level itself; the ten-position units step through
-    // their service range and take the named positions for running, charging and lap
-    for (auto const &[kind, level, position] : std::vector<row>{
-             {2, 3.0, 3.0}, {2, -1.0, -1.0}, {2, 6.0, 6.0}, {15, 5.0, 10.0}, {15, 4.0, 9.0}, {15, 2.0, 5.0},
-             {15, 1.0, 2.0}, {15, 0.0, 0.0}, {15, -1.0, -1.0}, {15, -2.0, 0.0}}) {
+    // the service range ends in full service (9) and 10; running, charging and lap are named positions
+    for (auto const &[level, position] : std::vector<row>{
+             {5.0, 10.0}, {4.0, 9.0}, {2.0, 5.0}, {1.0, 2.0}, {0.0, 0.0}, {-1.0, -1.0}, {-2.0, 0.0}}) {
         device_driver bound;
-        if (kind == 2) {
-            bound.physics.TrainHandle = std::make_shared<TFV4aM>();
-        } else {
-            bound.physics.TrainHandle = std::make_shared<TMHZ_EN57>();
-        }
-        bound.physics.BrakeHandle = kind;
+        bound.physics.TrainHandle = std::make_shared<TMHZ_EN57>();
+        bound.physics.BrakeHandle = 15;
         bound.physics.BrakeHandleLever = 99.0; // any first position counts as a move
         bound.driver.brake_wanted = level;
         bound.driver.UpdateControls();
-        EXPECT_DOUBLE_EQ(bound.physics.BrakeHandlePosReal, position) << kind << " " << level;
+        EXPECT_DOUBLE_EQ(bound.physics.BrakeHandlePosReal, position) << level;
     }
 }
 
