@@ -240,9 +240,6 @@ void TAutoDriver::TakeOverAtStart()
         TravelDirection = Mover->Velocity > 0.0 ? 1 : -1;
         wanted_direction = TravelDirection;
         SetReverser(Mover->OccupiedCab * Mover->Velocity >= 0.0);
-    } else {
-        // standing: the cab just activated gives the direction, so the route ahead can be traced
-        UpdateActiveCab();
     }
     CheckConsist(0);
 }
