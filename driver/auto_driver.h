@@ -246,7 +246,8 @@ public:
     void EpWheelspinBrakeStep(double value);
     // Front pattern on the front end of the front vehicle, rear pattern on the rear end of the rear one.
     void SetLightsBothEnds(int front, int rear);
-    // km/h up to which a series motor may take the next (or current) controller step.
+    // km/h from which a series motor may take the next (or current) controller step without
+    // drawing more than 0.9 of its relay limit.
     double MotorCurrentVelocity(bool next_position) const;
 
     // The steps behind the helpers, on the occupied vehicle.
@@ -560,6 +561,29 @@ private:
 public:
 
     // ==== controls, stepping and consist state still to complete (driver-rest) ====
+
+    // The speed in km/h that lets the train reach the next velocity at its distance, at most the
+    // wanted velocity.
+    double BrakingCurveVelocity() const;
+    // UpdateControls' steps.
+    void SetAutomaticBrakeHandle();
+    void FollowCruiseControl();
+    void SendUniversalBrakeKeys();
+    // The releaser and pipe refill of the control step, by the wanted acceleration.
+    void StepBrakeReleaser(double wanted);
+    // A manual diesel gearbox: up past the gear's upper speed, down below its lower one.
+    void ShiftDieselGear();
+    // Whether every standing diesel engine of the consist runs above 0.8 of its idle speed (a
+    // consist without diesels: true); a standing train on a grade counts as released only then.
+    bool DieselEnginesAboveIdle() const;
+    // The longest load exchange left in the consist; sets exchange_without_doors.
+    double ConsistExchangeTime();
+    void CloseDoorsWhenMoving();
+    void UpdateCompartmentLights();
+
+    int universal_brake_keys = 0;         // functions held: 0x4 overcharge, 0x8 pipe filling
+    double exchange_time_left = 0.0;      // s, the consist's longest load exchange
+    bool exchange_without_doors = false;  // a vehicle still exchanges with no door side usable
 
 private:
     void advance_clocks(double dt);

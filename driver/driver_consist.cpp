@@ -280,6 +280,8 @@ void TAutoDriver::set_up_brakes(std::vector<TDynamicObject *> const &walk, int o
         }
     }
     BindVehicles();
+    // the electro-pneumatic control serves the brake worked by the handle's named positions
+    Mover->SetEpBrakeControl(brake_control_kind == 2);
     if ((order & 0x180) != 0) {
         fill_brake_curves(walk);
     }

@@ -1,6 +1,7 @@
 // The driver's control steps: train brake, traction, reverser, wheel-spin brake and end lights.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "driver/auto_driver.h"
 #include "driver/handle_positions.h"
@@ -485,7 +486,8 @@ bool TAutoDriver::SeriesMotorStep()
         return false;
     }
     if (power.MainCtrlPos < power.MCPN) {
-        if (power.SpeedKmh > MotorCurrentVelocity(true) || !notching_relay_caught_up(power)) {
+        // below this speed the next step would draw more than the relay allows
+        if (power.SpeedKmh < MotorCurrentVelocity(true) || !notching_relay_caught_up(power)) {
             return false;
         }
         return power.MainControllerUp(1);
@@ -583,8 +585,25 @@ void TAutoDriver::SetLightsBothEnds(int front, int rear)
     }
 }
 
-double TAutoDriver::MotorCurrentVelocity(bool) const
+double TAutoDriver::MotorCurrentVelocity(bool next_position) const
 {
-    // No settled motor model here: the current limit of the series step alone holds the controller.
-    return PowerMover != nullptr && PowerMover->Vmax > 0.0 ? PowerMover->Vmax : 1.0e9;
+    if (PowerMover == nullptr) {
+        return 0.0;
+    }
+    auto const &power = *PowerMover;
+    int const last = static_cast<int>(power.RList.size()) - 1;
+    auto const &row = power.RList[static_cast<std::size_t>(std::clamp(power.MainCtrlPos + (next_position ? 1 : 0), 0, last))];
+    auto const &field = power.MotorParams[static_cast<std::size_t>(std::clamp(power.ScndNotchPos, 0, 10))];
+    double const limit = power.OverloadRelayHighSelected() ? power.ImaxHi : power.ImaxLo;
+    double const current = 0.9 * limit;
+    // induced volts per motor revolution per second at that current, as the motor characteristic gives them
+    double const saturation = current + field.P4;
+    double const flux = saturation > 0.0 ? field.P3 * (current / saturation - field.P5) : 0.0;
+    double const induced = row.SeriesMotors * flux;
+    if (induced <= 0.0 || current <= 0.0 || power.TransRatio <= 0.0) {
+        return 0.0; // no back voltage to wait for: the step is never held by the velocity
+    }
+    double const resistance = row.SeriesMotors * power.WindingRes + power.CircuitRes + row.R;
+    double const revolutions = (std::abs(power.SupplyVoltage) - resistance * current) / induced;
+    return std::max(0.0, revolutions) * power.D * std::numbers::pi * 3.6 / power.TransRatio;
 }

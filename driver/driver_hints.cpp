@@ -99,7 +99,7 @@ bool TAutoDriver::HintDone(int id, float value) const
         // Without bound vehicles only the waits mean something.
         switch (id) {
         case hint_wait_warm_up: return !warming_up;
-        case hint_wait_passenger_exchange: return stop_wait_clock >= 0.0;
+        case hint_wait_passenger_exchange: return orders_wait_time >= 0.0;
         case hint_wait_departure_time: return !waiting_for_departure;
         case hint_radio_channel: return RadioChannel == static_cast<int>(value);
         default: return true;
@@ -236,7 +236,7 @@ bool TAutoDriver::HintDone(int id, float value) const
     case hint_independent_brake_apply: return mover->IndependentBrakePos >= value;
     case hint_independent_brake_release: return mover->IndependentBrakePos < 0.05;
     case hint_anti_slip_brake: return power->ASB != 1 || power->WheelspinBrakeDemand > 0.0 || power->SandCap <= 0;
-    case hint_wait_passenger_exchange: return stop_wait_clock >= 0.0;
+    case hint_wait_passenger_exchange: return orders_wait_time >= 0.0;
     case hint_wait_departure_time: return !waiting_for_departure;
     case hint_lights_pc1: {
         int const lit = leading_lights(ConsistFront());
@@ -452,11 +452,7 @@ void TAutoDriver::HintAction(int id, float value)
             }
         }
         break;
-    case hint_independent_brake_release:
-        for (int step = 0; step < repeat_limit && mover.IndependentBrakePos > 0.0 && mover.DecreaseIndependentBrake(10);
-             ++step) {
-        }
-        break;
+    case hint_independent_brake_release: ReleaseIndependentBrake(); break;
     case hint_anti_slip_brake: power.ApplyWheelspinBrake(); break;
     case hint_lights_pc1:
         if (auto *front = ConsistFront(); front != nullptr) {

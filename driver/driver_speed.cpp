@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "driver/consist_walk.h"
+#include "physics/brake.h"
 #include "physics/driver_handle.h"
+#include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
 
@@ -17,6 +20,13 @@ bool is_road(TVehiclePhysics const *mover) { return mover != nullptr && (mover->
 bool is_rail(TVehiclePhysics const *mover) { return mover != nullptr && (mover->Category & 1) != 0; }
 double speed_kmh(TVehiclePhysics const *mover) { return mover != nullptr ? mover->SpeedKmh : 0.0; }
 bool low_friction() { return global_settings().weather_friction < 1.f; }
+
+// The valve kinds whose releaser and pipe refill the driver works.
+bool releaser_valve(TVehiclePhysics const &mover)
+{
+    int const kind = mover.BrakeValve;
+    return kind == 2 || kind == 3 || (kind >= 16 && kind <= 18);
+}
 
 // The lower of two limits where -1 means none.
 double min_limit(double a, double b)
@@ -43,8 +53,10 @@ void TAutoDriver::SetOrderDistances()
     } else if ((order & driver_order::disconnect) != 0) {
         set_distances(1.0, 10.0, 1.0, 0.5);
     } else if ((order & driver_order::shunt) != 0) {
-        // the vehicles have no hydraulic transmission yet, so only the friction adds room
-        double const extra = low_friction() && n > 1 ? 5.0 : 0.0;
+        // a torque converter creeps on: a hydraulic transmission needs more room
+        bool const hydraulic = PowerMover != nullptr && PowerMover->EngineType == engine_type::diesel_engine &&
+                               PowerMover->IsTC;
+        double const extra = (hydraulic ? 5.0 : 0.0) + (low_friction() && n > 1 ? 5.0 : 0.0);
         set_distances(std::min(n + 5.0, 25.0) + extra, std::min(n + 10.0, 50.0) + extra, 2.0,
                       std::min(shunt_velocity * 0.1, 3.0));
     } else if ((order & driver_order::loose_shunt) != 0) {
@@ -315,6 +327,12 @@ void TAutoDriver::LimitVelocity()
             wanted_velocity = min_limit(wanted_velocity, limit);
         }
     }
+    if (orders_wait_time <= 0.0) {
+        exchange_time_left = ConsistExchangeTime();
+        if (exchange_time_left > 0.0 || speed_kmh(Mover) > 2.0) {
+            orders_wait_time = -exchange_time_left;
+        }
+    }
     if (orders_wait_time < 0.0) {
         wanted_velocity = 0.0;
         SetHint(92);
@@ -325,6 +343,20 @@ void TAutoDriver::LimitVelocity()
         CurrentOrder() == driver_order::wait_for_orders) {
         wanted_velocity = 0.0;
     }
+}
+
+double TAutoDriver::ConsistExchangeTime()
+{
+    double longest = 0.0;
+    exchange_without_doors = false;
+    for (auto *vehicle : consist_from_end(FirstVehicle != nullptr ? FirstVehicle : Vehicle)) {
+        double const left = vehicle->LoadExchangeTime();
+        longest = std::max(longest, left);
+        if (left > 0.0 && vehicle->ExchangeDoorCount() <= 0.f) {
+            exchange_without_doors = true;
+        }
+    }
+    return longest;
 }
 
 void TAutoDriver::AdjustForNextVelocity(double range)
@@ -569,8 +601,46 @@ void TAutoDriver::StepControls()
     if (brake_wanted == -2.0) {
         SetHint(52);
     }
+    if (releaser_valve(*Mover) && brake_control_kind == 1) {
+        StepBrakeReleaser(wanted_acceleration);
+        // without air the handle cannot hold a brake step: release to recharge
+        if (Mover->CompressorTankPressure < 5.0) {
+            SetHint(52);
+        }
+    }
     ChooseTractionAction();
     ChooseBrakeAction();
+}
+
+void TAutoDriver::StepBrakeReleaser(double a)
+{
+    if ((speed_kmh(Mover) < 1.0 && action_clock < 0.0) || PowerMover->Type == 1 || PowerMover->Type == 512) {
+        return;
+    }
+    auto &mover = *Mover;
+    bool release = false;
+    bool follow = true;
+    if (a > -0.05 && mover.BrakePipePressure < 3.0) {
+        release = true;
+        if (mover.HandlePipeUnlockPos != -3.0) {
+            SetHint(51);
+            follow = brake_wanted == mover.HandlePipeUnlockPos;
+        }
+    }
+    if ((Flags & driver_flag::buffer_move) != 0 && mover.BrakeCylinderPressure > 0.1) {
+        release = true;
+    }
+    bool const working = mover.Brake != nullptr && mover.Brake->ReleaserActive();
+    if (mover.BrakePipePressure > 5.2 || !release) {
+        if (working) {
+            SetHint(100);
+        }
+    } else {
+        SetHint(49);
+        if (!working && follow) {
+            SetHint(99);
+        }
+    }
 }
 
 void TAutoDriver::ChooseTractionAction()
@@ -601,8 +671,18 @@ void TAutoDriver::ChooseTractionAction()
             SetHint(83);
         }
     }
-    if (PowerMover != nullptr && (PowerMover->EngineType == 3 || PowerMover->EngineType == 7) && !brakes_released &&
-        PowerMover->MainCtrlPowerPosition() > 1) {
+    if (PowerMover != nullptr && PowerMover->EngineType == engine_type::electric_series_motor) {
+        double const d = heavy_train ? 0.35 : 0.4;
+        double const lower = PowerMover->OverloadRelayHighSelected() ? PowerMover->IminHi : PowerMover->IminLo;
+        double const upper = PowerMover->OverloadRelayHighSelected() ? PowerMover->ImaxHi : PowerMover->ImaxLo;
+        if (upper > 0.0 && std::abs(PowerMover->MotorCurrent) <= (1.0 - d) * lower + d * upper) {
+            SetHint(37);
+        }
+    }
+    if (PowerMover != nullptr &&
+        (PowerMover->EngineType == engine_type::electric_series_motor ||
+         PowerMover->EngineType == engine_type::diesel_electric) &&
+        !brakes_released && PowerMover->MainCtrlPowerPosition() > 1) {
         SetHint(49);
     }
     ShiftGears();
@@ -659,44 +739,6 @@ void TAutoDriver::ChooseBrakeAction()
         if ((order & driver_order::change_direction) != 0) {
             SetHint(90);
         }
-    }
-}
-
-void TAutoDriver::ShiftGears()
-{
-    // gearboxes without an engine type are not modelled by the vehicles we drive yet
-}
-
-void TAutoDriver::UpdateControls()
-{
-    if (!AIControlled || Mover == nullptr || Mover->ActiveCab == 0) {
-        return;
-    }
-    if ((brake_control_kind == 1 || brake_test_mark) && Mover->TrainHandle != nullptr) {
-        auto &handle = *Mover->TrainHandle;
-        int position = handle_position::running;
-        if (brake_wanted > 0.0) {
-            // the pipe pressure the wanted step asks for, against what the handle holds now
-            constexpr double pressure_step = 0.1; // MPa per full brake step
-            double const target = Mover->HiPP - brake_wanted * 0.25 * pressure_step;
-            double const diff = handle.GetControlPressure() - target;
-            position = diff > 0.05 ? handle_position::full_service
-                                   : (diff < -0.05 ? handle_position::running : handle_position::neutral);
-        } else if (brake_wanted == -1.0) {
-            position = handle_position::charging;
-        } else if (brake_wanted == -2.0) {
-            position = handle_position::neutral;
-        }
-        Mover->SetBrakeHandlePosition(handle.PositionTable(position));
-    }
-}
-
-void TAutoDriver::SetSpeedControl(double) {}
-
-void TAutoDriver::ReleaseIndependentBrake()
-{
-    if (Mover != nullptr) {
-        Mover->DecreaseIndependentBrake(10);
     }
 }
 

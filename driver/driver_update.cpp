@@ -11,6 +11,7 @@
 #include "driver/consist_walk.h"
 #include "physics/brake.h"
 #include "physics/driver_handle.h"
+#include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "core/scenario_time.h"
 #include "vehicle/dynamic_object.h"
@@ -213,6 +214,37 @@ void TAutoDriver::engine_ready_steps(double r)
     UpdatePantographs();
     if (action_clock > 0.0) {
         UpdateLights();
+        CloseDoorsWhenMoving();
+        UpdateCompartmentLights();
+    }
+}
+
+void TAutoDriver::CloseDoorsWhenMoving()
+{
+    if (!doors_open[0] && !doors_open[1]) {
+        return;
+    }
+    bool power_applied = false;
+    if (!AIControlled && PowerMover != nullptr) {
+        power_applied = PowerMover->EngineType == engine_type::diesel_engine ? ControllerRow(*PowerMover).R > 0.0
+                                                                             : PowerMover->MainCtrlPowerPosition() > 0;
+    }
+    if (speed_kmh(Mover) > 1.0 || power_applied) {
+        OperateDoors(false, 3);
+    }
+}
+
+void TAutoDriver::UpdateCompartmentLights()
+{
+    if (Mover->CompartmentLightsStart != start_mode::manual) {
+        return;
+    }
+    bool const lit = Mover->CompartmentLightsOn;
+    double const light = global_settings().light_level * light_factor_mean;
+    // a wider band while lit keeps the lights from flickering at dusk
+    bool const dark = light < (lit ? 0.4 : 0.35);
+    if (dark != lit) {
+        SetHint(dark ? 75 : 76);
     }
 }
 
@@ -332,12 +364,40 @@ void TAutoDriver::sample_vehicles()
     } else {
         consist_acceleration = grade_deceleration;
     }
+    main_switch_off = false;
+    converter_relay_tripped = false;
+    traction_blocked = false;
+    compressor_fitted = compressor_wanted = compressor_on = false;
+    converter_fitted = converter_wanted = converter_on = false;
+    UpdateConsistState(Vehicle, TravelDirection);
     if (!brakes_released && grade_deceleration < -0.05 && brake_cylinder_max < 0.8) {
-        brakes_released = true;
+        brakes_released = DieselEnginesAboveIdle();
     }
     if (main_switch_off || converter_relay_tripped) {
         engine_ready = false;
     }
+}
+
+bool TAutoDriver::DieselEnginesAboveIdle() const
+{
+    if (PowerMover == nullptr || (PowerMover->EngineType != engine_type::diesel_engine &&
+                                  PowerMover->EngineType != engine_type::diesel_electric)) {
+        return true;
+    }
+    for (auto *vehicle : consist_from_end(FirstVehicle != nullptr ? FirstVehicle : Vehicle)) {
+        auto const *physics = vehicle->Physics.get();
+        if (physics == nullptr || physics->SpeedKmh > 1.0 || physics->EngineSpeed <= 0.0) {
+            continue;
+        }
+        double const idle = physics->EngineType == engine_type::diesel_electric
+                                ? physics->IdleRevsPerMinute() / 60.0
+                                : physics->nmin;
+        // the engine still spins up: it cannot hold a train on the grade yet
+        if (physics->EngineSpeed <= 0.8 * idle) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TAutoDriver::SetReactionParameters()

@@ -96,8 +96,12 @@ TEST_F(consist_check, brake_curves_come_from_the_block_brake_forces_and_hand_bra
         vehicle->Physics->IncreaseManualBrake(5);
     }
     ASSERT_GT(train[1]->Physics->HandBrakePos, 0);
+    train[0]->Physics->EpBrakeControlOn = true;
     auto &driver = driver_of(train[0]);
     obey_train(driver);
+    // a pneumatic consist is braked by the wanted level: no electro-pneumatic control
+    EXPECT_EQ(driver.brake_control_kind, 1);
+    EXPECT_FALSE(train[0]->Physics->EpBrakeControlOn);
     double mass = 0.0;
     for (auto *vehicle : train) {
         mass += vehicle->Physics->TotalMass;

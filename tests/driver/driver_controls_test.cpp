@@ -1,5 +1,7 @@
 // The driver's control steps: the brake scale, brake release and application, traction, reverser and end lights.
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,50 @@ TEST_F(control_fixture, lights_of_both_ends_touch_only_the_outer_ends)
     EXPECT_EQ(loco->Physics->EndLights[loco->Direction], 0x40) << "the coupled end keeps its lamps";
     EXPECT_EQ(rear->Physics->EndLights[rear->Direction], 0x22);
     EXPECT_EQ(rear->Physics->EndLights[1 - rear->Direction], 0x40);
+}
+
+TEST_F(driver_controls_on_vehicle, a_series_notch_waits_for_the_speed_where_it_draws_its_relay_limit)
+{
+    physics.SupplyVoltage = 3000.0;
+    physics.MainCtrlPos = 1;
+    double const velocity = driver.MotorCurrentVelocity(true);
+    ASSERT_GT(velocity, 5.0);
+    // at that speed the vehicle's own motor model draws 0.9 of the relay limit on the next notch
+    physics.MainCtrlPos = physics.NotchPos = 2;
+    physics.LineContactorsClosed = physics.LineBreakerClosed = true;
+    double const motor_speed = velocity / 3.6 / (std::numbers::pi * physics.D) * physics.TransRatio;
+    double const limit = physics.OverloadRelayHighSelected() ? physics.ImaxHi : physics.ImaxLo;
+    EXPECT_NEAR(physics.SeriesMotorCurrent(motor_speed, 3000.0), 0.9 * limit, 0.5);
+    // standing, that notch is refused; a notch that puts a resistor back in is not held at all
+    physics.MainCtrlPos = 1;
+    EXPECT_FALSE(driver.SeriesMotorStep());
+    physics.MainCtrlPos = 2;
+    EXPECT_EQ(driver.MotorCurrentVelocity(true), 0.0);
+}
+
+TEST_F(driver_controls_on_vehicle, series_mode_is_asked_for_when_the_parallel_current_falls)
+{
+    struct row {
+        double current;
+        bool heavy, hint;
+    };
+    // between the relay's lower and upper limit: 0.6 and 0.4 of them, 0.65 and 0.35 when heavy
+    double const lower = physics.IminLo;
+    double const upper = physics.ImaxLo;
+    ASSERT_FALSE(physics.OverloadRelayHighSelected());
+    for (auto const &[current, heavy, hint] : std::vector<row>{
+             {0.55 * lower + 0.39 * upper, false, true},
+             {0.6 * lower + 0.41 * upper, false, false},
+             {0.6 * lower + 0.39 * upper, true, false},
+             {0.6 * lower + 0.34 * upper, true, true}}) {
+        driver.hints.clear();
+        driver.AIControlled = false; // only the queue: the controller stays in parallel
+        driver.heavy_train = heavy;
+        physics.MainCtrlPos = physics.MCPN; // a parallel notch
+        physics.MotorCurrent = current;
+        driver.ChooseTractionAction();
+        EXPECT_EQ(driver.HasHint(37), hint) << current << " " << heavy;
+    }
 }
 
 } // namespace

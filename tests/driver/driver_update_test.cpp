@@ -1,6 +1,7 @@
 // The update loop: its gates and clocks, the braking distance and scan range, the consist sample's
 // table lookup, and switching automatic driving on and off.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,7 +9,11 @@
 #include "application/application.h"
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
+#include "core/settings.h"
 #include "tests/driver/bare_driver.h"
+#include "tests/driver/control_fixture.h"
+#include "tests/driver/driver_fixture.h"
+#include "vehicle/dynamic_object.h"
 
 namespace {
 
@@ -153,6 +158,100 @@ TEST(driver_update, switching_ai_off_on_a_released_vehicle)
     // with force the consist is checked again (an empty one ends checked)
     driver.SetAIControl(false, true);
     EXPECT_NE(driver.Flags & driver_flag::primary, 0);
+}
+
+TEST(driver_update, compartment_lights_follow_the_daylight_with_a_band)
+{
+    struct row {
+        bool lit;
+        float daylight;
+        int hint; // -1: none
+    };
+    float const saved = global_settings().light_level;
+    for (auto const &[lit, daylight, hint] : std::vector<row>{
+             {false, 0.3f, 75}, {false, 0.37f, -1}, {true, 0.37f, -1}, {true, 0.5f, 76}, {true, 0.3f, -1}}) {
+        bound_driver bound;
+        bound.driver.PowerMover = &bound.physics;
+        bound.physics.CompartmentLightsStart = 1; // switched from the cab
+        bound.physics.CompartmentLightsOn = lit;
+        global_settings().light_level = daylight;
+        bound.driver.light_factor_mean = 1.0;
+        bound.driver.UpdateCompartmentLights();
+        EXPECT_EQ(bound.driver.HasHint(75), hint == 75) << lit << " " << daylight;
+        EXPECT_EQ(bound.driver.HasHint(76), hint == 76) << lit << " " << daylight;
+    }
+    global_settings().light_level = saved;
+}
+
+// A diesel railcar standing on a level line, driven by its own driver.
+class consist_sample : public driver_test::driver_fixture {
+protected:
+    consist_sample()
+    {
+        lay_line({"a:500"});
+        railcar = vehicle("railcar", "control_diesel", "a", 300.0, "headdriver");
+        driver_of(railcar).BindVehicles();
+    }
+    TDynamicObject *railcar = nullptr;
+};
+
+TEST_F(consist_sample, an_open_line_breaker_anywhere_in_the_consist_drops_engine_ready)
+{
+    auto &driver = driver_of(railcar);
+    driver.CheckConsist(0);
+    driver.engine_ready = true;
+    railcar->Physics->LineBreakerClosed = false;
+    driver.SampleConsist();
+    EXPECT_TRUE(driver.main_switch_off);
+    EXPECT_FALSE(driver.engine_ready);
+    // the bytes start afresh each sample: a closed breaker keeps readiness
+    railcar->Physics->LineBreakerClosed = true;
+    driver.engine_ready = true;
+    driver.SampleConsist();
+    EXPECT_FALSE(driver.main_switch_off);
+    EXPECT_TRUE(driver.engine_ready);
+}
+
+TEST_F(consist_sample, a_standing_diesel_holds_its_train_only_above_idle)
+{
+    auto &driver = driver_of(railcar);
+    driver.CheckConsist(0);
+    auto &physics = *railcar->Physics;
+    ASSERT_GT(physics.nmin, 0.0);
+    physics.EngineSpeed = 0.5 * physics.nmin; // still starting
+    EXPECT_FALSE(driver.DieselEnginesAboveIdle());
+    physics.EngineSpeed = physics.nmin;
+    EXPECT_TRUE(driver.DieselEnginesAboveIdle());
+    physics.EngineSpeed = 0.0; // a stopped engine is not asked
+    EXPECT_TRUE(driver.DieselEnginesAboveIdle());
+}
+
+using door_closing = control_test::control_fixture;
+
+TEST_F(door_closing, open_doors_close_once_moving_or_when_a_person_applies_power)
+{
+    struct row {
+        bool ai;
+        double speed;
+        int controller;
+        bool closes;
+    };
+    for (auto const &[ai, speed, controller, closes] : std::vector<row>{
+             {false, 0.0, 1, true}, {false, 0.0, 0, false}, {true, 0.0, 1, false}, {true, 5.0, 0, true}}) {
+        auto *loco = vehicle("loco" + std::to_string(ai) + std::to_string(controller) + std::to_string(int(speed)));
+        auto &driver = driver_of(loco);
+        auto &physics = *loco->Physics;
+        driver.AIControlled = ai;
+        driver.FirstVehicle = loco;
+        physics.Doors[0].IsOpen = true;
+        driver.doors_open[0] = true;
+        physics.MainCtrlPos = controller;
+        physics.SpeedKmh = speed;
+        driver.door_timer = 0.0;
+        driver.CloseDoorsWhenMoving();
+        // a closing restarts the door timer at -2 s or less
+        EXPECT_EQ(driver.door_timer <= -2.0, closes) << ai << " " << speed << " " << controller;
+    }
 }
 
 } // namespace
