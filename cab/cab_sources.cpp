@@ -6,10 +6,10 @@
 #include <cstddef>
 
 #include "cab/driver_cab.h"
+#include "core/scenario_time.h"
 #include "driver/auto_driver.h"
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
-#include "core/scenario_time.h"
 #include "vehicle/dynamic_object.h"
 
 namespace cab_sources {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "cab/cab_sources.h"
+#include "core/scenario_time.h"
 #include "core/settings.h"
 #include "driver/auto_driver.h"
 #include "physics/brake_est.h"
@@ -18,7 +19,6 @@
 #include "physics/pneumatics.h"
 #include "physics/vehicle_physics.h"
 #include "scripting/python_value_set.h"
-#include "core/scenario_time.h"
 #include "simulation/vehicle_registry.h"
 #include "vehicle/dynamic_object.h"
 

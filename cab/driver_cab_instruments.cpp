@@ -7,11 +7,11 @@
 
 #include "cab/cab_sources.h"
 #include "core/random.h"
+#include "core/scenario_time.h"
 #include "physics/physics_types.h"
 #include "physics/brake.h"
 #include "physics/pneumatics.h"
 #include "physics/vehicle_physics.h"
-#include "core/scenario_time.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {

@@ -40,7 +40,7 @@ inline constexpr int controlled_ends = 0x40000;    // front and rear joined by c
 inline constexpr int buffer_move = 0x8;            // the uncoupling's buffer-compression move
 inline constexpr int coupling = show_direction_order; // coupling under way: the same bit
 inline constexpr int announcement_pending = 0x8000;
-inline constexpr int arrival_announcement = 0x200000;
+inline constexpr int doors_reopened = 0x200000;    // doors re-opened in the last moments before departure
 } // namespace driver_flag
 
 // Order words of the order table; Change_direction may be combined with another kind.

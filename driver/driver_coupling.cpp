@@ -69,7 +69,7 @@ void TAutoDriver::station_announcements()
         }
     }
     if ((Flags & driver_flag::announcement_pending) != 0 && stop_wait_clock < 0.0) {
-        Flags &= ~(driver_flag::announcement_pending | driver_flag::arrival_announcement);
+        Flags &= ~(driver_flag::announcement_pending | driver_flag::doors_reopened);
         if (!announcement_sound.is_playing() && !announcement_sound.empty()) {
             announcement_sound.play(0);
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/scenario_time.h"
 #include "core/utilities.h"
 #include "driver/auto_driver.h"
 #include "driver/consist_walk.h"
@@ -12,7 +13,6 @@
 #include "physics/vehicle_physics.h"
 #include "scene/segment.h"
 #include "scene/track.h"
-#include "simulation/scenario_clock.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -23,7 +23,6 @@ constexpr int switch_ahead = 0x4000;
 constexpr int stop_and_proceed = 0x10000;
 constexpr int signal_ahead = 0x80000;
 constexpr int stop_point_seen = 0x100000;
-constexpr int doors_reopened = 0x200000;
 
 constexpr int driving_orders = 0x1e0;
 constexpr int train_orders = driver_order::obey_train | driver_order::bank;
@@ -524,7 +523,7 @@ bool TAutoDriver::depart_from_stop(int &state, TSpeedRecord &record, double p)
             if (!timetable.IsTimeToDepart(scenario_clock::hour, minute + 0.1)) {
                 return false;
             }
-            Flags |= doors_reopened;
+            Flags |= driver_flag::doors_reopened;
             reopen_doors();
             return false;
         }
@@ -590,7 +589,7 @@ void TAutoDriver::reopen_doors()
         }
         return;
     }
-    Flags &= ~doors_reopened;
+    Flags &= ~driver_flag::doors_reopened;
 }
 
 void TAutoDriver::advance_timetable()

@@ -15,12 +15,12 @@
 #include "core/number_text.h"
 #include "core/parser.h"
 #include "core/parser_numbers.h"
+#include "core/scenario_time.h"
 #include "core/settings.h"
 #include "core/timer.h"
 #include "core/utilities.h"
 #include "core/word_text.h"
 #include "events/memcell.h"
-#include "core/scenario_time.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "core/command_catalog.h"
 #include "core/logs.h"
 #include "core/random.h"
+#include "core/scenario_time.h"
 #include "core/settings.h"
 #include "core/timer.h"
 #include "driver/auto_driver.h"
 #include "events/basic_event.h"
 #include "events/memcell.h"
 #include "simulation/registries.h"
-#include "core/scenario_time.h"
 #include "vehicle/dynamic_object.h"
 
 namespace simulation {

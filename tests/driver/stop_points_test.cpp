@@ -18,7 +18,6 @@ namespace {
 
 using driver_test::driver_fixture;
 
-constexpr int doors_reopened = 0x200000;
 constexpr int stop_point_seen = 0x100000;
 
 struct timetable_row {
@@ -333,12 +332,12 @@ TEST_F(stop_points, in_the_last_tenth_of_a_minute_the_first_exchanging_vehicle_o
     clock(12, 4, 30);
     auto early = placed("stm", 5.0);
     EXPECT_FALSE(handle(early));
-    EXPECT_EQ(d->Flags & doors_reopened, 0);
+    EXPECT_EQ(d->Flags & driver_flag::doors_reopened, 0);
 
     clock(12, 4, 56); // 4 + 0.0167 * 56 + 0.1 >= 5
     auto r = placed("stm", 5.0);
     EXPECT_FALSE(handle(r));
-    EXPECT_NE(d->Flags & doors_reopened, 0);
+    EXPECT_NE(d->Flags & driver_flag::doors_reopened, 0);
     // door side code 2, the car as placed: side 0
     EXPECT_TRUE(train[1]->Physics->Doors[0].LocalOpen);
     EXPECT_FALSE(train[1]->Physics->Doors[1].LocalOpen);
@@ -346,7 +345,7 @@ TEST_F(stop_points, in_the_last_tenth_of_a_minute_the_first_exchanging_vehicle_o
 
     train[1]->Physics->DoorStayOpen = -1.f;
     handle(r);
-    EXPECT_EQ(d->Flags & doors_reopened, 0) << "a negative value opens nothing";
+    EXPECT_EQ(d->Flags & driver_flag::doors_reopened, 0) << "a negative value opens nothing";
 }
 
 TEST_F(stop_points, at_the_departure_time_the_train_leaves_with_the_stop_request_of_p)
