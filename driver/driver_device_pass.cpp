@@ -12,6 +12,7 @@ namespace {
 
 constexpr int repeat_limit = 64;
 constexpr double pressure_step = 0.1; // MPa of pipe pressure per full brake step
+constexpr int fv4a_handle_kind = 2;
 
 double table_position(TVehiclePhysics &physics, int index) { return physics.TrainHandle->PositionTable(index); }
 
@@ -65,6 +66,12 @@ void TAutoDriver::SetAutomaticBrakeHandle()
     auto &mover = *Mover;
     if (mover.BrakeHandle >= 15 && mover.BrakeHandle <= 17) {
         mover.SetBrakeHandlePosition(stepped_handle_position(mover, brake_wanted));
+        return;
+    }
+    // the FV4a's lever runs over the same scale as the wanted level; its control pressure is only the
+    // overcharge timer, so following it would never leave the running position
+    if (mover.BrakeHandle == fv4a_handle_kind) {
+        mover.SetBrakeHandlePosition(brake_wanted);
         return;
     }
     int position = handle_position::running;

@@ -1,5 +1,5 @@
 // End to end: an AI train on the demo line, prepared, sent off, slowed and stopped by memory cells on
-// its tracks; and the same start with a standing wagon as its stop point.
+// its tracks.
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -152,8 +152,43 @@ TEST_F(ai_run_e2e, the_train_is_prepared_and_holds_its_commanded_speed)
         EXPECT_LE(samples[k].speed, 43.0) << "at " << samples[k].time << " s";
     }
     double const fast_from = samples[first].time;
+    double const slow_from_km = mover().Odometer;
+    std::size_t const slow_first = samples.size();
     run_until([] { return mover().SpeedKmh <= 30.0; }, 120.0);
     EXPECT_GE(seconds - fast_from, 60.0) << "above 30 km/h";
+
+    // lower limit: at most 20 + 2 + 1 km/h within 400 m of the mid-line cell, then above 3 km/h as well
+    auto const at_stop_cell = [] {
+        return loco().AxleFront.Track != nullptr && loco().AxleFront.Track->name == "stb_head";
+    };
+    ASSERT_TRUE(run_until(at_stop_cell, 600.0)) << "the approach of station b";
+    bool slowed = false;
+    for (std::size_t k = slow_first; k < samples.size(); ++k) {
+        auto const &s = samples[k];
+        slowed = slowed || s.speed <= 23.0;
+        if (!slowed) {
+            EXPECT_LE((s.odometer - slow_from_km) * 1000.0, 400.0) << "still at " << s.speed << " km/h";
+            continue;
+        }
+        EXPECT_LE(s.speed, 23.0) << "at " << s.time << " s";
+        EXPECT_GT(s.speed, 3.0) << "at " << s.time << " s";
+    }
+    EXPECT_TRUE(slowed);
+
+    // stop point: standing within 250 m, held by a brake for a minute, at least 200 m before the buffer
+    double const stop_from_km = mover().Odometer;
+    ASSERT_TRUE(run_until([] { return mover().SpeedKmh == 0.0; }, 300.0)) << "the stop";
+    double const travelled = (mover().Odometer - stop_from_km) * 1000.0;
+    EXPECT_LE(travelled, 250.0);
+    constexpr double buffer_from_stop_cell = 450.0; // m from the start of stb_head to the buffer stop
+    EXPECT_GE(buffer_from_stop_cell - travelled, 200.0);
+    std::size_t const standing_first = samples.size();
+    run_until([] { return false; }, 60.0);
+    for (std::size_t k = standing_first; k < samples.size(); ++k) {
+        EXPECT_EQ(samples[k].speed, 0.0) << "at " << samples[k].time << " s";
+    }
+    EXPECT_TRUE(mover().BrakeCylinderPressure > 0.05 || mover().IndependentBrakePos > 0.0)
+        << mover().BrakeCylinderPressure;
 
     // clean run
     for (auto const &s : samples) {

@@ -224,6 +224,19 @@ TEST(speed_control, ten_position_handles_step_through_their_service_range_by_the
     }
 }
 
+TEST(speed_control, an_fv4a_handle_takes_the_brake_level_as_its_position)
+{
+    for (double const level : {2.0, 5.5, 0.0, -1.0, -2.0}) {
+        device_driver bound;
+        bound.physics.TrainHandle = std::make_shared<TFV4aM>();
+        bound.physics.BrakeHandle = 2;
+        bound.physics.BrakeHandleLever = 99.0;
+        bound.driver.brake_wanted = level;
+        bound.driver.UpdateControls();
+        EXPECT_DOUBLE_EQ(bound.physics.BrakeHandlePosReal, level) << level;
+    }
+}
+
 TEST(speed_control, universal_keys_hold_the_filling_functions_while_releasing)
 {
     device_driver bound;
