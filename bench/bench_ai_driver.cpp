@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include "application/application.h"
+#include "bench/bench_world.h"
 #include "core/file_resolver.h"
 #include "core/settings.h"
 #include "driver/auto_driver.h"
@@ -109,20 +110,14 @@ void load_world()
     global_settings().soundenabled = false;
     physics_log = false;
     global_renderer() = std::make_unique<null_renderer>();
-    auto &controller = simulation::global_state();
-    controller.serializer.progress = [](float, float) {};
-    auto loading = controller.load_begin("bench_drivers.scn");
-    while (controller.load_continue(loading)) {
-    }
+    bench::load_scenery("bench_drivers.scn");
     simulation_started = true;
 }
 
 void tear_down_world()
 {
     simulation_started = false;
-    simulation::destroy_world_state();
-    global_rail_profiles() = rail_profile_list{};
-    global_renderer() = std::make_unique<null_renderer>();
+    bench::tear_down_world();
 }
 
 std::vector<TDynamicObject *> driven_vehicles()

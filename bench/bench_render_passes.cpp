@@ -15,6 +15,7 @@
 #include <GLFW/glfw3.h>
 
 #include "bench/bench_gl_window.h"
+#include "bench/bench_world.h"
 #include "core/file_resolver.h"
 #include "core/settings.h"
 #include "gfx/geometry_bank.h"
@@ -75,11 +76,7 @@ struct demo_scene {
         if (!renderer->Startup(window)) {
             std::abort();
         }
-        auto &controller = simulation::global_state();
-        controller.serializer.progress = [](float, float) {};
-        auto loading = controller.load_begin("demo.scn");
-        while (controller.load_continue(loading)) {
-        }
+        bench::load_scenery("demo.scn");
         if (simulation::region == nullptr) {
             std::abort();
         }

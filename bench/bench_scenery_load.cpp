@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_timing.h"
+#include "bench/bench_world.h"
 #include "core/file_resolver.h"
 #include "core/parser.h"
 #include "core/settings.h"
@@ -74,15 +75,6 @@ void prepare_settings()
     settings.loadtraction = true;
 }
 
-// A fresh renderer too: the null renderer keeps every chunk and material it was given, and one
-// scenario load runs on a renderer that holds none of an earlier load's.
-void tear_down_world()
-{
-    simulation::destroy_world_state();
-    global_rail_profiles() = rail_profile_list{};
-    global_renderer() = std::make_unique<null_renderer>();
-}
-
 // The fastest iteration of the first row. Both rows compare their fastest iterations: on a shared
 // machine other work only ever adds time, so the fastest is the least disturbed.
 double tokenize_seconds = 0.0;
@@ -137,7 +129,7 @@ void BM_load_scenery(benchmark::State &state)
         fastest = std::min(fastest, bench::seconds_since(start));
         state.PauseTiming();
         loading.reset();
-        tear_down_world();
+        bench::tear_down_world();
         state.ResumeTiming();
     }
     if (warm) {

@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_world.h"
 #include "core/file_resolver.h"
 #include "core/parser.h"
 #include "core/settings.h"
@@ -199,18 +200,7 @@ void load_world(int rings)
     global_settings().debuglog = 0;
     global_settings().file_binary_terrain = false;
     global_renderer() = std::make_unique<null_renderer>();
-    auto &controller = simulation::global_state();
-    controller.serializer.progress = [](float, float) {};
-    auto loading = controller.load_begin(file);
-    while (controller.load_continue(loading)) {
-    }
-}
-
-void tear_down_world()
-{
-    simulation::destroy_world_state();
-    global_rail_profiles() = rail_profile_list{};
-    global_renderer() = std::make_unique<null_renderer>();
+    bench::load_scenery(file);
 }
 
 std::vector<TDynamicObject *> world_vehicles()
@@ -288,7 +278,7 @@ void BM_bare_physics_loop(benchmark::State &state)
     // one step of the registry first, untimed: the track shape and parameters the physics reads
     simulation::vehicles().update(sub_step, sub_steps);
     bare_ns[rings] = timed_steps(state, vehicles, [&vehicles] { bare_step(vehicles); });
-    tear_down_world();
+    bench::tear_down_world();
 }
 
 void BM_registry_update(benchmark::State &state)
@@ -304,7 +294,7 @@ void BM_registry_update(benchmark::State &state)
     if (auto const smallest = registry_ns.find(25); smallest != registry_ns.end() && smallest->second > 0.0) {
         state.counters["per_vehicle_over_25_rings"] = ns / smallest->second;
     }
-    tear_down_world();
+    bench::tear_down_world();
 }
 
 } // namespace

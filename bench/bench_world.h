@@ -1,0 +1,34 @@
+// Loading and tearing down a whole scenery world for the benchmarks that time what runs in it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gfx/gfx_renderer.h"
+#include "gfx/null_renderer.h"
+#include "scene/rail_profiles.h"
+#include "simulation/state_controller.h"
+#include "simulation/world_teardown.h"
+
+namespace bench {
+
+// Loads the scenery file to its end, with no progress reports, on the renderer already set.
+inline void load_scenery(std::string const &file)
+{
+    auto &controller = simulation::global_state();
+    controller.serializer.progress = [](float, float) {};
+    auto loading = controller.load_begin(file);
+    while (controller.load_continue(loading)) {
+    }
+}
+
+// A fresh null renderer too: it keeps every chunk and material it was given, and the next load
+// runs on a renderer that holds none of an earlier load's.
+inline void tear_down_world()
+{
+    simulation::destroy_world_state();
+    global_rail_profiles() = rail_profile_list{};
+    global_renderer() = std::make_unique<null_renderer>();
+}
+
+} // namespace bench
