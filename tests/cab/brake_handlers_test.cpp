@@ -14,11 +14,16 @@
 #include "physics/pneumatics.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
-#include "handler_test_support.h"
+#include "cab_fixture.h"
 
 namespace {
 
-using brake_handlers = cab_test::handler_fixture;
+using brake_handlers = cab_test::cab_fixture;
+using cab_test::click;
+using cab_test::press;
+using cab_test::release;
+using cab_test::repeat;
+using cab_test::repeat_held;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -161,9 +166,9 @@ TEST_F(brake_handlers, acting_speed_steps_within_its_bits_and_the_switches_follo
     auto *loco = vehicle("loco", "cabloco", 500.0, "1");
     auto cab = person_cab(loco);
     auto &mover = *loco->Physics;
-    place(cab->brakeprofile_sw, "switch1");
-    place(cab->brakeprofileg_sw, "switch2");
-    place(cab->brakeprofiler_sw, "switch3");
+    fit(cab->brakeprofile_sw);
+    fit(cab->brakeprofileg_sw, 1, 0.f, "switch2");
+    fit(cab->brakeprofiler_sw, 1, 0.f, "switch3");
 
     press(*cab, commands::brakeactingspeedsetcargo);
     EXPECT_EQ(mover.BrakeDelayMode, brake_delay::G);
@@ -259,7 +264,7 @@ TEST_F(brake_handlers, base_pressure_and_operation_mode) {
     press(*cab, commands::trainbrakebasepressurereset);
     EXPECT_DOUBLE_EQ(mover.BrakeHandleAdjust, 0.0);
 
-    place(cab->brakeopmode_sw, "switch1");
+    fit(cab->brakeopmode_sw);
     mover.BrakeOpModes = 2 | 4;
     mover.BrakeOpMode = 2;
     press(*cab, commands::trainbrakeoperationmodeincrease);
@@ -277,7 +282,7 @@ TEST_F(brake_handlers, ep_brake_control_button_by_interaction_type) {
     auto cab = person_cab(loco);
     auto &mover = *loco->Physics;
 
-    place(cab->epbrake_bt, "button1", 1); // plain: flips and shows the state
+    fit(cab->epbrake_bt, 1, 0.f, "button1"); // plain: flips and shows the state
     press(*cab, commands::epbrakecontroltoggle);
     EXPECT_TRUE(mover.EpBrakeControlOn);
     EXPECT_FLOAT_EQ(cab->epbrake_bt.GetDesiredValue(), 1.f);
@@ -287,7 +292,7 @@ TEST_F(brake_handlers, ep_brake_control_button_by_interaction_type) {
     EXPECT_FALSE(mover.EpBrakeControlOn);
     EXPECT_FLOAT_EQ(cab->epbrake_bt.GetDesiredValue(), 0.f);
 
-    place(cab->epbrake_bt, "button1", 2); // spring-return: switches on only, shows 1 while held
+    fit(cab->epbrake_bt, 2, 0.f, "button1"); // spring-return: switches on only, shows 1 while held
     for (int round = 0; round < 2; ++round) {
         press(*cab, commands::epbrakecontroltoggle);
         EXPECT_TRUE(mover.EpBrakeControlOn);
@@ -302,8 +307,8 @@ TEST_F(brake_handlers, spring_brake_buttons_and_shut_off) {
     auto cab = person_cab(loco);
     auto &mover = *loco->Physics;
     mover.BatteryCircuitOn = true;
-    place(cab->springbrakeon_bt, "button1");
-    place(cab->springbrakeoff_bt, "switch1", 1, 1.f);
+    fit(cab->springbrakeon_bt, 1, 0.f, "button1");
+    fit(cab->springbrakeoff_bt, 1, 1.f, "switch1");
 
     press(*cab, commands::springbraketoggle);
     EXPECT_TRUE(mover.SpringBrakeActive);
@@ -330,9 +335,9 @@ TEST_F(brake_handlers, sanding_alarm_chain_and_automatic_sanding_on_the_controll
     auto cab = person_cab(unit.head);
     auto &motor = *unit.motor->Physics;
     auto &head = *unit.head->Physics;
-    place(cab->sand_bt, "button1");
-    place(cab->alarmchain, "switch1");
-    place(cab->autosandallow_sw, "switch2");
+    fit(cab->sand_bt, 1, 0.f, "button1");
+    fit(cab->alarmchain);
+    fit(cab->autosandallow_sw, 1, 0.f, "switch2");
 
     press(*cab, commands::sandboxactivate);
     EXPECT_TRUE(motor.SandButtonOn);
@@ -373,7 +378,7 @@ TEST_F(brake_handlers, braking_indicator_only_on_a_multiple_unit) {
     auto *loco = vehicle("loco", "cabloco", 500.0, "1");
     auto cab = person_cab(loco);
     auto &mover = *loco->Physics;
-    place(cab->signalling_sw, "switch1");
+    fit(cab->signalling_sw);
     press(*cab, commands::mubrakingindicatortoggle);
     EXPECT_FALSE(mover.Signalling);
 

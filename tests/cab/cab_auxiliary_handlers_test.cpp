@@ -10,11 +10,11 @@
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
-#include "power_handler_support.h"
+#include "cab_fixture.h"
 
 namespace {
 
-using auxiliary_handlers = cab_test::power_handler_fixture;
+using auxiliary_handlers = cab_test::cab_fixture;
 using cab_test::click;
 using cab_test::send;
 

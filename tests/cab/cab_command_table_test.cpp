@@ -16,7 +16,7 @@
 #include "physics/induction_drive_types.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
-#include "cab_command_support.h"
+#include "cab_fixture.h"
 #include "cab_state_snapshot.h"
 
 namespace {
@@ -85,19 +85,9 @@ TEST(command_table, one_handler_serves_each_numbered_family) {
     same(commands::invertertoggle1, 12);
 }
 
-class command_conventions : public cab_test::cab_command_fixture {
+class command_conventions : public cab_test::driven_loco_fixture {
 protected:
-    command_conventions() {
-        loco = vehicle("loco", "cabloco", 500.0, "1");
-        mover = loco->Physics.get();
-        cab = &drive(loco);
-    }
-
     cab_test::state_snapshot state() const { return cab_test::snapshot(*cab, *mover); }
-
-    TDynamicObject *loco = nullptr;
-    TVehiclePhysics *mover = nullptr;
-    TDriverCab *cab = nullptr;
 };
 
 TEST_F(command_conventions, the_uncoupling_at_the_rear_of_the_occupied_vehicle_is_ignored) {

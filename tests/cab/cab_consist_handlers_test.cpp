@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "cab/driver_cab.h"
+#include "core/command_catalog.h"
 #include "driver/auto_driver.h"
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "simulation/state_controller.h"
 #include "vehicle/dynamic_object.h"
-#include "cab_command_support.h"
+#include "cab_fixture.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "resources/model_cache.h"
 #include "resources/texture.h"
 #include "simulation/vehicle_registry.h"
+#include "tests/core/test_support.h"
 #include "vehicle/dynamic_object.h"
 
 namespace cab_test {
@@ -56,8 +55,7 @@ protected:
 
     // The line of the written appearance file on which the text first occurs.
     int line_of(std::string const &text) const {
-        std::ifstream file(scratch.path() / vehicle_directory / "t.mmd", std::ios::binary);
-        std::string const content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        auto const content = test_support::read_file(scratch.path() / vehicle_directory / "t.mmd");
         auto const end = content.begin() + static_cast<std::ptrdiff_t>(content.find(text));
         return 1 + static_cast<int>(std::count(content.begin(), end, '\n'));
     }

@@ -8,11 +8,13 @@
 #include "core/command_ids.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
-#include "cab_lights_support.h"
+#include "cab_fixture.h"
 
 namespace {
 
-using door_handlers = cab_test::cab_handler_fixture;
+using door_handlers = cab_test::cab_fixture;
+using cab_test::click;
+using cab_test::send;
 namespace missing = cab_handlers::missing;
 
 // The control car of the unit with its door supply on, so the door commands reach the doors.

@@ -1,12 +1,13 @@
-// Cab test world: fixture copy, line, renderer scope and the vehicle and cab builders.
+// Cab test world: fixture copy, line, renderer scope, the vehicle and cab builders and the command helpers.
 #include "cab_fixture.h"
 
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "cab/cab_registry.h"
+#include "core/command_bus.h"
+#include "core/command_catalog.h"
 #include "core/timer.h"
+#include "driver/auto_driver.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/null_renderer.h"
 #include "physics/physics_types.h"
@@ -20,12 +21,6 @@
 namespace cab_test {
 
 namespace {
-
-std::string read_text(std::filesystem::path const &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 int constexpr every_coupling = coupling::mechanical | coupling::pneumatic | coupling::control | coupling::power_line |
                                coupling::main_hose | coupling::unit;
@@ -71,8 +66,8 @@ std::string cab_fixture::write_type(std::string const &type, std::string const &
                                     std::string const &base_type) const
 {
     auto const directory = scratch.path() / vehicle_directory;
-    auto const fiz = read_text(directory / (base_type + ".fiz"));
-    auto mmd = read_text(directory / (base_type + ".mmd"));
+    auto const fiz = test_support::read_file(directory / (base_type + ".fiz"));
+    auto mmd = test_support::read_file(directory / (base_type + ".mmd"));
     auto const internal = mmd.find("internaldata:");
     if (internal != std::string::npos) {
         mmd.erase(internal);
@@ -104,10 +99,10 @@ TDynamicObject *cab_fixture::vehicle(std::string const &name, std::string const 
 }
 
 cab_fixture::pair cab_fixture::coupled_locomotives(std::string const &front_name, std::string const &rear_name,
-                                                   std::string const &driver, double offset)
+                                                   std::string const &driver, double offset, std::string const &type)
 {
-    auto *front = vehicle(front_name, "cabloco", offset, driver);
-    auto *rear = vehicle(rear_name, "cabloco", offset - front->Physics->L);
+    auto *front = vehicle(front_name, type, offset, driver);
+    auto *rear = vehicle(rear_name, type, offset - front->Physics->L);
     front->Couple(rear, every_coupling);
     return {front, rear};
 }
@@ -134,6 +129,128 @@ std::unique_ptr<TDriverCab> cab_fixture::bound_cab(TDynamicObject *vehicle)
     vehicle->CabModel = cab_model();
     cab->BindVehicle(vehicle);
     return cab;
+}
+
+std::unique_ptr<TDriverCab> cab_fixture::person_cab(TDynamicObject *vehicle)
+{
+    if (vehicle->Driver != nullptr) {
+        vehicle->Driver->AIControlled = false;
+    }
+    auto cab = bound_cab(vehicle);
+    int const occupied = vehicle->Physics->OccupiedCab;
+    cab->active_cab = occupied < 0 ? 2 : occupied;
+    return cab;
+}
+
+TCabGauge &cab_fixture::fit(TCabGauge &gauge, int type, float value, std::string const &submodel_name)
+{
+    place_on(gauge, submodel(cab_model(), submodel_name), value);
+    gauge.InteractionType = type;
+    return gauge;
+}
+
+TDriverCab &cab_command_fixture::drive(TDynamicObject *vehicle)
+{
+    cab_ = person_cab(vehicle);
+    return *cab_;
+}
+
+void cab_command_fixture::send(command_packet packet)
+{
+    ASSERT_NE(cab_, nullptr);
+    cab_test::send(*cab_, packet);
+}
+
+void cab_command_fixture::send(std::string const &name, int action, double param1)
+{
+    command_packet packet;
+    packet.command = find_command_id(name);
+    ASSERT_GE(packet.command, 0) << name;
+    packet.action = action;
+    packet.param1 = param1;
+    send(packet);
+}
+
+void cab_command_fixture::press_and_release(std::string const &name)
+{
+    send(name, command_action::press);
+    send(name, command_action::release);
+}
+
+driven_loco_fixture::driven_loco_fixture()
+{
+    loco = vehicle("loco", "cabloco", 500.0, "1");
+    mover = loco->Physics.get();
+    cab = &drive(loco);
+}
+
+void send(TDriverCab &cab, command_packet const &packet)
+{
+    global_command_bus().push_one(packet, recipient_kind::vehicle | cab.NetworkId());
+    cab.DispatchCommands(TDriverCab::CommandHandlers());
+}
+
+void send(TDriverCab &cab, command_id id, int action, packet_options const &options)
+{
+    command_packet packet;
+    packet.command = id;
+    packet.action = action;
+    packet.param1 = options.param1;
+    packet.time_delta = options.delta;
+    packet.free_fly = options.free_fly;
+    packet.location = options.location;
+    send(cab, packet);
+}
+
+void press(TDriverCab &cab, command_id id, packet_options const &options)
+{
+    send(cab, id, command_action::press, options);
+}
+
+void repeat(TDriverCab &cab, command_id id, packet_options const &options)
+{
+    send(cab, id, command_action::repeat, options);
+}
+
+void release(TDriverCab &cab, command_id id, packet_options const &options)
+{
+    send(cab, id, command_action::release, options);
+}
+
+void click(TDriverCab &cab, command_id id, packet_options const &options)
+{
+    press(cab, id, options);
+    release(cab, id, options);
+}
+
+void repeat_held(TDriverCab &cab)
+{
+    global_command_bus().repeat_held();
+    cab.DispatchCommands(TDriverCab::CommandHandlers());
+}
+
+void step(TDriverCab &cab, int times, double seconds)
+{
+    for (int i = 0; i < times; ++i) {
+        cab.Update(seconds);
+    }
+}
+
+void place_on(TCabGauge &gauge, TSubModel *submodel, float value, float scale)
+{
+    ASSERT_NE(submodel, nullptr);
+    gauge.Init(submodel, nullptr, 1, scale, 0.f, 0.f, 0.f);
+    gauge.PutValue(value);
+}
+
+TVehiclePhysics &ready_to_close(TDynamicObject &vehicle)
+{
+    auto &mover = *vehicle.Physics;
+    mover.PantographVoltage = 3000.0;
+    mover.IdleTime = 10.0;
+    mover.MainInitTimer = 0.0;
+    mover.LineBreakerClosed = false;
+    return mover;
 }
 
 } // namespace cab_test

@@ -15,11 +15,11 @@
 #include "resources/submodel.h"
 #include "simulation/scenario_clock.h"
 #include "vehicle/dynamic_object.h"
-#include "cab_update_support.h"
+#include "cab_fixture.h"
 
 namespace {
 
-using cab_instruments = cab_test::cab_update_fixture;
+using cab_instruments = cab_test::cab_fixture;
 
 using cab_test::place_on;
 

@@ -15,11 +15,13 @@
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
-#include "cab_lights_support.h"
+#include "cab_fixture.h"
 
 namespace {
 
-using light_handlers = cab_test::cab_handler_fixture;
+using light_handlers = cab_test::cab_fixture;
+using cab_test::click;
+using cab_test::send;
 
 struct lamp_case {
     char const *name;
@@ -173,17 +175,17 @@ TEST_F(light_handlers, pointed_end_lamps_of_a_vehicle_within_ten_metres) {
     glm::vec3 const far_away{end1 + glm::normalize(end1 - end0) * 15.0};
 
     lights = {0, 0x20};
-    send(*cab, commands::endsignalstoggle, command_action::press, true, near_end1);
+    send(*cab, commands::endsignalstoggle, command_action::press, {.free_fly = true, .location = near_end1});
     EXPECT_EQ(lights[1], 0x60);
     EXPECT_EQ(lights[0], 0);
-    send(*cab, commands::redmarkerstoggle, command_action::press, true, near_end1);
+    send(*cab, commands::redmarkerstoggle, command_action::press, {.free_fly = true, .location = near_end1});
     EXPECT_EQ(lights[1], 0x62);
-    send(*cab, commands::redmarkerstoggle, command_action::press, true, near_end1);
+    send(*cab, commands::redmarkerstoggle, command_action::press, {.free_fly = true, .location = near_end1});
     EXPECT_EQ(lights[1], 0x40);
     EXPECT_FLOAT_EQ(cab->leftlight_sw.GetDesiredValue(), untouched);
 
-    send(*cab, commands::endsignalstoggle, command_action::press, false, near_end1); // not in free fly
-    send(*cab, commands::endsignalstoggle, command_action::press, true, far_away);
+    send(*cab, commands::endsignalstoggle, command_action::press, {.location = near_end1}); // not in free fly
+    send(*cab, commands::endsignalstoggle, command_action::press, {.free_fly = true, .location = far_away});
     EXPECT_EQ(lights[1], 0x40);
     EXPECT_EQ(loco->Physics->EndLights[1] & 0x40, 0);
 }

@@ -12,11 +12,13 @@
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
-#include "cab_lights_support.h"
+#include "cab_fixture.h"
 
 namespace {
 
-using pantograph_handlers = cab_test::cab_handler_fixture;
+using pantograph_handlers = cab_test::cab_fixture;
+using cab_test::click;
+using cab_test::send;
 
 // Raise and lower requests of the front and the rear pantograph.
 using requests = std::array<bool, 4>;
@@ -221,13 +223,12 @@ TEST_F(pantograph_handlers, selected_pantographs_by_the_type_of_their_switches) 
 
 // ---------------------------------------------------------------- inverters
 
-class inverter_unit : public cab_test::cab_handler_fixture {
+class inverter_unit : public cab_test::cab_fixture {
 protected:
     inverter_unit() {
-        first = vehicle("inv_a", "inverters_car", 500.0, "1");
-        second = vehicle("inv_b", "inverters_car", 500.0 - first->Physics->L);
-        first->Couple(second, coupling::mechanical | coupling::pneumatic | coupling::control | coupling::power_line
-                                  | coupling::main_hose | coupling::unit);
+        auto const cars = coupled_locomotives("inv_a", "inv_b", "1", 500.0, "inverters_car");
+        first = cars.front;
+        second = cars.rear;
         for (auto *car : {first, second}) {
             for (auto &inverter : car->Physics->Inverters) {
                 inverter.CutOut = true;

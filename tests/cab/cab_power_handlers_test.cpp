@@ -10,14 +10,15 @@
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
-#include "power_handler_support.h"
+#include "cab_fixture.h"
 
 namespace {
 
-using power_handlers = cab_test::power_handler_fixture;
+using power_handlers = cab_test::cab_fixture;
 using cab_test::click;
 using cab_test::ready_to_close;
 using cab_test::send;
+using cab_test::step;
 
 constexpr int press = command_action::press;
 constexpr int release = command_action::release;
@@ -120,9 +121,7 @@ TEST_F(power_handlers, a_cab_without_closing_switches_holds_a_hidden_one) {
 
     hold_close(*cab, 1.0);
     send(*cab, commands::linebreakerclose, release);
-    for (int step = 0; step < 6; ++step) {
-        cab->Update(0.5);
-    }
+    step(*cab, 6, 0.5);
     EXPECT_FALSE(mover.LineBreakerClosed); // let go too early, and nothing holds it since
 
     hold_close(*cab, 3.0);
@@ -140,9 +139,7 @@ TEST_F(power_handlers, line_breaker_toggle_closes_with_a_held_impulse_switch_and
 
     send(*cab, commands::linebreakertoggle, press);
     EXPECT_FLOAT_EQ(cab->main_sw.GetDesiredValue(), 1.f);
-    for (int step = 0; step < 6; ++step) {
-        cab->Update(0.5);
-    }
+    step(*cab, 6, 0.5);
     EXPECT_TRUE(mover.LineBreakerClosed);
     send(*cab, commands::linebreakertoggle, release);
     EXPECT_FLOAT_EQ(cab->main_sw.GetDesiredValue(), 0.5f);

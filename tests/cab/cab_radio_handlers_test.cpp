@@ -12,32 +12,20 @@
 #include "events/event_registry.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
-#include "cab_command_support.h"
+#include "cab_fixture.h"
 
 namespace {
 
-class radio_handlers : public cab_test::cab_command_fixture {
+class radio_handlers : public cab_test::driven_loco_fixture {
 protected:
-    radio_handlers() {
-        loco = vehicle("loco", "cabloco", 500.0, "1");
-        mover = loco->Physics.get();
-        cab = &drive(loco);
-        model = cab_model();
-    }
-
     void place(TCabGauge &gauge, std::string const &submodel_name, float value = 0.f) {
-        cab_test::place_on(gauge, submodel(model, submodel_name), value);
+        cab_test::place_on(gauge, submodel(cab_model(), submodel_name), value);
     }
 
     void power_radio() {
         mover->RadioOn = true;
         mover->BatteryCircuitOn = true;
     }
-
-    TDynamicObject *loco = nullptr;
-    TVehiclePhysics *mover = nullptr;
-    TDriverCab *cab = nullptr;
-    TModel3d *model = nullptr;
 };
 
 TEST_F(radio_handlers, channel_and_volume_step_within_their_limits) {

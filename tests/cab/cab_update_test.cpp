@@ -10,24 +10,16 @@
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
-#include "cab_update_support.h"
+#include "cab_fixture.h"
 
 namespace {
 
-using cab_update = cab_test::cab_update_fixture;
-using cab_dispatch = cab_test::cab_update_fixture;
+using cab_update = cab_test::cab_fixture;
+using cab_dispatch = cab_test::cab_fixture;
 
 using cab_test::place_on;
-
-// A series-motor locomotive whose line breaker may close: voltage at the pantographs, interlocks clear.
-TVehiclePhysics &ready_to_close(TDynamicObject &vehicle) {
-    auto &mover = *vehicle.Physics;
-    mover.PantographVoltage = 3000.0;
-    mover.IdleTime = 10.0;
-    mover.MainInitTimer = 0.0;
-    mover.LineBreakerClosed = false;
-    return mover;
-}
+using cab_test::ready_to_close;
+using cab_test::step;
 
 TEST_F(cab_update, held_main_switch_closes_the_line_breaker_after_the_holding_time) {
     auto *loco = vehicle("loco", "cabloco", 500.0, "1");
@@ -64,9 +56,7 @@ TEST_F(cab_update, released_or_opposed_switch_zeroes_the_hold) {
     EXPECT_FLOAT_EQ(cab->held_switch_timer, 0.5f);
 
     place_on(cab->main_off_bt, submodel(cab_model(), "main_off_bt"), 1.f);
-    for (int step = 0; step < 6; ++step) {
-        cab->Update(0.5);
-    }
+    step(*cab, 6, 0.5);
     EXPECT_FLOAT_EQ(cab->held_switch_timer, 0.f);
     EXPECT_FALSE(mover.LineBreakerClosed);
 
@@ -97,9 +87,7 @@ TEST_F(cab_update, door_timer_fires_once_when_the_summed_steps_pass_it) {
     EXPECT_FALSE(loco->Physics->Doors[0].RemoteOpen);
 
     door.RemoteOpen = false;
-    for (int step = 0; step < 4; ++step) {
-        cab->Update(0.125);
-    }
+    step(*cab, 4, 0.125);
     EXPECT_FALSE(door.RemoteOpen);
 }
 

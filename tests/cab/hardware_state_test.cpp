@@ -17,11 +17,11 @@
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
-#include "cab_update_support.h"
+#include "cab_fixture.h"
 
 namespace {
 
-using hardware_state = cab_test::cab_update_fixture;
+using hardware_state = cab_test::cab_fixture;
 
 struct field {
     char const *name;

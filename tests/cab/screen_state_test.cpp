@@ -14,7 +14,7 @@
 #include "physics/vehicle_physics.h"
 #include "scripting/python_value_set.h"
 #include "vehicle/dynamic_object.h"
-#include "cab_update_support.h"
+#include "cab_fixture.h"
 #include "screen_state_support.h"
 
 namespace {
@@ -24,7 +24,7 @@ using cab_test::golden_names_of;
 using cab_test::names_of;
 using cab_test::value_of;
 
-class screen_state : public cab_test::cab_update_fixture {
+class screen_state : public cab_test::cab_fixture {
 protected:
     // The fixture unit with a second compressor in the control car.
     unit compressor_unit(std::string const &driver = "1") {

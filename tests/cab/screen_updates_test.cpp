@@ -9,14 +9,14 @@
 #include "scripting/python_render_queue.h"
 #include "scripting/python_value_set.h"
 #include "vehicle/dynamic_object.h"
-#include "cab_update_support.h"
+#include "cab_fixture.h"
 #include "screen_state_support.h"
 
 namespace {
 
 using cab_test::value_of;
 
-class screen_updates : public cab_test::cab_update_fixture {
+class screen_updates : public cab_test::cab_fixture {
 protected:
     // A screen as the definition reader leaves it: its script, interval, parameters, target and touch list.
     static python_screen &add_screen(TDriverCab &cab, double interval) {

@@ -7,14 +7,20 @@
 
 #include "cab/driver_cab.h"
 #include "core/command_ids.h"
+#include "driver/auto_driver.h"
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
-#include "handler_test_support.h"
+#include "cab_fixture.h"
 
 namespace {
 
-using traction_handlers = cab_test::handler_fixture;
+using traction_handlers = cab_test::cab_fixture;
+using cab_test::click;
+using cab_test::press;
+using cab_test::release;
+using cab_test::repeat;
+using cab_test::step;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -66,9 +72,7 @@ TEST_F(traction_handlers, refused_notch_ends_the_set_and_a_self_stepping_control
     // moving the lever itself drops the request: nothing pulls the controller back up
     press(*cab, commands::mastercontrollerdecrease);
     release(*cab, commands::mastercontrollerdecrease);
-    for (int step = 0; step < 6; ++step) {
-        cab->Update(0.51);
-    }
+    step(*cab, 6, 0.51);
     EXPECT_EQ(mover.MainCtrlPos, 2);
 
     // nor does a request left over from before an automatic driver took the controls
@@ -80,9 +84,7 @@ TEST_F(traction_handlers, refused_notch_ends_the_set_and_a_self_stepping_control
     mover.OccupiedCab = 1;
     cab->Update(0.6);
     loco->Driver->AIControlled = false;
-    for (int step = 0; step < 4; ++step) {
-        cab->Update(0.51);
-    }
+    step(*cab, 4, 0.51);
     EXPECT_EQ(mover.MainCtrlPos, 2);
 }
 
@@ -90,7 +92,7 @@ TEST_F(traction_handlers, joint_controller_splits_its_range_between_brake_and_po
     auto *loco = vehicle("loco", "cabloco", 500.0, "1");
     auto cab = person_cab(loco);
     auto &mover = plain_controller(*loco, 10, 3);
-    place(cab->jointctrl, "jointctrl");
+    fit(cab->jointctrl, 1, 0.f, "jointctrl");
 
     press(*cab, commands::jointcontrollerset, {.param1 = 0.25});
     EXPECT_DOUBLE_EQ(mover.IndependentBrakePos, 0.5);
@@ -114,7 +116,7 @@ TEST_F(traction_handlers, master_controller_on_a_joint_lever_works_the_brake_par
     auto *loco = vehicle("loco", "cabloco", 500.0, "1");
     auto cab = person_cab(loco);
     auto &mover = plain_controller(*loco, 10, 0);
-    place(cab->jointctrl, "jointctrl");
+    fit(cab->jointctrl, 1, 0.f, "jointctrl");
     mover.IndependentBrakePos = 0.3;
 
     press(*cab, commands::mastercontrollerincrease);
@@ -158,14 +160,14 @@ TEST_F(traction_handlers, second_controller_buttons_follow_their_interaction_typ
     ASSERT_EQ(mover.SCPN, 2);
 
     // a plain lever steps on press and on repeat
-    place(cab->scndctrl, "scndctrl", 1);
+    fit(cab->scndctrl, 1, 0.f, "scndctrl");
     press(*cab, commands::secondcontrollerincrease);
     repeat(*cab, commands::secondcontrollerincrease);
     EXPECT_EQ(mover.ScndCtrlPos, 2);
 
     // a push button steps on press only, shows 1 while held and rests at 0 (push-toggle: 0.5)
     for (int const type : {2, 3}) {
-        place(cab->scndctrl, "scndctrl", type);
+        fit(cab->scndctrl, type, 0.f, "scndctrl");
         press(*cab, commands::secondcontrollerdecrease);
         repeat(*cab, commands::secondcontrollerdecrease);
         EXPECT_EQ(mover.ScndCtrlPos, type == 2 ? 1 : 0) << type;
@@ -193,7 +195,7 @@ TEST_F(traction_handlers, cruise_switch_toggles_the_secondary_controller) {
     auto cab = person_cab(loco);
     auto &mover = *loco->Physics;
     mover.ActiveCab = 1;
-    place(cab->tempomat_sw, "switch1", 1);
+    fit(cab->tempomat_sw);
 
     press(*cab, commands::tempomattoggle);
     EXPECT_EQ(mover.ScndCtrlPos, 1);
@@ -205,7 +207,7 @@ TEST_F(traction_handlers, cruise_switch_toggles_the_secondary_controller) {
     EXPECT_FLOAT_EQ(cab->tempomat_sw.GetDesiredValue(), 0.f);
 
     // a spring-return cruise switch follows the secondary button while the secondary is low
-    place(cab->tempomat_sw, "switch1", 2);
+    fit(cab->tempomat_sw, 2);
     press(*cab, commands::secondcontrollerincrease);
     EXPECT_EQ(mover.ScndCtrlPos, 1);
     EXPECT_FLOAT_EQ(cab->tempomat_sw.GetDesiredValue(), 1.f);
@@ -214,8 +216,8 @@ TEST_F(traction_handlers, cruise_switch_toggles_the_secondary_controller) {
     mover.ScndCtrlPos = 0;
 
     // spring-return: the off direction moves its own switch, and both come back on release
-    place(cab->tempomat_sw, "switch1", 2);
-    place(cab->tempomatoff_sw, "switch2", 2);
+    fit(cab->tempomat_sw, 2);
+    fit(cab->tempomatoff_sw, 2, 0.f, "switch2");
     mover.ScndCtrlPos = 2;
     press(*cab, commands::tempomattoggle);
     EXPECT_EQ(mover.ScndCtrlPos, 0);
@@ -231,7 +233,7 @@ TEST_F(traction_handlers, reverser_commands_need_the_controller_at_rest) {
     auto &mover = *loco->Physics;
     mover.ActiveCab = 1;
     mover.ReverserPos = 0;
-    place(cab->dirforward_bt, "button1");
+    fit(cab->dirforward_bt, 1, 0.f, "button1");
 
     mover.MainCtrlPos = 1; // above DirChangeMaxPos 0
     for (command_id const id : {commands::reverserforward, commands::reverserincrease, commands::reverserforwardhigh}) {
