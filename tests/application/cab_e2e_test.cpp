@@ -219,6 +219,8 @@ TEST_F(cab_e2e, the_driver_changes_ends_through_the_machine_room)
 
     ASSERT_TRUE(cab().CabChange(-1));
     EXPECT_EQ(cab().active_cab, 0);
+    // the machine room has no desk: the rear cab's entries are not read as its own
+    EXPECT_FALSE(cab().HasControl("mainctrl:"));
     ASSERT_TRUE(cab().CabChange(-1));
     EXPECT_EQ(cab().active_cab, 2);
     auto const &rear = cab().ActiveEnd();
