@@ -4,6 +4,7 @@
 #include "cab/core_hooks.h"
 #include "gl/core_hooks.h"
 #include "input/core_hooks.h"
+#include "scripting/cab_hooks.h"
 #include "simulation/core_hooks.h"
 #include "ui/audio_hooks.h"
 #include "ui/scene_hooks.h"
@@ -17,4 +18,5 @@ void register_subsystem_hooks() {
     register_ui_audio_hooks();
     register_ui_vehicle_hooks();
     register_ui_scene_hooks();
+    register_scripting_cab_hooks();
 }
