@@ -5,6 +5,7 @@
 #include "gl/core_hooks.h"
 #include "input/core_hooks.h"
 #include "scripting/cab_hooks.h"
+#include "scripting/event_hooks.h"
 #include "simulation/core_hooks.h"
 #include "ui/audio_hooks.h"
 #include "ui/scene_hooks.h"
@@ -19,4 +20,5 @@ void register_subsystem_hooks() {
     register_ui_vehicle_hooks();
     register_ui_scene_hooks();
     register_scripting_cab_hooks();
+    register_scripting_event_hooks();
 }
