@@ -1,6 +1,7 @@
 // Registers the hooks of every subsystem that the core reaches.
 #include "application/subsystem_hooks.h"
 
+#include "audio/simulation_hooks.h"
 #include "cab/core_hooks.h"
 #include "gl/core_hooks.h"
 #include "input/core_hooks.h"
@@ -21,4 +22,5 @@ void register_subsystem_hooks() {
     register_ui_scene_hooks();
     register_scripting_cab_hooks();
     register_scripting_event_hooks();
+    register_audio_simulation_hooks();
 }
