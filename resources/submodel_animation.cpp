@@ -4,11 +4,11 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/clock_angle_values.h"
 #include "core/scenario_time.h"
 #include "core/settings.h"
 #include "gfx/transform_stacks.h"
 #include "resources/submodel.h"
-#include "simulation/clock_angles.h"
 
 namespace {
 
