@@ -3,6 +3,7 @@
 
 #include "audio/simulation_hooks.h"
 #include "cab/core_hooks.h"
+#include "gfx/resource_hooks.h"
 #include "gl/core_hooks.h"
 #include "input/core_hooks.h"
 #include "scripting/cab_hooks.h"
@@ -23,4 +24,5 @@ void register_subsystem_hooks() {
     register_scripting_cab_hooks();
     register_scripting_event_hooks();
     register_audio_simulation_hooks();
+    gfx::register_resource_hooks();
 }
