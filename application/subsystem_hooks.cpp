@@ -12,6 +12,7 @@
 #include "ui/audio_hooks.h"
 #include "ui/scene_hooks.h"
 #include "ui/vehicle_hooks.h"
+#include "vr/renderer_hooks.h"
 
 void register_subsystem_hooks() {
     simulation::register_core_hooks();
@@ -25,4 +26,5 @@ void register_subsystem_hooks() {
     register_scripting_event_hooks();
     register_audio_simulation_hooks();
     gfx::register_resource_hooks();
+    register_vr_renderer_hooks();
 }

@@ -13,6 +13,7 @@
 #include "gfx/geometry_bank.h"
 #include "gfx/renderer_registry.h"
 #include "gfx/transform_stacks.h"
+#include "gfx/vr_hooks.h"
 #include "gl/bind_record.h"
 #include "gl/bloom.h"
 #include "gl/buffer.h"
@@ -33,8 +34,6 @@
 #include "resources/material.h"
 #include "resources/shader_exception.h"
 #include "resources/texture.h"
-#include "vr/vr_backend_registry.h"
-#include "vr/vr_interface.h"
 
 std::unique_ptr<gfx_renderer> make_opengl33_renderer() { return std::make_unique<opengl33_renderer>(); }
 
@@ -221,7 +220,7 @@ bool opengl33_renderer::Startup_Viewports() {
     viewports.push_back(std::move(main));
     current_viewport = viewports.front().get();
     if (settings.vr_enabled) {
-        vr = vr_backend_registry::create_backend(settings.vr_backend);
+        vr = make_vr_backend(settings.vr_backend);
     }
     if (vr) {
         auto const eye = vr->eye_target_size();
