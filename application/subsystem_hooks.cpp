@@ -3,6 +3,7 @@
 
 #include "audio/simulation_hooks.h"
 #include "cab/core_hooks.h"
+#include "events/scene_hooks.h"
 #include "gfx/resource_hooks.h"
 #include "gl/core_hooks.h"
 #include "input/core_hooks.h"
@@ -27,4 +28,5 @@ void register_subsystem_hooks() {
     register_audio_simulation_hooks();
     gfx::register_resource_hooks();
     register_vr_renderer_hooks();
+    register_events_scene_hooks();
 }
