@@ -17,7 +17,7 @@
 #include "events/event_registry.h"
 #include "physics/vehicle_physics.h"
 #include "scene/segment.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {

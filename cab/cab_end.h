@@ -6,8 +6,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "cab/cab_button.h"
 #include "cab/cab_gauge.h"
+#include "vehicle/cab_button.h"
 
 class cParser;
 

@@ -16,12 +16,12 @@
 #include <glm/vec3.hpp>
 
 #include "audio/sound_source.h"
-#include "cab/cab_button.h"
 #include "cab/cab_end.h"
 #include "cab/cab_gauge.h"
 #include "cab/python_screen.h"
 #include "core/command_types.h"
 #include "scene/named_registry.h"
+#include "vehicle/cab_button.h"
 
 class cParser;
 struct cab_hardware_state;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cab/screen_viewer_hooks.h"
 #include "core/file_resolver.h"
 #include "core/logs.h"
 #include "core/parser.h"
@@ -17,7 +18,6 @@
 #include "resources/model_cache.h"
 #include "resources/submodel.h"
 #include "resources/texture.h"
-#include "scripting/python_screen_viewer.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -185,7 +185,7 @@ void read_screen_entry(TDriverCab &cab, cParser &parser) {
         return;
     }
     if (global_settings().python_displaywindows) {
-        screen.viewer = std::make_unique<python_screen_viewer>(screen.render_target, screen.touches, surface);
+        screen.viewer = open_screen_viewer(screen.render_target, screen.touches, surface);
     }
     cab.screens.push_back(std::move(screen));
 }

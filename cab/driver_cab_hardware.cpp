@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "cab/cab_feedback_hooks.h"
 #include "cab/cab_hardware_state.h"
 #include "core/settings.h"
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
+#include "vehicle/cab_feedback_hooks.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {

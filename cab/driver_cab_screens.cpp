@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "application/application.h"
-#include "scripting/python_render_queue.h"
+#include "resources/python_render_request.h"
 #include "scripting/python_value_set.h"
 
 namespace {

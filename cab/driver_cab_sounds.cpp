@@ -10,10 +10,10 @@
 #include "driver/auto_driver.h"
 #include "core/settings.h"
 #include "core/utilities.h"
-#include "cab/cab_feedback_hooks.h"
 #include "physics/driver_handle.h"
 #include "physics/vehicle_physics.h"
 #include "scene/track.h"
+#include "vehicle/cab_feedback_hooks.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {

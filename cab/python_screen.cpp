@@ -1,8 +1,7 @@
-// python_screen: out of line, where the texture and the viewer are complete types.
+// python_screen: out of line, where the texture is a complete type.
 #include "cab/python_screen.h"
 
 #include "resources/texture.h"
-#include "scripting/python_screen_viewer.h"
 
 python_screen::python_screen() = default;
 python_screen::~python_screen() = default;

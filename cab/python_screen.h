@@ -24,7 +24,7 @@ struct python_screen {
     double update_interval = 0.0;
     double timer = 0.0; // s since the last render
     std::shared_ptr<python_rt> render_target;
-    std::unique_ptr<python_screen_viewer> viewer;
+    std::shared_ptr<python_screen_viewer> viewer; // opened by the scripting side
     // shared with the target sub-model, which records the touches for the script
     std::shared_ptr<std::vector<glm::vec2>> touches;
     python_value_set parameters;

@@ -11,8 +11,8 @@
 #include "core/logs.h"
 #include "core/parser.h"
 #include "core/word_text.h"
-#include "scripting/lua_scripting.h"
-#include "simulation/radio_message.h"
+#include "events/radio_message.h"
+#include "events/script_hooks.h"
 #include "simulation/registries.h"
 
 namespace {
@@ -171,6 +171,6 @@ void lua_event::run_type()
         handler(this, activator);
     }
     catch (...) {
-        report_error("lua: " + lua_scripting::top_string(), log_types::generic);
+        report_error("lua: " + script_top_string(), log_types::generic);
     }
 }

@@ -15,7 +15,7 @@
 #include "events/memcell.h"
 #include "events/value_event_words.h"
 #include "physics/vehicle_physics.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 #include "vehicle/dynamic_object.h"
 
 using namespace value_event_words;

@@ -7,8 +7,8 @@
 
 #include "core/settings.h"
 #include "fuzz/fuzz_environment.h"
-#include "gl/shader_exception.h"
 #include "gl/shader_source.h"
+#include "resources/shader_exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     static bool const entered = [] {

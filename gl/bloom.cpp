@@ -10,10 +10,10 @@
 #include "gl/framebuffer.h"
 #include "gl/postfx.h"
 #include "gl/shader.h"
-#include "gl/shader_exception.h"
 #include "gl/ubo.h"
 #include "gl/debug_marker.h"
 #include "gl/vao.h"
+#include "resources/shader_exception.h"
 #include "resources/texture.h"
 
 namespace gl {

@@ -7,7 +7,7 @@
 
 #include "gl/bind_record.h"
 #include "gl/shader.h"
-#include "gl/shader_exception.h"
+#include "resources/shader_exception.h"
 
 namespace gl {
 

@@ -8,8 +8,8 @@
 #include "core/logs.h"
 #include "core/settings.h"
 #include "gl/capabilities.h"
-#include "gl/shader_exception.h"
 #include "gl/shader_source.h"
+#include "resources/shader_exception.h"
 
 namespace gl {
 

@@ -8,7 +8,7 @@
 
 #include "core/file_resolver.h"
 #include "core/settings.h"
-#include "gl/shader_exception.h"
+#include "resources/shader_exception.h"
 
 namespace gl {
 

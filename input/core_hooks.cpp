@@ -1,11 +1,11 @@
 // The input subsystem's hooks into the settings reader, the cab's lamps and the external reports.
 #include "input/core_hooks.h"
 
-#include "cab/cab_feedback_hooks.h"
 #include "core/external_report_hooks.h"
 #include "core/settings_hooks.h"
 #include "input/copydata.h"
 #include "input/pokeys.h"
+#include "vehicle/cab_feedback_hooks.h"
 
 void register_input_core_hooks() {
     registered_settings_hooks().feedback_mode = &PoKeys::SetMode;

@@ -14,6 +14,7 @@
 #include "core/timer.h"
 #include "gfx/geometry_bank.h"
 #include "gfx/transform_stacks.h"
+#include "gfx/vr_interface.h"
 #include "gl/bind_record.h"
 #include "gl/bloom.h"
 #include "gl/buffer.h"
@@ -34,7 +35,6 @@
 #include "simulation/scene_environment.h"
 #include "simulation/state_controller.h"
 #include "vehicle/dynamic_object.h"
-#include "vr/vr_interface.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "application/view_camera.h"
 #include "core/settings.h"
+#include "gfx/vr_interface.h"
 #include "gl/capabilities.h"
 #include "gl/ubo.h"
 #include "opengl33renderer/pass_math.h"
 #include "resources/texture.h"
 #include "simulation/state_controller.h"
-#include "vr/vr_interface.h"
 
 namespace {
 

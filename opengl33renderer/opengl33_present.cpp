@@ -12,10 +12,10 @@
 #include "core/timer.h"
 #include "core/utilities.h"
 #include "gfx/geometry_bank.h"
+#include "gfx/vr_interface.h"
 #include "gl/buffer.h"
 #include "gl/vao.h"
 #include "simulation/state_controller.h"
-#include "vr/vr_interface.h"
 
 namespace opengl33 {
 

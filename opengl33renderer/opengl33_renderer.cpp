@@ -13,6 +13,7 @@
 #include "gfx/geometry_bank.h"
 #include "gfx/renderer_registry.h"
 #include "gfx/transform_stacks.h"
+#include "gfx/vr_hooks.h"
 #include "gl/bind_record.h"
 #include "gl/bloom.h"
 #include "gl/buffer.h"
@@ -23,7 +24,6 @@
 #include "gl/program.h"
 #include "gl/query.h"
 #include "gl/shader.h"
-#include "gl/shader_exception.h"
 #include "gl/shader_source.h"
 #include "gl/ubo.h"
 #include "gl/vao.h"
@@ -32,9 +32,8 @@
 #include "opengl33renderer/skydome_drawer.h"
 #include "opengl33renderer/smoke_drawer.h"
 #include "resources/material.h"
+#include "resources/shader_exception.h"
 #include "resources/texture.h"
-#include "vr/vr_backend_registry.h"
-#include "vr/vr_interface.h"
 
 std::unique_ptr<gfx_renderer> make_opengl33_renderer() { return std::make_unique<opengl33_renderer>(); }
 
@@ -221,7 +220,7 @@ bool opengl33_renderer::Startup_Viewports() {
     viewports.push_back(std::move(main));
     current_viewport = viewports.front().get();
     if (settings.vr_enabled) {
-        vr = vr_backend_registry::create_backend(settings.vr_backend);
+        vr = make_vr_backend(settings.vr_backend);
     }
     if (vr) {
         auto const eye = vr->eye_target_size();

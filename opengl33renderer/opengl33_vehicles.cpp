@@ -11,11 +11,11 @@
 #include "cab/driver_cab.h"
 #include "core/settings.h"
 #include "gfx/transform_stacks.h"
+#include "gfx/vr_interface.h"
 #include "gl/debug_marker.h"
 #include "gl/ubo.h"
 #include "resources/model3d.h"
 #include "vehicle/dynamic_object.h"
-#include "vr/vr_interface.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "gl/capabilities.h"
 #include "gl/framebuffer.h"
 #include "gl/program.h"
-#include "gl/shader_exception.h"
 #include "gl/ubo.h"
 #include "gl/vao.h"
+#include "resources/shader_exception.h"
 #include "resources/texture.h"
 
 namespace {

@@ -13,7 +13,8 @@
 #include "core/settings.h"
 #include "core/utilities.h"
 #include "gfx/gfx_renderer.h"
-#include "gl/shader_exception.h"
+#include "resources/gl_layer_hooks.h"
+#include "resources/shader_exception.h"
 #include "resources/texture.h"
 
 namespace {
@@ -378,8 +379,8 @@ void opengl_material::bind_textures(bool load_now) {
         auto const slot_name = key.substr(1, key.size() - 2);
         int slot = 0;
         if (shader) {
-            auto const declaration = shader->texture_declarations.find(slot_name);
-            if (declaration != shader->texture_declarations.end() && declaration->second.unit < texture_slot_count) {
+            auto const declaration = program_texture_declarations(*shader).find(slot_name);
+            if (declaration != program_texture_declarations(*shader).end() && declaration->second.unit < texture_slot_count) {
                 slot = static_cast<int>(declaration->second.unit) + 1;
             }
         } else {
@@ -421,8 +422,8 @@ void opengl_material::bind_params() {
                 continue;
             }
             auto const param_name = key.substr(1, key.size() - 2);
-            auto const declaration = shader->param_declarations.find(param_name);
-            if (declaration == shader->param_declarations.end()) {
+            auto const declaration = program_param_declarations(*shader).find(param_name);
+            if (declaration == program_param_declarations(*shader).end()) {
                 log_error("unknown param binding: " + param_name);
                 is_good = false;
                 continue;
@@ -467,7 +468,7 @@ void opengl_material::validate_legacy() {
 }
 
 void opengl_material::validate_against_shader() {
-    for (auto const &[param_name, declaration] : shader->param_declarations) {
+    for (auto const &[param_name, declaration] : program_param_declarations(*shader)) {
         if (declaration.slot >= param_count || declaration.offset >= 4) {
             continue;
         }
@@ -493,7 +494,7 @@ void opengl_material::validate_against_shader() {
         default: draw_params.push_back(declaration); break;
         }
     }
-    for (auto const &[texture_name, declaration] : shader->texture_declarations) {
+    for (auto const &[texture_name, declaration] : program_texture_declarations(*shader)) {
         auto const texture = declaration.unit < texture_slot_count ? textures[declaration.unit] : 0;
         if (texture != 0 && !texture_failed(texture)) {
             owner().Texture_Data(texture).set_format_hint(static_cast<std::int32_t>(declaration.components));

@@ -12,8 +12,12 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include "gl/program.h"
 #include "resources/resource_refs.h"
+#include "resources/shader_declarations.h"
+
+namespace gl {
+class program;
+}
 
 class cParser;
 class gfx_renderer;

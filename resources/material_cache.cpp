@@ -8,7 +8,7 @@
 #include "core/settings.h"
 #include "core/utilities.h"
 #include "gfx/gfx_renderer.h"
-#include "gl/shader_exception.h"
+#include "resources/shader_exception.h"
 #include "resources/texture.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/clock_angle_values.h"
 #include "core/scenario_time.h"
 #include "core/settings.h"
-#include "gfx/transform_stacks.h"
 #include "resources/submodel.h"
-#include "simulation/clock_angles.h"
+#include "resources/transform_stack_hooks.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void TSubModel::ApplyAnimation(glm::mat4 &result, int mode) {
     case submodel_animation::wind: result = rotated(result, clock_mode_degrees(mode), vertical); break;
     case submodel_animation::billboard: {
         // the view's rotation is dropped: only where the node stands matters
-        glm::vec3 const place(gfx::global_transform_stacks().current().top()[3]);
+        glm::vec3 const place(transform_stack_top()[3]);
         result = glm::translate(glm::mat4(1.f), place);
         result = glm::rotate(result, std::atan2(place.x, place.z), vertical);
         break;
@@ -115,8 +115,7 @@ void TSubModel::ApplyAnimation(glm::mat4 &result, int mode) {
 }
 
 void TSubModel::ApplyAnimationToStack(int mode) {
-    auto &stacks = gfx::global_transform_stacks();
-    auto top = stacks.current().top();
+    auto top = transform_stack_top();
     ApplyAnimation(top, mode);
-    stacks.load(top);
+    transform_stack_load(top);
 }

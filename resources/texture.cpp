@@ -11,7 +11,7 @@
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/utilities.h"
-#include "gl/capabilities.h"
+#include "resources/gl_layer_hooks.h"
 #include "resources/texture_data.h"
 #include "resources/texture_readers.h"
 #include "scripting/python_value_set.h"
@@ -236,7 +236,7 @@ void opengl_texture::unbind_unit(int unit) {
     if (unit < 0 || unit >= texture_unit_count) {
         return;
     }
-    if (gl::capabilities().direct_state_access) {
+    if (gl_direct_state_access()) {
         glBindTextureUnit(static_cast<GLuint>(unit), 0);
     } else {
         select_unit(unit);
@@ -276,7 +276,7 @@ bool opengl_texture::bind_to_unit(int unit) {
     if (bound_units[unit] == id) {
         return true;
     }
-    if (gl::capabilities().direct_state_access) {
+    if (gl_direct_state_access()) {
         glBindTextureUnit(static_cast<GLuint>(unit), static_cast<GLuint>(id));
     } else {
         select_unit(unit);
@@ -380,7 +380,7 @@ void opengl_texture::set_filtering(gl_enum filter_target) {
     glTexParameteri(filter_target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(filter_target, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     auto const &settings = global_settings();
-    if (settings.anisotropicfiltering >= 0.f && gl::capabilities().anisotropic_filtering) {
+    if (settings.anisotropicfiltering >= 0.f && gl_anisotropic_filtering()) {
         glTexParameterf(filter_target, gl_max_anisotropy, settings.anisotropicfiltering);
     }
     if (settings.legacy_renderer && legacy_tex_envf != nullptr) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scripting/python_render_queue.h"
+#include "resources/python_render_request.h"
 
 struct texture_data;
 

@@ -9,7 +9,6 @@
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/utilities.h"
-#include "gl/capabilities.h"
 #include "resources/texture.h"
 
 namespace {

@@ -4,8 +4,9 @@
 #include <glm/geometric.hpp>
 
 #include "audio/sound_source.h"
-#include "events/event_launcher.h"
 #include "events/memcell.h"
+#include "scene/launcher_hooks.h"
+#include "scene/scene_node.h"
 #include "scene/world_region.h"
 #include "vehicle/anim_model.h"
 
@@ -44,7 +45,9 @@ void section_cell::insert_launcher(TEventLauncher *launcher)
 {
     has_content = true;
     launchers.push_back(launcher);
-    enclose_node(*launcher);
+    if (auto *node = launcher_node(*launcher)) {
+        enclose_node(*node);
+    }
 }
 
 void section_cell::insert_memcell(TMemCell *memcell)
@@ -82,8 +85,9 @@ void world_region::add_model(TAnimModel *model)
 
 void world_region::add_launcher(TEventLauncher *launcher)
 {
+    auto const *node = launcher_node(*launcher);
     region_section *section = nullptr;
-    if (auto *cell = place(launcher->location, section)) {
+    if (auto *cell = node != nullptr ? place(node->location, section) : nullptr) {
         cell->insert_launcher(launcher);
         section->enclose_cell(*cell);
     }

@@ -11,10 +11,10 @@
 #include "core/utilities.h"
 #include "gfx/gfx_renderer.h"
 #include "physics/vehicle_physics.h"
+#include "scene/map_object_hooks.h"
 #include "scene/region_spheres.h"
 #include "scene/track.h"
 #include "scene/traction.h"
-#include "simulation/map_objects.h"
 #include "scene/world_region.h"
 #include "vehicle/dynamic_object.h"
 
@@ -294,13 +294,7 @@ void world_region::build_map_outline()
 
 void world_region::update_map_markers()
 {
-    gfx::vertex_list markers;
-    markers.reserve(map::object_list.size());
-    for (auto const &object : map::object_list) {
-        if (object) {
-            markers.push_back(object->marker_vertex());
-        }
-    }
+    auto markers = map_marker_vertices();
     auto &renderer = *global_renderer();
     if (!map_markers.is_null()) {
         renderer.Overwrite_Geometry(std::move(markers), map_markers, 0, 0);

@@ -13,7 +13,7 @@
 #include "resources/material.h"
 #include "scene/shape_node.h"
 #include "scene/world_region.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 
 namespace scene {
 

@@ -5,8 +5,6 @@
 
 namespace simulation {
 
-clock_angle_values clock_angles;
-
 void update_clock_angles() {
     double const hour = scenario_clock::hour;
     double const minute = scenario_clock::minute;

@@ -1,10 +1,10 @@
-// simulation::register_core_hooks: the season, node-group, vehicle and driver hooks the simulation hands the lower subsystems.
+// simulation::register_core_hooks: the season, node-group, map-marker, vehicle and driver hooks the simulation hands the lower subsystems.
 #pragma once
 
 namespace simulation {
 
 // "movelight" and a settings file's start name the season; ".inc" files open and close node groups;
-// the vehicles learn whether the scenario is ready and which vehicle the player drives.
+// the region reads the map objects' markers; the vehicles learn whether the scenario is ready and which vehicle the player drives.
 void register_core_hooks();
 
 } // namespace simulation

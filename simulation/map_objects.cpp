@@ -20,6 +20,18 @@ namespace map {
 
 std::vector<std::shared_ptr<map_object>> object_list;
 
+gfx::vertex_list marker_vertices()
+{
+    gfx::vertex_list markers;
+    markers.reserve(object_list.size());
+    for (auto const &object : object_list) {
+        if (object) {
+            markers.push_back(object->marker_vertex());
+        }
+    }
+    return markers;
+}
+
 namespace {
 
 gfx::mesh_vertex marker(glm::vec3 const &location, float u, float v)

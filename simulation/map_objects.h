@@ -67,6 +67,8 @@ public:
 // Emptied at the start of each build.
 extern std::vector<std::shared_ptr<map_object>> object_list;
 
+// One marker vertex per object, in list order.
+gfx::vertex_list marker_vertices();
 // Derives the semaphores, switches and launchers from the node groups.
 void build_objects(simulation::node_group_registry const &groups);
 // Reads one route of a crossing from the multi-event base + ":" + route, else base + route.

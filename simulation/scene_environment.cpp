@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "audio/sound_overrides.h"
 #include "cab/driver_cab.h"
 #include "core/parser.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "simulation/sound_override_hooks.h"
 #include "simulation/world_lighting.h"
 
 namespace {
@@ -33,9 +33,7 @@ float finite_or(float value, float fallback) { return std::isfinite(value) ? val
 
 std::string rain_sound_name()
 {
-    auto const &overrides = sound_overrides();
-    auto const found = overrides.find("weather.rainsound:");
-    return found != overrides.end() ? found->second : std::string("rain-sound-loop");
+    return find_sound_override("weather.rainsound:").value_or("rain-sound-loop");
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 
 class cParser;
 class TAnimModel;

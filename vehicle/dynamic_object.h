@@ -14,12 +14,12 @@
 #include <glm/vec3.hpp>
 
 #include "audio/sound_source.h"
-#include "cab/cab_button.h"
 #include "core/spring_damper.h"
 #include "physics/vehicle_physics.h"
 #include "resources/resource_refs.h"
 #include "scene/track_cursor.h"
 #include "vehicle/anim_pantograph.h"
+#include "vehicle/cab_button.h"
 
 class cParser;
 class TAutoDriver;

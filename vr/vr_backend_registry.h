@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "vr/vr_interface.h"
+#include "gfx/vr_interface.h"
 
 class vr_backend_registry {
 public:

@@ -11,7 +11,7 @@
 #include "core/parser.h"
 #include "core/utilities.h"
 #include "scene/scene_node.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 #include "simulation/state_serializer.h"
 #include "tests/audio/audio_test_support.h"
 #include "tests/support/log_capture.h"

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cab/cab_button.h"
 #include "core/parser.h"
 #include "core/settings.h"
 #include "input/pokeys.h"
@@ -13,6 +12,7 @@
 #include "resources/submodel.h"
 #include "tests/cab/cab_fixture.h"
 #include "tests/support/tiny_wav.h"
+#include "vehicle/cab_button.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {

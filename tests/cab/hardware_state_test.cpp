@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "cab/cab_feedback_hooks.h"
 #include "cab/cab_hardware_state.h"
 #include "cab/driver_cab.h"
 #include "core/settings.h"
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
+#include "vehicle/cab_feedback_hooks.h"
 #include "vehicle/dynamic_object.h"
 #include "cab_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "events/memcell.h"
 #include "scene/track.h"
 #include "simulation/registries.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {

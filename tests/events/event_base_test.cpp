@@ -10,7 +10,7 @@
 #include "core/parser.h"
 #include "events/memcell.h"
 #include "events/sound_events.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 #include "tests/events/registry_support.h"
 #include "vehicle/dynamic_object.h"
 

@@ -16,7 +16,7 @@
 #include "events/memcell.h"
 #include "tests/support/copydata_recorder.h"
 #include "simulation/registries.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 #include "tests/support/log_capture.h"
 
 namespace multi_event_test {

@@ -20,7 +20,7 @@
 #include "scene/traction.h"
 #include "scene/traction_power_source.h"
 #include "simulation/registries.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 #include "tests/core/test_support.h"
 #include "tests/scene/track_support.h"
 #include "tests/support/bare_model.h"

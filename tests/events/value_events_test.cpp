@@ -17,7 +17,7 @@
 #include "physics/vehicle_physics.h"
 #include "scene/track.h"
 #include "simulation/registries.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 #include "tests/scene/scene_test_loader.h"
 #include "tests/support/log_capture.h"
 #include "ui/map_markers.h"

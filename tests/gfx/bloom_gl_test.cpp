@@ -11,9 +11,9 @@
 #include "gl/bloom.h"
 #include "gl/framebuffer.h"
 #include "gl/postfx.h"
-#include "gl/shader_exception.h"
 #include "gl/shader_source.h"
 #include "gl_gfx_support.h"
+#include "resources/shader_exception.h"
 #include "resources/texture.h"
 #include "tests/support/gl_window.h"
 

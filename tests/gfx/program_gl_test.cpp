@@ -8,9 +8,9 @@
 #include "core/settings.h"
 #include "gl/program.h"
 #include "gl/shader.h"
-#include "gl/shader_exception.h"
 #include "gl/shader_source.h"
 #include "gl_gfx_support.h"
+#include "resources/shader_exception.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/log_capture.h"
 

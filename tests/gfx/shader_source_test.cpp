@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
-#include "gl/shader_exception.h"
 #include "gl/shader_source.h"
+#include "resources/shader_exception.h"
 
 namespace {
 

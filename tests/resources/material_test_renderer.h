@@ -12,8 +12,8 @@
 #include "../core/test_support.h"
 #include "gfx/gfx_renderer.h"
 #include "gl/program.h"
-#include "gl/shader_exception.h"
 #include "resources/material_cache.h"
+#include "resources/shader_exception.h"
 #include "resources/texture.h"
 #include "resources/texture_cache.h"
 

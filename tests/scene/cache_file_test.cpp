@@ -9,7 +9,7 @@
 #include "scene/region_cache.h"
 #include "scene/shape_node.h"
 #include "scene/world_region.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 #include "tests/core/test_support.h"
 #include "tests/scene/shape_support.h"
 #include "tests/support/log_capture.h"

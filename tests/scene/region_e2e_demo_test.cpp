@@ -12,7 +12,7 @@
 
 #include "gfx/gfx_renderer.h"
 #include "scene/shape_node.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 #include "tests/core/test_support.h"
 #include "tests/scene/wire_support.h"
 #include "tests/support/log_capture.h"

@@ -17,7 +17,7 @@
 #include "scene/scene_node.h"
 #include "scene/shape_node.h"
 #include "scene/world_region.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 
 namespace shape_test {
 

@@ -6,7 +6,7 @@
 
 #include "core/parser.h"
 #include "scene/world_region.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 #include "tests/core/test_support.h"
 #include "tests/scene/shape_support.h"
 #include "tests/support/log_capture.h"

@@ -19,7 +19,7 @@
 #include "scene/track.h"
 #include "scene/world_region.h"
 #include "simulation/registries.h"
-#include "simulation/scratch_data.h"
+#include "scene/scratch_data.h"
 
 namespace scenery_snippet {
 

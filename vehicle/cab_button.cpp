@@ -1,14 +1,14 @@
 // TCabButton: lamp entries, the two-state display with its sounds and the feedback-console bits.
-#include "cab/cab_button.h"
+#include "vehicle/cab_button.h"
 
 #include <limits>
 
 #include "core/logs.h"
 #include "core/utilities.h"
 #include "core/parser.h"
-#include "cab/cab_feedback_hooks.h"
 #include "resources/model3d.h"
 #include "resources/submodel.h"
+#include "vehicle/cab_feedback_hooks.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // cab_feedback_hooks: the registered feedback console of the cab's lamps and buzzer.
-#include "cab/cab_feedback_hooks.h"
+#include "vehicle/cab_feedback_hooks.h"
 
 cab_feedback_hooks &registered_cab_feedback_hooks()
 {

@@ -1,4 +1,4 @@
-// The VR back-end interface the renderer drives; no back-end is built yet (the VR series adds "openvr").
+// The VR back-end interface the renderer drives; the back-ends in vr/ implement it (none is built yet).
 #pragma once
 
 #include <array>

@@ -1,5 +1,5 @@
 // Radio messages: handed to the player's cab.
-#include "simulation/radio_message.h"
+#include "events/radio_message.h"
 
 #include "cab/driver_cab.h"
 
