@@ -1,11 +1,15 @@
 // End to end: an AI train on the demo line, prepared, sent off, slowed and stopped by memory cells on
 // its tracks.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +30,7 @@ constexpr char const *loco_name = "ai_loco";
 // One sample a simulated second.
 struct sample {
     double time = 0.0; // s since the first sample
+    double life = 0.0; // s of the driver's life, the physics log's clock
     double speed = 0.0; // km/h
     double odometer = 0.0; // km
     std::string track;
@@ -82,6 +87,7 @@ protected:
     {
         sample s;
         s.time = seconds;
+        s.life = driver().run_time;
         s.speed = mover().SpeedKmh;
         s.odometer = mover().Odometer;
         s.track = loco().AxleFront.Track != nullptr ? loco().AxleFront.Track->name : std::string();
@@ -225,6 +231,26 @@ TEST_F(ai_run_e2e, the_train_is_prepared_and_holds_its_commanded_speed)
     }
     double const life = seconds - created;
     EXPECT_NEAR(static_cast<double>(rows.size()), 20.0 * life, 0.01 * 20.0 * life);
+
+    // its velocity column against the samples, at the row nearest in time
+    std::vector<std::pair<double, double>> logged; // time, velocity
+    for (auto const &row : rows) {
+        std::istringstream fields(row);
+        double time = 0.0;
+        double velocity = 0.0;
+        if (fields >> time >> velocity) {
+            logged.emplace_back(time, velocity);
+        }
+    }
+    ASSERT_FALSE(logged.empty());
+    for (auto const &s : samples) {
+        auto nearest = std::lower_bound(logged.begin(), logged.end(), std::make_pair(s.life, -1e300));
+        if (nearest == logged.end() ||
+            (nearest != logged.begin() && s.life - std::prev(nearest)->first < nearest->first - s.life)) {
+            nearest = std::prev(nearest);
+        }
+        EXPECT_NEAR(nearest->second, s.speed / 3.6, 0.05) << "at " << s.time << " s, row of " << nearest->first << " s";
+    }
 }
 
 } // namespace
