@@ -1,5 +1,5 @@
 // End to end: an AI train on the demo line, prepared, sent off, slowed and stopped by memory cells on
-// its tracks.
+// its tracks, or stopped by a wagon standing on its way.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -26,6 +26,7 @@ namespace {
 
 constexpr double frame_time = 0.2; // s of simulated time per frame
 constexpr char const *loco_name = "ai_loco";
+constexpr char const *obstacle_name = "ai_obstacle";
 
 // One sample a simulated second.
 struct sample {
@@ -71,7 +72,7 @@ protected:
                 ended = true;
                 return false;
             }
-            seconds += frame_time;
+            seconds += frame;
             if (seconds + 1e-9 >= next_sample) {
                 take_sample();
                 next_sample += 1.0;
@@ -94,12 +95,13 @@ protected:
         s.brake_cylinder = mover().BrakeCylinderPressure;
         s.order = driver().CurrentOrder();
         s.obstacle = driver().ObstacleDistance();
-        if (auto *wagon = simulation::vehicles().find("ai_obstacle"); wagon != nullptr) {
+        if (auto *wagon = simulation::vehicles().find(obstacle_name); wagon != nullptr) {
             s.gap = mover().GapTo(*wagon->Physics);
         }
         samples.push_back(s);
     }
 
+    double frame = frame_time;
     double seconds = 0.0;
     double next_sample = 0.0;
     std::vector<sample> samples;
@@ -250,6 +252,74 @@ TEST_F(ai_run_e2e, the_train_is_prepared_and_holds_its_commanded_speed)
             nearest = std::prev(nearest);
         }
         EXPECT_NEAR(nearest->second, s.speed / 3.6, 0.05) << "at " << s.time << " s, row of " << nearest->first << " s";
+    }
+}
+
+TEST_F(ai_run_e2e, an_obstacle_is_a_stop_point_too)
+{
+    ASSERT_NO_FATAL_FAILURE(run_scenario("ai_obstacle.scn"));
+    auto *wagon = simulation::vehicles().find(obstacle_name);
+    ASSERT_NE(wagon, nullptr);
+    ASSERT_EQ(wagon->Driver, nullptr);
+    auto &wagon_physics = *wagon->Physics;
+    for (int n = 0; n < 100 && wagon_physics.IncreaseManualBrake(1); ++n) {
+    }
+    ASSERT_GT(wagon_physics.HandBrakePos, 0);
+    auto const gap = [&wagon_physics] { return mover().GapTo(wagon_physics); };
+
+    ASSERT_TRUE(run_until([] { return mover().SpeedKmh > 0.5; }, 420.0)) << "the departure";
+    ASSERT_TRUE(run_until([] { return driver().ObstacleDistance() < 10000.f; }, 900.0)) << "the wagon in sight";
+    std::size_t const approach_first = samples.size();
+
+    // One full physics step a frame from here: a fresh scan is set against the gaps at the two ends of
+    // the frame in which it was taken, a quarter of a metre apart at most.
+    frame = 0.05;
+    timer_set_delta_override(frame);
+    struct scan {
+        float distance;
+        double gap_before;
+        double gap_after;
+    };
+    std::vector<scan> scans;
+    float scanned = driver().ObstacleDistance();
+    double gap_before = gap();
+    ASSERT_TRUE(run_until(
+        [&] {
+            float const now = driver().ObstacleDistance();
+            if (now != scanned && now < 100.f) {
+                scans.push_back({now, gap_before, gap()});
+            }
+            scanned = now;
+            gap_before = gap();
+            return mover().SpeedKmh == 0.0;
+        },
+        300.0))
+        << "the stop";
+    std::size_t const standing_first = samples.size();
+    frame = frame_time;
+    timer_set_delta_override(frame);
+    run_until([] { return false; }, 60.0);
+
+    // approaching, the distance never grows; close to the wagon it is the exact gap
+    ASSERT_LT(approach_first + 2, standing_first);
+    for (std::size_t k = approach_first + 1; k < standing_first; ++k) {
+        EXPECT_LE(samples[k].obstacle, samples[k - 1].obstacle + 1e-3f) << "at " << samples[k].time << " s";
+    }
+    ASSERT_FALSE(scans.empty());
+    for (auto const &s : scans) {
+        EXPECT_GE(s.distance, std::min(s.gap_before, s.gap_after) - 0.01) << s.gap_before << " " << s.gap_after;
+        EXPECT_LE(s.distance, std::max(s.gap_before, s.gap_after) + 0.01) << s.gap_before << " " << s.gap_after;
+    }
+    // behind the wagon it stands, within the window, and is not set off again
+    for (std::size_t k = standing_first; k < samples.size(); ++k) {
+        EXPECT_EQ(samples[k].speed, 0.0) << "at " << samples[k].time << " s";
+        EXPECT_NEAR(samples[k].obstacle, samples[k].gap, 0.01) << "at " << samples[k].time << " s";
+    }
+    EXPECT_GE(gap(), 1.0);
+    EXPECT_LE(gap(), 25.0);
+    EXPECT_EQ(log().find("collided"), std::string::npos);
+    for (auto const &s : samples) {
+        EXPECT_TRUE(finite_sample(s)) << "at " << s.time << " s";
     }
 }
 
