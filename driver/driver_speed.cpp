@@ -301,10 +301,10 @@ void TAutoDriver::AdjustForObstacle()
                 if (distance < min_approach) {
                     wanted_velocity = 0.0;
                 }
+                // The stop is aimed at the minimum approach distance by the next-velocity step; taking the
+                // start distance off as well would halt a train tens of metres short, where the stop-wait
+                // rule already counts the way as clear.
                 next_velocity = 0.0;
-                if (!road && (order & driver_order::obey_train) != 0) {
-                    next_velocity_distance -= brake_start_offset;
-                }
             }
         } else if (distance < (road ? b / 2.0 + slow_down_distance : 2.0 * b + 2.0 * slow_down_distance)) {
             accel_bound = std::min(accel_bound, -0.9);

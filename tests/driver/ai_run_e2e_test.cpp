@@ -1,11 +1,15 @@
 // End to end: an AI train on the demo line, prepared, sent off, slowed and stopped by memory cells on
-// its tracks.
+// its tracks, or stopped by a wagon standing on its way.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,10 +26,12 @@ namespace {
 
 constexpr double frame_time = 0.2; // s of simulated time per frame
 constexpr char const *loco_name = "ai_loco";
+constexpr char const *obstacle_name = "ai_obstacle";
 
 // One sample a simulated second.
 struct sample {
     double time = 0.0; // s since the first sample
+    double life = 0.0; // s of the driver's life, the physics log's clock
     double speed = 0.0; // km/h
     double odometer = 0.0; // km
     std::string track;
@@ -66,7 +72,7 @@ protected:
                 ended = true;
                 return false;
             }
-            seconds += frame_time;
+            seconds += frame;
             if (seconds + 1e-9 >= next_sample) {
                 take_sample();
                 next_sample += 1.0;
@@ -82,18 +88,20 @@ protected:
     {
         sample s;
         s.time = seconds;
+        s.life = driver().run_time;
         s.speed = mover().SpeedKmh;
         s.odometer = mover().Odometer;
         s.track = loco().AxleFront.Track != nullptr ? loco().AxleFront.Track->name : std::string();
         s.brake_cylinder = mover().BrakeCylinderPressure;
         s.order = driver().CurrentOrder();
         s.obstacle = driver().ObstacleDistance();
-        if (auto *wagon = simulation::vehicles().find("ai_obstacle"); wagon != nullptr) {
+        if (auto *wagon = simulation::vehicles().find(obstacle_name); wagon != nullptr) {
             s.gap = mover().GapTo(*wagon->Physics);
         }
         samples.push_back(s);
     }
 
+    double frame = frame_time;
     double seconds = 0.0;
     double next_sample = 0.0;
     std::vector<sample> samples;
@@ -194,8 +202,8 @@ TEST_F(ai_run_e2e, the_train_is_prepared_and_holds_its_commanded_speed)
     for (auto const &s : samples) {
         EXPECT_TRUE(finite_sample(s)) << "at " << s.time << " s";
     }
-    // the demo line's wires leave the pantograph a gap of a quarter second near 1.7 km, which the
-    // traction reports; nothing else may be reported
+    // where the demo line's track is canted and curved its wires pass beside the demo locomotive's
+    // 0.6 m collector head, which the traction reports once; nothing else may be reported
     for (auto const &line : errors()) {
         EXPECT_TRUE(line.empty() || line.find("Bad traction: " + std::string(loco_name) + " lost power") == 0) << line;
     }
@@ -225,6 +233,94 @@ TEST_F(ai_run_e2e, the_train_is_prepared_and_holds_its_commanded_speed)
     }
     double const life = seconds - created;
     EXPECT_NEAR(static_cast<double>(rows.size()), 20.0 * life, 0.01 * 20.0 * life);
+
+    // its velocity column against the samples, at the row nearest in time
+    std::vector<std::pair<double, double>> logged; // time, velocity
+    for (auto const &row : rows) {
+        std::istringstream fields(row);
+        double time = 0.0;
+        double velocity = 0.0;
+        if (fields >> time >> velocity) {
+            logged.emplace_back(time, velocity);
+        }
+    }
+    ASSERT_FALSE(logged.empty());
+    for (auto const &s : samples) {
+        auto nearest = std::lower_bound(logged.begin(), logged.end(), std::make_pair(s.life, -1e300));
+        if (nearest == logged.end() ||
+            (nearest != logged.begin() && s.life - std::prev(nearest)->first < nearest->first - s.life)) {
+            nearest = std::prev(nearest);
+        }
+        EXPECT_NEAR(nearest->second, s.speed / 3.6, 0.05) << "at " << s.time << " s, row of " << nearest->first << " s";
+    }
+}
+
+TEST_F(ai_run_e2e, an_obstacle_is_a_stop_point_too)
+{
+    ASSERT_NO_FATAL_FAILURE(run_scenario("ai_obstacle.scn"));
+    auto *wagon = simulation::vehicles().find(obstacle_name);
+    ASSERT_NE(wagon, nullptr);
+    ASSERT_EQ(wagon->Driver, nullptr);
+    auto &wagon_physics = *wagon->Physics;
+    for (int n = 0; n < 100 && wagon_physics.IncreaseManualBrake(1); ++n) {
+    }
+    ASSERT_GT(wagon_physics.HandBrakePos, 0);
+    auto const gap = [&wagon_physics] { return mover().GapTo(wagon_physics); };
+
+    ASSERT_TRUE(run_until([] { return mover().SpeedKmh > 0.5; }, 420.0)) << "the departure";
+    ASSERT_TRUE(run_until([] { return driver().ObstacleDistance() < 10000.f; }, 900.0)) << "the wagon in sight";
+    std::size_t const approach_first = samples.size();
+
+    // One full physics step a frame from here: a fresh scan is set against the gaps at the two ends of
+    // the frame in which it was taken, a quarter of a metre apart at most.
+    frame = 0.05;
+    timer_set_delta_override(frame);
+    struct scan {
+        float distance;
+        double gap_before;
+        double gap_after;
+    };
+    std::vector<scan> scans;
+    float scanned = driver().ObstacleDistance();
+    double gap_before = gap();
+    ASSERT_TRUE(run_until(
+        [&] {
+            float const now = driver().ObstacleDistance();
+            if (now != scanned && now < 100.f) {
+                scans.push_back({now, gap_before, gap()});
+            }
+            scanned = now;
+            gap_before = gap();
+            return mover().SpeedKmh == 0.0;
+        },
+        300.0))
+        << "the stop";
+    std::size_t const standing_first = samples.size();
+    frame = frame_time;
+    timer_set_delta_override(frame);
+    run_until([] { return false; }, 60.0);
+
+    // approaching, the distance never grows; close to the wagon it is the exact gap
+    ASSERT_LT(approach_first + 2, standing_first);
+    for (std::size_t k = approach_first + 1; k < standing_first; ++k) {
+        EXPECT_LE(samples[k].obstacle, samples[k - 1].obstacle + 1e-3f) << "at " << samples[k].time << " s";
+    }
+    ASSERT_FALSE(scans.empty());
+    for (auto const &s : scans) {
+        EXPECT_GE(s.distance, std::min(s.gap_before, s.gap_after) - 0.01) << s.gap_before << " " << s.gap_after;
+        EXPECT_LE(s.distance, std::max(s.gap_before, s.gap_after) + 0.01) << s.gap_before << " " << s.gap_after;
+    }
+    // behind the wagon it stands, within the window, and is not set off again
+    for (std::size_t k = standing_first; k < samples.size(); ++k) {
+        EXPECT_EQ(samples[k].speed, 0.0) << "at " << samples[k].time << " s";
+        EXPECT_NEAR(samples[k].obstacle, samples[k].gap, 0.01) << "at " << samples[k].time << " s";
+    }
+    EXPECT_GE(gap(), 1.0);
+    EXPECT_LE(gap(), 25.0);
+    EXPECT_EQ(log().find("collided"), std::string::npos);
+    for (auto const &s : samples) {
+        EXPECT_TRUE(finite_sample(s)) << "at " << s.time << " s";
+    }
 }
 
 } // namespace

@@ -399,3 +399,33 @@ TEST_F(load_exchange, the_train_waits_for_the_longest_exchange_of_its_consist)
 }
 
 } // namespace
+
+TEST(speed_control, a_standing_obstacle_is_a_stop_at_the_minimum_approach_distance)
+{
+    // 30 m behind a standing wagon at 8 km/h: the train creeps on and brakes towards it, and is told to
+    // stand only within the minimum approach distance, not 65 m short of the wagon.
+    for (double const obstacle : {30.0, 8.0}) {
+        bound_driver bound;
+        TDynamicObject wagon;
+        wagon.Physics = std::make_unique<TVehiclePhysics>(0.0, "wagon", "wagon", 1);
+        bound.move(8.0);
+        bound.set_order(driver_order::obey_train);
+        bound.driver.min_approach = 10.0;
+        bound.driver.slow_down_distance = 15.0;
+        bound.driver.braking_distance = 20.0;
+        bound.driver.obstacle_vehicle = &wagon;
+        bound.driver.obstacle_distance = static_cast<float>(obstacle);
+        bound.driver.wanted_velocity = 40.0;
+        bound.driver.next_velocity_distance = 1000.0;
+        bound.driver.AdjustForObstacle();
+        EXPECT_EQ(bound.driver.next_velocity, 0.0) << obstacle;
+        EXPECT_DOUBLE_EQ(bound.driver.next_velocity_distance, obstacle);
+        bound.driver.AdjustForNextVelocity(1000.0);
+        EXPECT_LT(bound.driver.wanted_acceleration, 0.0) << obstacle;
+        if (obstacle > bound.driver.min_approach) {
+            EXPECT_GT(bound.driver.wanted_velocity, 0.0) << obstacle;
+        } else {
+            EXPECT_EQ(bound.driver.wanted_velocity, 0.0) << obstacle;
+        }
+    }
+}
