@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/settings.h"
 #include "driver/consist_walk.h"
@@ -183,7 +184,22 @@ void TAutoDriver::walk_speed_table(double range)
     double distance = next_velocity_distance;
     double next = next_velocity;
     double acceleration = wanted_acceleration;
+    // The preparation switches the scan on after this step's upkeep: never walk a table that was
+    // not traced the way the train goes, or the train sets off blind.
+    if (traced_direction != TravelDirection) {
+        TableCheck(range);
+    }
+    std::string const station = next_station_name;
     int code = TableScan(velocity, distance, next, acceleration);
+    if (code != 1 && next_station_name != station) {
+        // The walk matched the timetable to a stop point it then skipped as another station's:
+        // weigh that point as the next station's now, before the train moves on it.
+        velocity = wanted_velocity;
+        distance = next_velocity_distance;
+        next = next_velocity;
+        acceleration = wanted_acceleration;
+        code = TableScan(velocity, distance, next, acceleration);
+    }
     if (code == 1) {
         TableCheck(range);
         code = TableScan(velocity, distance, next, acceleration);

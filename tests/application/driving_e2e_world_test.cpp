@@ -37,7 +37,7 @@ constexpr command_id quitsimulation = 346;
 
 // What the demo defines, counted in content/scenery/demo.scn and demo/*.inc.
 constexpr std::size_t demo_tracks = 33;        // 23 rail, 7 road, 3 river
-constexpr std::size_t demo_traction_spans = 69; // 64 over the main line, 5 over the loop
+constexpr std::size_t demo_traction_spans = 103; // 98 over the main line, 5 over the loop
 constexpr std::size_t demo_power_sources = 1;
 // (p1)_info twice, the three "__simulation." cells, and one per track circuit and area: sta_switches,
 // stb_tracks, sta2c, sta1c (named in a track's name) and sta_area.

@@ -391,4 +391,31 @@ TEST_F(stop_points, the_last_stop_ends_the_route)
     EXPECT_EQ(d->announcement_time, -1.0);
 }
 
+TEST_F(stop_points, a_train_whose_scan_just_started_stands_at_its_first_stop_from_the_first_step)
+{
+    // the preparation has just switched the scan on: nothing is traced yet, and the timetable
+    // has not met its first station
+    auto &made = *events.emplace_back(std::make_unique<putvalues_event>());
+    made.name = "sta:stop";
+    made.text = "PassengerStopPoint:sta";
+    made.command = cm_passenger_stop_point;
+    made.value1 = 60.0;
+    made.value2 = 152.0;
+    made.location = {0.0, 0.0, 530.0};
+    made.passive = true;
+    track("a")->Event2.push_back({made.name, &made});
+    auto &tt = d->Timetable();
+    tt.current_stop = tt.current_row = 0;
+    tt.next_station_name = d->next_station_name = "nowhere";
+    d->Flags |= driver_flag::route_scan;
+    d->TravelDirection = 1;
+    clock(11, 55, 0);
+    move(0.0);
+
+    d->ChooseSpeed(750.0);
+    EXPECT_EQ(tt.current_stop, 1) << "the point 30 m ahead is sta's";
+    EXPECT_EQ(tt.NextStationName(), "lp") << "sta accepted as the stop the train stands at";
+    EXPECT_EQ(d->wanted_velocity, 0.0) << "it waits for 12:00 instead of setting off";
+}
+
 } // namespace
