@@ -22,6 +22,7 @@
 #include "gl/postfx.h"
 #include "gl/program.h"
 #include "gl/query.h"
+#include "gl/sampler.h"
 #include "gl/shader.h"
 #include "gl/shader_exception.h"
 #include "gl/shader_source.h"
