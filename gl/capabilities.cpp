@@ -64,6 +64,7 @@ void read_capabilities() {
     flags.ext_clip_control = es && GLAD_GL_EXT_clip_control != 0 && glad_glClipControlEXT != nullptr;
     flags.clip_control = flags.arb_clip_control || flags.ext_clip_control;
     flags.multi_bind = desktop && GLAD_GL_ARB_multi_bind != 0 && glad_glBindTextures != nullptr;
+    flags.srgb_decode = GLAD_GL_EXT_texture_sRGB_decode != 0;
     flags.draw_base_vertex = desktop && GLAD_GL_VERSION_3_2 != 0 && glad_glDrawRangeElementsBaseVertex != nullptr;
     flags.draw_base_vertex_oes =
         es && GLAD_GL_OES_draw_elements_base_vertex != 0 && glad_glDrawElementsBaseVertexOES != nullptr;

@@ -11,6 +11,7 @@ struct capability_flags {
     bool arb_clip_control = false;
     bool ext_clip_control = false;
     bool multi_bind = false;              // GL_ARB_multi_bind
+    bool srgb_decode = false;             // GL_EXT_texture_sRGB_decode
     bool draw_base_vertex = false;        // glDrawRangeElementsBaseVertex (desktop 3.2+)
     bool draw_base_vertex_oes = false;    // glDrawElementsBaseVertexOES (GLES)
     bool khr_debug = false;               // GL_KHR_debug (KHR-suffixed entry points under GLES)

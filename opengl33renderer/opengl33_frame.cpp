@@ -481,6 +481,7 @@ void opengl33_renderer::Draw_Shadow_Pass(viewport_config &viewport) {
         }
         frame_statistics[static_cast<std::size_t>(cascade) + 1] = statistics;
     }
+    Unbind_Shadow_Sampler();
     gl::framebuffer::unbind();
     gl::debug_marker("rendermode::shadows end");
 }

@@ -12,6 +12,7 @@
 #include "gfx/transform_stacks.h"
 #include "gl/capabilities.h"
 #include "gl/program.h"
+#include "gl/sampler.h"
 #include "gl/shader.h"
 #include "gl/ubo.h"
 #include "opengl33renderer/opengl33_vaogeometrybank.h"
@@ -223,10 +224,57 @@ void opengl33_renderer::Bind_Shadow_Material(material_ref material) {
     auto const &data = Material_Data(material);
     if (material != 0 && data.textures[0] != 0) {
         textures->bind_to_unit(0, data.textures[0]);
+        Bind_Shadow_Sampler(data.textures[0]);
         shaders.alpha_shadow->bind();
         return;
     }
     shaders.shadow->bind();
+}
+
+// The alpha test reads alpha only, so the shadow pass samples without sRGB decoding, and an opaque texture
+// (alpha 1 under any filter) without anisotropic or linear filtering: a software rasteriser would
+// otherwise spend most of the pass filtering values that are thrown away.
+void opengl33_renderer::Bind_Shadow_Sampler(texture_ref texture) {
+    if (current_mode != rendermode::shadows) {
+        return;
+    }
+    auto const *data = textures->texture(texture);
+    // other kinds keep their own sampling state
+    if (data == nullptr || !data->is_created || data->is_render_target || data->target != GL_TEXTURE_2D) {
+        Unbind_Shadow_Sampler();
+        return;
+    }
+    bool const opaque = data->opaque_alpha;
+    auto &sampler = shadow_samplers[{data->wrap_s, data->wrap_t, opaque}];
+    if (!sampler) {
+        sampler = std::make_unique<gl::sampler>();
+        sampler->set(GL_TEXTURE_WRAP_S, static_cast<int>(data->wrap_s));
+        sampler->set(GL_TEXTURE_WRAP_T, static_cast<int>(data->wrap_t));
+        if (opaque) {
+            sampler->set(GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+            sampler->set(GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        } else {
+            // the filtering every loaded texture gets
+            sampler->set(GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            sampler->set(GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            auto const anisotropy = global_settings().anisotropicfiltering;
+            if (anisotropy >= 0.f && gl::capabilities().anisotropic_filtering) {
+                sampler->set(GL_TEXTURE_MAX_ANISOTROPY, anisotropy);
+            }
+        }
+        if (gl::capabilities().srgb_decode) {
+            sampler->set(GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
+        }
+    }
+    sampler->bind(0);
+    shadow_sampler_bound = true;
+}
+
+void opengl33_renderer::Unbind_Shadow_Sampler() {
+    if (shadow_sampler_bound) {
+        gl::sampler::unbind(0);
+        shadow_sampler_bound = false;
+    }
 }
 
 void opengl33_renderer::Setup_Drawing(bool translucent) {

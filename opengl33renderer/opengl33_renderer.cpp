@@ -23,6 +23,7 @@
 #include "gl/postfx.h"
 #include "gl/program.h"
 #include "gl/query.h"
+#include "gl/sampler.h"
 #include "gl/shader.h"
 #include "gl/shader_source.h"
 #include "gl/ubo.h"

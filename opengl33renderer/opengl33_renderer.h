@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -57,6 +58,7 @@ class postfx;
 class program;
 class query;
 class renderbuffer;
+class sampler;
 class shader;
 class ubo;
 class vao;
@@ -200,6 +202,9 @@ public:
     std::unique_ptr<skydome_drawer> skydome;
     std::unique_ptr<precipitation_drawer> precipitation;
     std::unique_ptr<smoke_drawer> smoke;
+    // Unit-0 sampling of the alpha-tested shadow program, by wrap modes and whether the texture is opaque.
+    std::map<std::tuple<std::uint32_t, std::uint32_t, bool>, std::unique_ptr<gl::sampler>> shadow_samplers;
+    bool shadow_sampler_bound = false;
 
     // Picking lists the pick passes fill.
     std::vector<TSubModel const *> picked_controls;
@@ -345,6 +350,8 @@ private:
     void Prepare_Reflections(pass_config &config);
     void Prepare_Pick(viewport_config &viewport, pass_config &config);
     void Shadow_Bind(material_ref material);
+    void Bind_Shadow_Sampler(texture_ref texture);
+    void Unbind_Shadow_Sampler();
     material_ref Submodel_Material(TSubModel const &node) const;
     bool Shadow_Ranked_Out(material_ref material) const;
     void Draw_Sun_And_Moon(scene_environment &environment);

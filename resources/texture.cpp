@@ -458,10 +458,36 @@ bool opengl_texture::upload_pixels(gl_enum internal_format) {
                      pixels.data());
         level_count = 1;
     }
+    // generated content is drawn into the texture later
+    opaque_alpha = half == nullptr && compressed_block_bytes(internal_format) == 0 && source_type != "make:" &&
+                   plain_pixels_opaque();
     if (level_count == 1 && glad_glGenerateMipmap != nullptr) {
         glGenerateMipmap(target);
     }
     return true;
+}
+
+bool opengl_texture::plain_pixels_opaque() const {
+    if (data_type != GL_UNSIGNED_BYTE) {
+        return false;
+    }
+    switch (data_format) {
+    case GL_RGB:
+    case GL_BGR:
+    case GL_RG:
+    case GL_RED:
+        return true; // no alpha in the data: it reads 1
+    case GL_RGBA:
+    case GL_BGRA:
+        for (std::size_t at = 3; at < pixels.size(); at += 4) {
+            if (pixels[at] != 255) {
+                return false;
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 void opengl_texture::upload_render_target_storage(gl_enum internal_format) {

@@ -84,6 +84,8 @@ public:
     gl_enum data_type = 0x1401; // GL_UNSIGNED_BYTE
     gl_enum wrap_s = 0x2901;    // GL_REPEAT
     gl_enum wrap_t = 0x2901;
+    // Every texel of the last upload had alpha 1, known only for plain 8-bit data.
+    bool opaque_alpha = false;
 
     // Internal steps, public for the tests.
     void set_filtering(gl_enum filter_target);
@@ -95,6 +97,7 @@ public:
 private:
     void upload_render_target_storage(gl_enum internal_format);
     bool upload_pixels(gl_enum internal_format);
+    bool plain_pixels_opaque() const;
     bool pixels_hold_every_level(gl_enum internal_format) const;
     template <typename visit_level>
     void for_each_stored_level(gl_enum internal_format, visit_level visit) const;

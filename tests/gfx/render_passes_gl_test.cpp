@@ -33,6 +33,7 @@
 #include "physics/vehicle_physics.h"
 #include "resources/model3d.h"
 #include "resources/submodel.h"
+#include "resources/texture.h"
 #include "tests/support/gl_window.h"
 #include "vehicle/anim_model.h"
 #include "vehicle/dynamic_object.h"
@@ -63,6 +64,41 @@ scene::shape_node quad(glm::dvec3 const &centre, float half, glm::vec4 const &co
     shape.diffuse = colour;
     shape.material = material;
     shape.translucent = translucent;
+    return shape;
+}
+
+// An uncompressed TGA of the side whose left half has alpha 0 and right half 160 (where linear and nearest
+// filtering cross 0.5 apart); 24 bits: no alpha at all.
+std::string half_holed_tga(int size, int bits) {
+    std::string file(18, '\0');
+    file[2] = 2;
+    file[12] = static_cast<char>(size);
+    file[14] = static_cast<char>(size);
+    file[16] = static_cast<char>(bits);
+    file[17] = bits == 32 ? 8 : 0;
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            file += std::string(3, '\x80');
+            if (bits == 32) {
+                file += column < size / 2 ? '\0' : '\xa0';
+            }
+        }
+    }
+    return file;
+}
+
+// A quad in the x-y plane whose u runs from 0 at its left edge to 1 at its right one.
+scene::shape_node textured_quad(glm::dvec3 const &centre, float half, material_ref material) {
+    scene::shape_node shape;
+    glm::vec2 const corners[] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
+    for (auto const &uv : corners) {
+        glm::dvec3 const offset((uv.x * 2.f - 1.f) * half, (uv.y * 2.f - 1.f) * half, 0.0);
+        shape.vertices.push_back({centre + offset, {0.f, 0.f, 1.f}, uv});
+    }
+    shape.centre = scene::vertex_mean(shape.vertices);
+    shape.range_max_squared = std::numeric_limits<double>::max();
+    shape.diffuse = glm::vec4(1.f);
+    shape.material = material;
     return shape;
 }
 
@@ -302,6 +338,75 @@ TEST_F(render_passes, cascades_draw_by_day_and_stop_once_the_shadow_colour_turne
     EXPECT_LE(lit.x / lit.w, 1.f);
     EXPECT_GE(lit.y / lit.w, 0.f);
     EXPECT_LE(lit.y / lit.w, 1.f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The shadow pass samples alpha-tested textures through its own samplers: the depth must be what the
+// textures' own sampling state gives, the holes must stay holes, and no sampler may outlive the pass.
+TEST_F(render_passes, alpha_tested_shadows_keep_their_holes_through_the_shadow_samplers) {
+    auto &settings = global_settings();
+    settings.gfx_shadowmap_enabled = true;
+    settings.shadow_map_size = 512;
+    tree->write_texture_file("holed.tga", half_holed_tga(8, 32));
+    tree->write_texture_file("solid.tga", half_holed_tga(8, 24));
+    tree->write_texture_file("holed.mat", "shader: flat\ntexture1: holed\n");
+    tree->write_texture_file("solid.mat", "shader: flat\ntexture1: solid\n");
+    start();
+    auto const holed = renderer->Lookup_Material("holed", true);
+    auto const solid = renderer->Lookup_Material("solid", true);
+    glm::dvec3 const holed_centre(-0.8, 0.0, -4.0);
+    glm::dvec3 const solid_centre(0.8, 0.0, -4.0);
+    add_shape(textured_quad(holed_centre, 0.5f, holed));
+    add_shape(textured_quad(solid_centre, 0.5f, solid));
+    global_environment().sun.apparent_elevation = 30.0;
+    settings.daylight.direction = glm::normalize(glm::vec3(0.f, -0.6f, -0.8f));
+    auto const size = static_cast<int>(settings.shadow_map_size);
+    auto const cascade_0 = [&] {
+        std::vector<float> depth(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+        GLint previous = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+        GLuint reader = 0;
+        glGenFramebuffers(1, &reader);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
+        glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                  static_cast<GLuint>(renderer->targets.shadow_tex->id), 0, 0);
+        glReadBuffer(GL_NONE);
+        glReadPixels(0, 0, size, size, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glDeleteFramebuffers(1, &reader);
+        return depth;
+    };
+    renderer->Render_Frame();
+    auto const sampled = cascade_0();
+    opengl_texture::select_unit(0);
+    GLint sampler = -1;
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    EXPECT_EQ(sampler, 0) << "the colour pass samples with the textures' own state";
+    ASSERT_GT(renderer->frame_statistics[1].shapes, 0U);
+
+    // the depth at a world point, through the cascade's own shadow coordinates
+    auto const depth_at = [&](std::vector<float> const &depth, glm::dvec3 const &point) {
+        auto const view = glm::mat4(glm::mat3(renderer->colour_pass.view)) *
+                          glm::vec4(glm::vec3(point - renderer->colour_pass.camera), 1.f);
+        auto coordinates = renderer->scene_ubs.lightview[0] * view;
+        coordinates /= coordinates.w;
+        auto const x = std::clamp(static_cast<int>(coordinates.x * static_cast<float>(size)), 0, size - 1);
+        auto const y = std::clamp(static_cast<int>(coordinates.y * static_cast<float>(size)), 0, size - 1);
+        return depth[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)];
+    };
+    float cleared = 0.f;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &cleared);
+    EXPECT_EQ(depth_at(sampled, holed_centre - glm::dvec3(0.25, 0.0, 0.0)), cleared) << "the hole casts nothing";
+    EXPECT_NE(depth_at(sampled, holed_centre + glm::dvec3(0.25, 0.0, 0.0)), cleared);
+    EXPECT_NE(depth_at(sampled, solid_centre - glm::dvec3(0.25, 0.0, 0.0)), cleared);
+    EXPECT_NE(depth_at(sampled, solid_centre + glm::dvec3(0.25, 0.0, 0.0)), cleared);
+
+    {
+        // the same frame with the textures' own sampling state
+        gfx_test::replaced<glad_glBindSampler> none([](GLuint, GLuint) {});
+        renderer->Render_Frame();
+    }
+    EXPECT_TRUE(cascade_0() == sampled) << "the samplers change no shadow texel";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
