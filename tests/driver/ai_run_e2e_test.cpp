@@ -202,10 +202,8 @@ TEST_F(ai_run_e2e, the_train_is_prepared_and_holds_its_commanded_speed)
     for (auto const &s : samples) {
         EXPECT_TRUE(finite_sample(s)) << "at " << s.time << " s";
     }
-    // where the demo line's track is canted and curved its wires pass beside the demo locomotive's
-    // 0.6 m collector head, which the traction reports once; nothing else may be reported
     for (auto const &line : errors()) {
-        EXPECT_TRUE(line.empty() || line.find("Bad traction: " + std::string(loco_name) + " lost power") == 0) << line;
+        EXPECT_TRUE(line.empty()) << line;
     }
 
     // the physics log: its header, one line every 0.05 s of the driver's life, whole rows
