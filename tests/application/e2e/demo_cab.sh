@@ -5,10 +5,9 @@ source "$(dirname "$0")/demo_view.sh"
 e2e_begin "$@"
 
 # The needles follow a live locomotive and the running clock, and the screenshot comes after 3 s of
-# real frames: a needle's edge may land a pixel apart from run to run.
-E2E_REFERENCE_OUTLIERS=24
-
-demo_view_case demo_cab demo_loco
+# real frames, as many as a busy machine manages. A microsecond per frame keeps the needles
+# where they start: no physics step falls within the frames a run can draw in that time.
+demo_view_case demo_cab demo_loco "deltaoverride 1000000"
 e2e_log_has 'Trying to enter player train, "'
 e2e_log_lacks "failed to locate player train"
 e2e_end
