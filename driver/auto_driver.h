@@ -534,7 +534,7 @@ public:
     std::string next_station_name;         // the timetable's next station, refreshed on each advance
     std::string last_stopped_station;
     int door_side_code = 0;                // bits 1 and 2: the sides to open at this stop
-    int stop_orientation = 1;              // the vehicle's orientation when the stop was made
+    int stop_orientation = 1;              // the vehicle's orientation at the stop, kept up by the door step
     bool arrival_announcement_pending = false;
     std::uint8_t departure_override = 0;   // 1 leaves without waiting for the departure time; no setter
 
@@ -578,6 +578,8 @@ public:
     bool DieselEnginesAboveIdle() const;
     // The longest load exchange left in the consist; sets exchange_without_doors.
     double ConsistExchangeTime();
+    // At a timetable stop: the door sides follow a turned consist, and the doors open once.
+    void OpenDoorsAtStop();
     void CloseDoorsWhenMoving();
     void UpdateCompartmentLights();
 

@@ -345,6 +345,7 @@ void TAutoDriver::LimitVelocity()
     }
     if (orders_wait_time <= 0.0) {
         exchange_time_left = ConsistExchangeTime();
+        OpenDoorsAtStop();
         if (exchange_time_left > 0.0 || speed_kmh(Mover) > 2.0) {
             orders_wait_time = -exchange_time_left;
         }
@@ -373,6 +374,28 @@ double TAutoDriver::ConsistExchangeTime()
         }
     }
     return longest;
+}
+
+void TAutoDriver::OpenDoorsAtStop()
+{
+    int const orientation = Vehicle != nullptr ? 2 * Vehicle->Direction - 1 : 1;
+    if (orientation != stop_orientation) {
+        // the sides are the train's: a consist turned round opens the other ones
+        door_side_code = (door_side_code & ~3) | ((door_side_code & 1) << 1) | ((door_side_code & 2) >> 1);
+        stop_orientation = orientation;
+    }
+    bool const standing_at_stop = at_stop_point && speed_kmh(Mover) <= 1.0 && timetable.IsStop();
+    if (!standing_at_stop || (door_side_code & 3) == 0 || (Flags & driver_flag::departure_pending) != 0) {
+        return;
+    }
+    Flags |= driver_flag::departure_pending;
+    RemoveHint(hint_doors_left_open);
+    RemoveHint(hint_doors_right_open);
+    for (int const side : {1, 2}) {
+        if ((door_side_code & side) != 0) {
+            OperateDoors(true, side);
+        }
+    }
 }
 
 void TAutoDriver::AdjustForNextVelocity(double range)

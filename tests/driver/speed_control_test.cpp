@@ -398,6 +398,58 @@ TEST_F(load_exchange, the_train_waits_for_the_longest_exchange_of_its_consist)
     EXPECT_FALSE(driver.HasHint(92));
 }
 
+TEST_F(load_exchange, at_a_timetable_stop_the_doors_open_once_on_the_timetables_side)
+{
+    auto *loco = train(2);
+    auto &driver = driver_of(loco);
+    driver.CheckConsist(0);
+    ASSERT_EQ(loco->Direction, 1);
+    driver.orders[1] = driver_order::obey_train;
+    driver.order_index = 1;
+    driver.wanted_velocity = 40.0;
+    loco->Physics->OpenCtrl = 1;
+    driver.AIControlled = false; // only the queue
+    driver.Timetable().stop_count = 2;
+    driver.Timetable().current_stop = 1;
+    driver.Timetable().rows[1].arrival_hour = 12;
+    driver.at_stop_point = true;
+    driver.stop_orientation = 1;
+    driver.door_side_code = 1;
+    driver.Flags &= ~driver_flag::departure_pending;
+    driver.LimitVelocity();
+    EXPECT_TRUE(driver.HasHint(hint_doors_right_open));
+    EXPECT_FALSE(driver.HasHint(hint_doors_left_open));
+    EXPECT_NE(driver.Flags & driver_flag::departure_pending, 0);
+    // once done it is not asked again while the train stands there
+    driver.RemoveHint(hint_doors_right_open);
+    driver.LimitVelocity();
+    EXPECT_FALSE(driver.HasHint(hint_doors_right_open));
+
+    // a consist that turned round since the last step opens the other side
+    driver.Flags &= ~driver_flag::departure_pending;
+    driver.stop_orientation = -1;
+    driver.LimitVelocity();
+    EXPECT_EQ(driver.door_side_code, 2);
+    EXPECT_TRUE(driver.HasHint(hint_doors_left_open));
+    EXPECT_EQ(driver.stop_orientation, 1);
+
+    // no doors while rolling, nor where the train does not stop
+    for (bool const stop_row : {true, false}) {
+        driver.hints.clear();
+        driver.Flags &= ~driver_flag::departure_pending;
+        driver.at_stop_point = stop_row;
+        driver.Timetable().rows[1].arrival_hour = stop_row ? 12 : -1;
+        if (stop_row) {
+            loco->Physics->Velocity = 5.0;
+            loco->Physics->SpeedKmh = 18.0;
+        }
+        driver.LimitVelocity();
+        EXPECT_FALSE(driver.HasHint(hint_doors_left_open) || driver.HasHint(hint_doors_right_open)) << stop_row;
+        loco->Physics->Velocity = 0.0;
+        loco->Physics->SpeedKmh = 0.0;
+    }
+}
+
 } // namespace
 
 TEST(speed_control, a_standing_obstacle_is_a_stop_at_the_minimum_approach_distance)
