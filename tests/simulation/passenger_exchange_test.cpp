@@ -10,16 +10,19 @@
 
 #include "core/settings.h"
 #include "driver/timetable.h"
+#include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
 #include "simulation/passenger_exchange.h"
 #include "simulation/vehicle_registry.h"
 #include "tests/simulation/scenery_reader_support.h"
+#include "tests/support/hand_coupling.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
 
 constexpr int both_sides = 3;
 constexpr int destroyed = 0x80;
+constexpr int hooked_and_piped = coupling::mechanical | coupling::pneumatic;
 
 // Bare vehicles coupled by hand: UnLoadSpeed 1 and LoadSpeed 2 per second, doors closed.
 class passenger_exchange_test : public ::testing::Test {
@@ -49,23 +52,11 @@ protected:
         return vehicle(name, 100.f, "passengers", amount);
     }
 
-    static void link(TDynamicObject &a, int a_end, TDynamicObject &b, int b_end)
-    {
-        auto &own = a.Physics->Couplers[a_end];
-        auto &theirs = b.Physics->Couplers[b_end];
-        own.CouplingBits = theirs.CouplingBits = 3;
-        own.Partner = b.Physics.get();
-        own.PartnerEnd = b_end;
-        theirs.Partner = a.Physics.get();
-        theirs.PartnerEnd = a_end;
-        a.Physics->Neighbours[a_end] = {&b, b_end, 0.f};
-        b.Physics->Neighbours[b_end] = {&a, a_end, 0.f};
-    }
     // In order along the train, none turned: each one's end 0 to the next one's end 1.
     static void chain(std::vector<TDynamicObject *> const &vehicles)
     {
         for (std::size_t i = 1; i < vehicles.size(); ++i) {
-            link(*vehicles[i - 1], 0, *vehicles[i], 1);
+            test_support::couple_by_hand(*vehicles[i - 1], 0, *vehicles[i], 1, hooked_and_piped);
         }
     }
 
@@ -218,7 +209,7 @@ TEST_F(passenger_exchange_test, turned_coaches_and_rings_visit_each_vehicle_once
     auto &b = coach("b", 2.f);
     auto &c = coach("c", 3.f);
     chain({&a, &b, &c});
-    link(c, 0, a, 1);
+    test_support::couple_by_hand(c, 0, a, 1, hooked_and_piped);
     exchange(b, stops(4));
     EXPECT_EQ(a.ExchangeUnload, 1.f);
     EXPECT_EQ(b.ExchangeUnload, 2.f);

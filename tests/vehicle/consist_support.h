@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "simulation/vehicle_registry.h"
+#include "tests/support/hand_coupling.h"
 #include "vehicle_support.h"
 
 namespace vehicle_test {
@@ -34,23 +35,10 @@ protected:
             vehicles.push_back(bare_vehicle("r" + std::to_string(i)));
         }
         for (int i = 0; i < count; ++i) {
-            link(*vehicles[static_cast<std::size_t>(i)], 1, *vehicles[static_cast<std::size_t>((i + 1) % count)], 0,
-                 bits);
+            test_support::couple_by_hand(*vehicles[static_cast<std::size_t>(i)], 1,
+                                         *vehicles[static_cast<std::size_t>((i + 1) % count)], 0, bits);
         }
         return vehicles;
-    }
-
-    static void link(TDynamicObject &a, int a_end, TDynamicObject &b, int b_end, int bits)
-    {
-        auto &own = a.Physics->Couplers[a_end];
-        auto &theirs = b.Physics->Couplers[b_end];
-        own.CouplingBits = theirs.CouplingBits = bits;
-        own.Partner = b.Physics.get();
-        own.PartnerEnd = b_end;
-        theirs.Partner = a.Physics.get();
-        theirs.PartnerEnd = a_end;
-        a.Physics->Neighbours[a_end] = {&b, b_end, 0.f};
-        b.Physics->Neighbours[b_end] = {&a, a_end, 0.f};
     }
 };
 

@@ -49,18 +49,6 @@ protected:
         simulation::vehicles().insert(std::move(vehicle), raw->Name);
         return *raw;
     }
-    // Joins the facing ends with the kinds, both ways, as the consist code does.
-    static void couple(TDynamicObject &a, int a_end, TDynamicObject &b, int b_end, int kinds)
-    {
-        a.Physics->Couplers[a_end].CouplingBits = kinds;
-        b.Physics->Couplers[b_end].CouplingBits = kinds;
-        a.Physics->Couplers[a_end].Partner = b.Physics.get();
-        b.Physics->Couplers[b_end].Partner = a.Physics.get();
-        a.Physics->Couplers[a_end].PartnerEnd = b_end;
-        b.Physics->Couplers[b_end].PartnerEnd = a_end;
-        a.Physics->Neighbours[a_end] = {&b, b_end, 0.f};
-        b.Physics->Neighbours[b_end] = {&a, a_end, 0.f};
-    }
     static TAnimPantograph &pantograph(TDynamicObject &vehicle, int index) { return *vehicle.PantographRecord(index); }
     static bool finite(double value) { return std::isfinite(value); }
 

@@ -10,6 +10,7 @@
 #include "cab/driver_cab.h"
 #include "core/number_text.h"
 #include "driver/auto_driver.h"
+#include "tests/support/hand_coupling.h"
 #include "update_support.h"
 
 namespace {
@@ -334,16 +335,16 @@ TEST_F(update_test, average_brake_pipe_pressure_weighs_the_vehicles_behind_by_le
     el->Physics->BrakePipePressure = 5.0;
     coach->Physics->BrakePipePressure = 3.0;
     EXPECT_EQ(el->AverageBrakePipePressure(), 5.f) << "alone: its own pressure";
-    couple(*el, 0, *coach, 1, 3);
+    test_support::couple_by_hand(*el, 0, *coach, 1, 3);
     auto extra = make("coach2", "coach", "a", 139.0);
     extra->Physics->BrakePipePressure = 4.0;
-    couple(*coach, 0, *extra, 1, 3);
+    test_support::couple_by_hand(*coach, 0, *extra, 1, 3);
     EXPECT_FLOAT_EQ(el->AverageBrakePipePressure(), (20.f * 3.f + 20.f * 4.f) / 40.f);
     // a mechanical coupling alone carries no air
     coach->Physics->Couplers[0].CouplingBits = 1;
     EXPECT_FLOAT_EQ(el->AverageBrakePipePressure(), 3.f);
     // a ring still ends
-    couple(*extra, 0, *el, 1, 3);
+    test_support::couple_by_hand(*extra, 0, *el, 1, 3);
     coach->Physics->Couplers[0].CouplingBits = 3;
     EXPECT_TRUE(finite(el->AverageBrakePipePressure()));
     extra->Track->RemoveVehicle(extra.get());
@@ -353,7 +354,7 @@ TEST_F(update_test, a_raised_pantograph_raises_the_whole_unit)
 {
     make_el(100.0);
     auto second = make("el2", "el", "a", 117.0);
-    couple(*el, 0, *second, 1, 5);
+    test_support::couple_by_hand(*el, 0, *second, 1, 5);
     second->Physics->Pantographs[1].Raised = true;
     el->Physics->PantographSyncRequest = true;
     ASSERT_TRUE(el->Update(0.05, 0.1));
@@ -364,7 +365,7 @@ TEST_F(update_test, a_raised_pantograph_raises_the_whole_unit)
         }
     }
     // a ring of two still ends
-    couple(*second, 0, *el, 1, 5);
+    test_support::couple_by_hand(*second, 0, *el, 1, 5);
     el->SyncPantographs();
     second->Track->RemoveVehicle(second.get());
 }
