@@ -242,8 +242,7 @@ e2e_probe() {
     "$PNG_PROBE" "$WORK/$SHOT" "$@" || e2e_fail "libpng cannot decode $SHOT"
 }
 
-# e2e_match_reference NAME: the screenshot against reference/NAME.png (see png_probe's compare mode;
-# E2E_REFERENCE_OUTLIERS pixels may differ by more than 64/255, 0 unless the case sets it);
+# e2e_match_reference NAME: the screenshot against reference/NAME.png (see png_probe's compare mode);
 # a failed match keeps the working directory with the screenshot and difference.png. With
 # E2E_STORE_REFERENCES=1 (scripts/update-gfx-references) the screenshot becomes the reference instead.
 e2e_match_reference() {
@@ -256,7 +255,7 @@ e2e_match_reference() {
         return
     fi
     [ -f "$reference" ] || e2e_fail "no reference picture $reference"
-    if ! result=$("$PNG_PROBE" --compare "$WORK/$SHOT" "$reference" "$WORK/difference.png" "${E2E_REFERENCE_OUTLIERS:-0}"); then
+    if ! result=$("$PNG_PROBE" --compare "$WORK/$SHOT" "$reference" "$WORK/difference.png"); then
         e2e_fail "the screenshot does not match $1.png: $result"
     fi
     echo "e2e: matches $1.png: $result"

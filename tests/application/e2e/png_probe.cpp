@@ -1,7 +1,7 @@
 // Reads PNG files with libpng for the end-to-end cases: prints a picture's size, format and pixels, or
 // compares a screenshot with its reference picture.
 // Usage: e2e_png_probe FILE [X Y]...   Output: "WIDTH HEIGHT RGB|RGBA|OTHER", then "R G B A" per pixel (top row is y 0).
-//        e2e_png_probe --compare SHOT REFERENCE DIFFERENCE [OUTLIERS]   Exit 0 when they match (see below), 1 when not;
+//        e2e_png_probe --compare SHOT REFERENCE DIFFERENCE   Exit 0 when they match (see below), 1 when not;
 //        DIFFERENCE gets the per-channel differences, scaled up fourfold, as an RGB picture.
 #include <algorithm>
 #include <cstdio>
@@ -40,9 +40,8 @@ bool read_picture(char const *file, picture &out) {
     return true;
 }
 
-// A match: every channel within 8/255 on at least 99.5 % of the pixels, and at most `outliers` pixels
-// (0 unless a case allows some) beyond 64/255.
-int compare(char const *shot_file, char const *reference_file, char const *difference_file, std::size_t outliers) {
+// A match: every channel within 8/255 on at least 99.5 % of the pixels, and none beyond 64/255.
+int compare(char const *shot_file, char const *reference_file, char const *difference_file) {
     picture shot;
     picture reference;
     if (!read_picture(shot_file, shot) || !read_picture(reference_file, reference)) {
@@ -78,18 +77,17 @@ int compare(char const *shot_file, char const *reference_file, char const *diffe
     }
     double const share = count > 0 ? 100.0 * static_cast<double>(close) / static_cast<double>(count) : 100.0;
     std::printf("%.3f %% of the pixels within 8/255, largest difference %d/255, %zu beyond 64/255\n", share, largest, far);
-    return close * 1000 >= count * 995 && far <= outliers ? 0 : 1;
+    return close * 1000 >= count * 995 && far == 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--compare") == 0) {
-        std::size_t const outliers = argc == 6 ? std::strtoul(argv[5], nullptr, 10) : 0;
-        return compare(argv[2], argv[3], argv[4], outliers);
+    if (argc == 5 && std::strcmp(argv[1], "--compare") == 0) {
+        return compare(argv[2], argv[3], argv[4]);
     }
     if (argc < 2 || argc % 2 != 0) {
-        std::fprintf(stderr, "usage: %s FILE [X Y]... | --compare SHOT REFERENCE DIFFERENCE [OUTLIERS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE [X Y]... | --compare SHOT REFERENCE DIFFERENCE\n", argv[0]);
         return 2;
     }
     picture image;
