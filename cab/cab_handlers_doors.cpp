@@ -1,6 +1,7 @@
 // The door commands: open, close and toggle per side, all doors, permits and their presets, steps, mode, lock, departure signal, mirrors.
 #include <cstddef>
 
+#include "cab/cab_door_sides.h"
 #include "cab/cab_handler_families.h"
 #include "cab/cab_handler_patterns.h"
 #include "core/command_ids.h"
@@ -17,22 +18,21 @@ bool driver_controlled(int kind) {
 
 // A door side as the driver sees it from the active cab.
 struct door_side {
-    bool left;
+    cab_doors::side seen;
     TCabGauge TDriverCab::*side_sw;
     TCabGauge TDriverCab::*on_sw;
     TCabGauge TDriverCab::*off_sw;
     TCabGauge TDriverCab::*permit_sw;
 };
 
-constexpr door_side left_side{true, &TDriverCab::door_left_sw, &TDriverCab::doorlefton_sw,
+constexpr door_side left_side{cab_doors::side::left, &TDriverCab::door_left_sw, &TDriverCab::doorlefton_sw,
                               &TDriverCab::doorleftoff_sw, &TDriverCab::doorleftpermit_sw};
-constexpr door_side right_side{false, &TDriverCab::door_right_sw, &TDriverCab::doorrighton_sw,
+constexpr door_side right_side{cab_doors::side::right, &TDriverCab::door_right_sw, &TDriverCab::doorrighton_sw,
                                &TDriverCab::doorrightoff_sw, &TDriverCab::doorrightpermit_sw};
 
-// The vehicle side index the mover's door operations take: from cab 2 the sides swap.
+// The vehicle side index the mover's door operations take.
 int side_index(TDriverCab const &cab, door_side const &side) {
-    bool const rear = cab.active_cab == 2;
-    return side.left != rear ? 1 : 0;
+    return cab_doors::record(cab.active_cab, side.seen);
 }
 
 template <door_side const &Side>
@@ -166,7 +166,7 @@ void door_close_all(TDriverCab &cab, command_packet const &packet) {
 // "doorpermitleft" takes every switch with bit 2 for a push button, "doorpermitright" only type 2.
 template <door_side const &Side>
 bool permit_push_button(TCabGauge const &gauge) {
-    return Side.left ? (gauge.Type() & 2) != 0 : gauge.Type() == 2;
+    return Side.seen == cab_doors::side::left ? (gauge.Type() & 2) != 0 : gauge.Type() == 2;
 }
 
 template <door_side const &Side>

@@ -40,7 +40,7 @@ struct cab_hardware_state {
     std::uint8_t lamp_voltbrake = 0;
     std::uint8_t direction_forward = 0;
     std::uint8_t direction_backward = 0;
-    std::uint8_t door_1_permit = 0;
+    std::uint8_t door_1_permit = 0; // pair 1 the driver's left side, pair 2 the right
     std::uint8_t door_1_open = 0;
     std::uint8_t door_2_permit = 0;
     std::uint8_t door_2_open = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "cab/cab_door_sides.h"
 #include "cab/driver_cab.h"
 #include "core/scenario_time.h"
 #include "driver/auto_driver.h"
@@ -27,6 +28,11 @@ TVehiclePhysics const *second_unit(TDriverCab const &cab) {
 }
 
 int walk_train(TDriverCab const &cab, train_vehicles &vehicles) {
+    train_views views{};
+    return walk_train(cab, vehicles, views);
+}
+
+int walk_train(TDriverCab const &cab, train_vehicles &vehicles, train_views &views) {
     if (cab.occupied_vehicle == nullptr) {
         return 0;
     }
@@ -42,6 +48,8 @@ int walk_train(TDriverCab const &cab, train_vehicles &vehicles) {
     TDynamicObject const *const first = vehicle;
     int count = 0;
     while (vehicle != nullptr && vehicle->Physics != nullptr && count < static_cast<int>(vehicles.size())) {
+        // the walk leaves each vehicle through its end behind the driver
+        views[static_cast<std::size_t>(count)] = end == 1 ? 1 : 2;
         vehicles[static_cast<std::size_t>(count++)] = vehicle;
         if ((vehicle->Physics->Couplers[static_cast<std::size_t>(end)].CouplingBits & coupling::control) == 0) {
             break;
@@ -143,9 +151,8 @@ lamp slipping(inputs const &in) {
     return lagging && std::abs(mover.TractionForce) > 10.0 ? lamp::on : lamp::keep;
 }
 
-bool door_open(inputs const &in, bool left) {
-    int const side = (left ? 0 : 1) ^ in.front_end;
-    return in.occupied.Doors[static_cast<std::size_t>(side)].IsOpen;
+bool door_open(inputs const &in, cab_doors::side seen) {
+    return in.occupied.Doors[cab_doors::record(in.occupied.OccupiedCab, seen)].IsOpen;
 }
 
 bool end_light(inputs const &in, bool rear, int bit) {
@@ -239,8 +246,8 @@ lamp_row const lamps[] = {
          auto const &safety = in.occupied.SafetySystem;
          return lit(safety.AlerterTimedOut() || safety.WarningLampLit());
      }},
-    {&TDriverCab::i_door_left, [](inputs const &in) { return lit(door_open(in, true)); }},
-    {&TDriverCab::i_door_right, [](inputs const &in) { return lit(door_open(in, false)); }},
+    {&TDriverCab::i_door_left, [](inputs const &in) { return lit(door_open(in, cab_doors::side::left)); }},
+    {&TDriverCab::i_door_right, [](inputs const &in) { return lit(door_open(in, cab_doors::side::right)); }},
     {&TDriverCab::i_departure_signal, [](inputs const &in) { return lit(in.occupied.DepartureSignalOn); }},
     {&TDriverCab::i_scnd, [](inputs const &in) { return lit(in.controlling.ScndNotchPos > 0); }},
     {&TDriverCab::i_scnd1, [](inputs const &in) { return lit(in.controlling.ScndNotchPos == 1); }},

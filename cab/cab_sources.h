@@ -30,8 +30,12 @@ constexpr bool gauge_needs_power(std::string_view keyword)
 
 // The vehicles of the train table, from the train's end on the active cab's side over control couplings.
 using train_vehicles = std::array<TDynamicObject *, 20>;
+// For each vehicle of the walk the cab whose end faces the way the occupied cab looks: 1 or 2, so that
+// a vehicle turned against the cab's vehicle shows the driver its sides swapped.
+using train_views = std::array<int, 20>;
 // Fills the walk's vehicles in order and returns their number.
 int walk_train(TDriverCab const &cab, train_vehicles &vehicles);
+int walk_train(TDriverCab const &cab, train_vehicles &vehicles, train_views &views);
 
 // The powered vehicle coupled by a control coupling at the occupied cab's end; null when there is none.
 TVehiclePhysics const *second_unit(TDriverCab const &cab);

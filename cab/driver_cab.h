@@ -133,7 +133,7 @@ public:
     float distance_counter = 0.f;             // m; -1 off
     int line_breaker_state = 0;               // 0 open, 1 closed or closing, 2 held long enough
     float held_switch_timer = 0.f;            // s
-    std::array<float, 2> door_timers{-1.f, -1.f}; // s, -1 not running
+    std::array<float, 2> door_timers{-1.f, -1.f}; // s, -1 not running; by the vehicle's door record
     float master_controller_step_timer = 0.f;    // s; also the held-control delay a release sets
     bool doors_open = false;
     bool door_permit_left = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "cab/cab_door_sides.h"
 #include "cab/cab_hardware_state.h"
 #include "core/settings.h"
 #include "driver/auto_driver.h"
@@ -64,10 +65,9 @@ void take_values(cab_hardware_state &state, TDriverCab const &cab, TVehiclePhysi
 }
 
 void take_doors(cab_hardware_state &state, TVehiclePhysics const &occupied) {
-    // seen from the rear cab the vehicle's sides swap
-    bool const rear = occupied.OccupiedCab < 0;
-    auto const &first = occupied.Doors[rear ? 1 : 0];
-    auto const &second = occupied.Doors[rear ? 0 : 1];
+    // the first pair is the driver's left
+    auto const &first = occupied.Doors[cab_doors::record(occupied.OccupiedCab, cab_doors::side::left)];
+    auto const &second = occupied.Doors[cab_doors::record(occupied.OccupiedCab, cab_doors::side::right)];
     state.door_1_permit = flag(first.Permit);
     state.door_1_open = flag(first.IsOpen);
     state.door_2_permit = flag(second.Permit);

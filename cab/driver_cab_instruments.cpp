@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "cab/cab_door_sides.h"
 #include "cab/cab_sources.h"
 #include "core/random.h"
 #include "core/scenario_time.h"
@@ -74,7 +75,8 @@ void set_text(std::string &text, std::string const &value) {
     }
 }
 
-void fill_train_row(TDriverCab::train_row &row, TDynamicObject const &vehicle) {
+// The door sides as the driver sees them: a vehicle turned against the cab's own swaps them.
+void fill_train_row(TDriverCab::train_row &row, TDynamicObject const &vehicle, int seen_from) {
     using row_type = TDriverCab::train_row;
     auto const &mover = *vehicle.Physics;
     auto &values = row.values;
@@ -88,11 +90,13 @@ void fill_train_row(TDriverCab::train_row &row, TDynamicObject const &vehicle) {
     values[row_type::spring_brake] =
         mover.SpringBrakeCylinder != nullptr ? static_cast<float>(mover.SpringBrakeCylinder->Pressure()) : 0.f;
     auto &states = row.states;
-    states[row_type::doors_left] = mover.Doors[0].IsOpen;
-    states[row_type::doors_right] = mover.Doors[1].IsOpen;
-    states[row_type::doors] = mover.Doors[0].IsOpen || mover.Doors[1].IsOpen;
-    states[row_type::doorstep_left] = mover.Doors[0].StepPosition > 0.f;
-    states[row_type::doorstep_right] = mover.Doors[1].StepPosition > 0.f;
+    auto const &left = mover.Doors[cab_doors::record(seen_from, cab_doors::side::left)];
+    auto const &right = mover.Doors[cab_doors::record(seen_from, cab_doors::side::right)];
+    states[row_type::doors_left] = left.IsOpen;
+    states[row_type::doors_right] = right.IsOpen;
+    states[row_type::doors] = left.IsOpen || right.IsOpen;
+    states[row_type::doorstep_left] = left.StepPosition > 0.f;
+    states[row_type::doorstep_right] = right.StepPosition > 0.f;
     states[row_type::spring_active] = mover.SpringBrakeActive;
     states[row_type::spring_shutoff] = mover.SpringBrakeShutOff;
     states[row_type::slip] = mover.WheelSlip;
@@ -102,9 +106,10 @@ void fill_train_row(TDriverCab::train_row &row, TDynamicObject const &vehicle) {
 
 void fill_train_table(TDriverCab &cab) {
     cab_sources::train_vehicles vehicles{};
-    int const rows = cab_sources::walk_train(cab, vehicles);
-    for (int n = 0; n < rows; ++n) {
-        fill_train_row(cab.train_table[static_cast<std::size_t>(n)], *vehicles[static_cast<std::size_t>(n)]);
+    cab_sources::train_views views{};
+    int const rows = cab_sources::walk_train(cab, vehicles, views);
+    for (std::size_t n = 0; n < static_cast<std::size_t>(rows); ++n) {
+        fill_train_row(cab.train_table[n], *vehicles[n], views[n]);
     }
     cab.train_rows = rows;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "cab/cab_door_sides.h"
 #include "core/settings.h"
 #include "driver/auto_driver.h"
 #include "physics/physics_types.h"
@@ -120,9 +121,8 @@ void TDriverCab::InitialiseControlPositions(int cab) {
     dashboardlight_sw.PutValue(on(dashboard_light));
     timetablelight_sw.PutValue(on(timetable_light));
 
-    // door sides as the driver sees them: side 0 is the left from cab 1, the right from cab 2
-    auto const &left_doors = occupied.Doors[rear ? 1 : 0];
-    auto const &right_doors = occupied.Doors[rear ? 0 : 1];
+    auto const &left_doors = occupied.Doors[cab_doors::record(cab, cab_doors::side::left)];
+    auto const &right_doors = occupied.Doors[cab_doors::record(cab, cab_doors::side::right)];
     if (!type_bit(doorleftpermit_sw, 2)) {
         doorleftpermit_sw.PutValue(on(left_doors.Permit));
     }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cab/cab_door_sides.h"
 #include "core/command_bus.h"
 #include "core/command_catalog.h"
 #include "core/logs.h"
@@ -95,10 +96,9 @@ void take_door_and_reverser_flags(TDriverCab &cab) {
     auto const &occupied = *cab.occupied_mover;
     if (cab.occupied_vehicle->Driver != nullptr) {
         auto const &driver = *cab.occupied_vehicle->Driver;
-        // seen from the rear cab the vehicle's sides swap
-        bool const rear = occupied.OccupiedCab < 0;
-        cab.door_permit_left = occupied.Doors[rear ? 1 : 0].Permit;
-        cab.door_permit_right = occupied.Doors[rear ? 0 : 1].Permit;
+        int const seen_from = occupied.OccupiedCab;
+        cab.door_permit_left = occupied.Doors[cab_doors::record(seen_from, cab_doors::side::left)].Permit;
+        cab.door_permit_right = occupied.Doors[cab_doors::record(seen_from, cab_doors::side::right)].Permit;
         cab.doors_permitted = cab.door_permit_left || cab.door_permit_right;
         cab.doors_open = occupied.Doors[0].IsOpen || occupied.Doors[1].IsOpen;
         cab.door_requests = driver.DoorPermitRequests;

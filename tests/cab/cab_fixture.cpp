@@ -16,6 +16,7 @@
 #include "resources/model_cache.h"
 #include "scene/headlights.h"
 #include "simulation/vehicle_registry.h"
+#include "tests/support/hand_coupling.h"
 #include "vehicle/dynamic_object.h"
 
 namespace cab_test {
@@ -105,6 +106,21 @@ cab_fixture::pair cab_fixture::coupled_locomotives(std::string const &front_name
     auto *rear = vehicle(rear_name, type, offset - front->Physics->L);
     front->Couple(rear, every_coupling);
     return {front, rear};
+}
+
+cab_fixture::pair cab_fixture::coupled_behind_cab(std::string const &type, std::string const &driver,
+                                                 bool neighbour_turned, double offset)
+{
+    auto *driven = vehicle("driven", type, offset, driver);
+    bool const rear_cab = driver == "2";
+    double const length = driven->Physics->L;
+    auto *neighbour = vehicle("neighbour", type, rear_cab ? offset + length : offset - length, "nobody",
+                              neighbour_turned);
+    // joined by ends, not by the direction flags, which the driver has set for its cab already
+    int const driven_end = rear_cab ? 0 : 1;
+    test_support::couple_by_hand(*driven, driven_end, *neighbour, neighbour_turned ? driven_end : 1 - driven_end,
+                                 every_coupling);
+    return {driven, neighbour};
 }
 
 cab_fixture::unit cab_fixture::two_car_unit(std::string const &head_name, std::string const &motor_name,

@@ -75,6 +75,11 @@ protected:
     pair coupled_locomotives(std::string const &front_name = "loco_a", std::string const &rear_name = "loco_b",
                              std::string const &driver = "1", double offset = 500.0,
                              std::string const &type = "cabloco");
+    // "driven" with the driver in the cab ("1" or "2") and "neighbour" coupled with every kind at the
+    // end behind that cab, where the cab's train commands go; the neighbour may stand turned against it.
+    // The pair's front is the driven vehicle.
+    pair coupled_behind_cab(std::string const &type, std::string const &driver, bool neighbour_turned,
+                            double offset = 500.0);
     // The two-car unit: the control car "cabhead" with the driver in cab 1, then the motor car
     // "cabmotor" behind it, coupled with every kind (the unit and control bits included). The
     // head's controlling and unit movers are the motor car's, its occupied mover its own.

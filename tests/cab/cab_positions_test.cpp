@@ -103,9 +103,9 @@ TEST_F(cab_positions, switches_start_where_the_vehicle_stands)
     EXPECT_FLOAT_EQ(cab->leftlight_sw.GetValue(), 0.f);
     EXPECT_FLOAT_EQ(cab->upperlight_sw.GetValue(), 1.f);
 
-    // door sides as the driver sees them
-    physics.Doors[0].Permit = true;
-    physics.Doors[1].Permit = false;
+    // door sides as the driver sees them: record 1 lies on the left of cab 1
+    physics.Doors[0].Permit = false;
+    physics.Doors[1].Permit = true;
     cab->InitialiseControlPositions(1);
     EXPECT_FLOAT_EQ(cab->doorleftpermit_sw.GetValue(), 1.f);
     EXPECT_FLOAT_EQ(cab->doorrightpermit_sw.GetValue(), 0.f);

@@ -117,7 +117,7 @@ TEST_F(cab_update, door_permits_are_seen_from_the_occupied_cab) {
     auto *loco = vehicle("loco", "cabloco", 500.0, "1");
     auto cab = person_cab(loco);
     auto &mover = *loco->Physics;
-    mover.Doors[0].Permit = true;
+    mover.Doors[1].Permit = true; // the left side of cab 1
     loco->Driver->DoorPermitRequests = {false, true};
     mover.ReverserPos = -1;
 

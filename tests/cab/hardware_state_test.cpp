@@ -115,8 +115,8 @@ TEST_F(hardware_state, door_pairs_swap_with_the_occupied_cab) {
     powered_cab const p{loco, person_cab(loco)};
     auto &doors = p.mover().Doors;
     doors[0].Permit = true;
-    doors[0].IsOpen = true;
     doors[1].Permit = true;
+    doors[1].IsOpen = true; // the left side of cab 1: the first pair
 
     auto const front = p.read();
     EXPECT_EQ(front.door_1_permit, 1);
