@@ -78,16 +78,11 @@ TEST_P(BrakedStand, StoppedFromSixtyTheTrainStandsAndItsCouplersSettle) {
     run_while([] { return true; }, 5.0 - frame / 2.0);
     set_handle(GetParam());
     ASSERT_GE(run_while([this] { return !all_stand(); }, 3 * minute), 0.0) << "the train stops";
-    // the distributors finish filling the cylinders
-    run_while([] { return true; }, 20.0 - frame / 2.0);
-    for (auto const *vehicle : train_) {
-        EXPECT_GT(vehicle->BrakeCylinderPressure, 0.5) << vehicle->Name << " is braked";
-    }
-
     std::vector<double> stood;
     for (std::size_t i = 0; i < line_.size(); ++i) {
         stood.push_back(line_.x(i));
     }
+
     auto forces = coupler_forces();
     std::vector<double> largest_change(forces.size(), 0.0);
     double t = 0.0;
@@ -106,6 +101,7 @@ TEST_P(BrakedStand, StoppedFromSixtyTheTrainStandsAndItsCouplersSettle) {
         10 * minute - frame / 2.0);
 
     for (std::size_t i = 0; i < line_.size(); ++i) {
+        EXPECT_GT(train_[i]->BrakeCylinderPressure, 0.5) << "vehicle " << i << " is braked";
         EXPECT_LT(std::abs(line_.x(i) - stood[i]), 0.01) << "vehicle " << i << " creeps";
     }
     for (std::size_t i = 0; i < largest_change.size(); ++i) {
@@ -113,10 +109,11 @@ TEST_P(BrakedStand, StoppedFromSixtyTheTrainStandsAndItsCouplersSettle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Handle, BrakedStand, ::testing::Values(handle_position::emergency, handle_position::full_service),
-                         [](auto const &info) {
-                             return std::string(info.param == handle_position::emergency ? "Emergency"
-                                                                                         : "FullService");
-                         });
+std::string handle_name(::testing::TestParamInfo<int> const &info) {
+    return info.param == handle_position::emergency ? "Emergency" : "FullService";
+}
+
+INSTANTIATE_TEST_SUITE_P(Handle, BrakedStand,
+                         ::testing::Values(handle_position::emergency, handle_position::full_service), handle_name);
 
 } // namespace
