@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/parser.h"
 #include "core/settings.h"
 #include "fuzz/fuzz_environment.h"
-#include "physics/fiz_reader.h"
+#include "fuzz/fuzz_fiz_text.h"
 #include "physics/vehicle_physics.h"
 
 namespace {
@@ -23,14 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     if (size > input_limit) {
         return 0;
     }
-    auto &state = fiz_state();
-    state.reset();
-    state.fiz_load_status = 0; // as once the file is open
-    fiz_context() = fiz_reader_context{"dynamic/fuzz/fuzz.fiz", 0};
     global_settings().simulation_random_engine.seed(5489u);
     TVehiclePhysics vehicle(0.0, "fuzz", "fuzz", 1);
-    cParser input(std::string(reinterpret_cast<char const *>(data), size), cParser::source_kind::text);
-    read_fiz_lines(vehicle, input);
+    fuzz_support::read_fiz_text(vehicle, std::string(reinterpret_cast<char const *>(data), size),
+                                "dynamic/fuzz/fuzz.fiz");
     vehicle.CheckParameters(false);
     return 0;
 }

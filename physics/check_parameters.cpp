@@ -68,7 +68,8 @@ bool parameters_consistent(TVehiclePhysics const &vehicle) {
     bool result = true;
     if (contains_char(vehicle.Axle, 'o') && vehicle.EngineType == engine_type::electric_series_motor) {
         TResistorRow const &row = vehicle.RList[1];
-        result = row.ParallelGroups * row.SeriesMotors == vehicle.NPoweredAxles;
+        // the file's columns can be any int: their product may not fit one
+        result = static_cast<long long>(row.ParallelGroups) * row.SeriesMotors == vehicle.NPoweredAxles;
     }
     if (vehicle.BrakeSystem == 0 && vehicle.BrakeSubsystem != 0) {
         result = false;

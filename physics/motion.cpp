@@ -193,6 +193,12 @@ void apply_adhesion(TVehiclePhysics &vehicle, double dt) {
     if (vehicle.SpeedKmh > 0.1 && std::abs(h) > adhesion * vehicle.Weight) {
         vehicle.WheelSlip = true;
     }
+    if (vehicle.Velocity == 0.0 && vehicle.WheelRevs == 0.0) {
+        // Blocked wheels under a vehicle at a stand do not slide. The sign rule below counts 0
+        // as forward on both sides, so it would never see this slide end and would push the
+        // vehicle forward with the full adhesion force.
+        vehicle.WheelSlip = false;
+    }
     if (!vehicle.WheelSlip) {
         return;
     }

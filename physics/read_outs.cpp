@@ -14,8 +14,9 @@
 namespace {
 
 constexpr double powered_threshold_kw = 0.01;
-constexpr double taut_gap_min = 0.01; // m
-constexpr double taut_gap_max = 0.2;  // m
+// m; float as the neighbour gap is, so that a gap of exactly a limit counts as within it
+constexpr float taut_gap_min = 0.01f;
+constexpr float taut_gap_max = 0.2f;
 constexpr int automatic_dynamic_brake = 8;
 
 namespace power_line_index {
@@ -82,7 +83,7 @@ int TVehiclePhysics::UncoupleOutcome(int end) const {
     auto const &coupler = Couplers[end];
     int const bits = coupler.CouplingBits;
     int const kind = coupler.TypeOverride != 0 ? coupler.TypeOverride : coupler.CType;
-    double const gap = Neighbours[end].Distance;
+    float const gap = Neighbours[end].Distance;
     bool const taut_screw = (bits & coupling::mechanical) != 0 && (Damage & damage::coupler_broken) == 0
         && kind == coupler_type::screw && gap >= taut_gap_min && gap <= taut_gap_max;
     return taut_screw ? bits : -bits;

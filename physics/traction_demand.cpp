@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/random.h"
+#include "core/utilities.h"
 #include "physics/brake.h"
 #include "physics/physics_types.h"
 
@@ -331,7 +332,7 @@ double motor_current(TVehiclePhysics &vehicle, double n, double voltage) {
     int motors = row.SeriesMotors;
     if (vehicle.Type == train_type::ezt && vehicle.ScndS) {
         vehicle.IminLo = vehicle.NotchCurrent;
-        motors = row.ParallelGroups * row.SeriesMotors;
+        motors = saturated_int(static_cast<double>(row.ParallelGroups) * row.SeriesMotors);
         if (row.ParallelGroups > 1) {
             resistance = vehicle.CircuitRes;
         }

@@ -101,6 +101,14 @@ TEST(DemandSeriesMotor, DegenerateCircuitsGiveFiniteCurrents)
              v.Vadd = -100.0;
          },
          true},
+        {"a unit's motors in parallel beyond int's range",
+         [](TVehiclePhysics &v) {
+             v.Type = train_type::ezt;
+             v.ScndS = true;
+             v.RList[v.NotchPos].ParallelGroups = 1 << 16;
+             v.RList[v.NotchPos].SeriesMotors = 1 << 16;
+         },
+         false},
         {"switched dynamic brake with the brakes applied",
          [](TVehiclePhysics &v) {
              v.DynamicBrake = 2;

@@ -298,6 +298,29 @@ TEST_F(motion, slipping_wheels_pass_no_more_than_the_adhesion) {
     EXPECT_NEAR(rigid->TractionForce, 400000.0 / 1.01, 1.0);
 }
 
+// Blocked wheels slide the vehicle to a stop; there the slide is over and the brake holds.
+TEST_F(motion, a_vehicle_sliding_on_blocked_wheels_stays_where_it_stops) {
+    straight_line line;
+    auto &wagon = line.add(physics_test::train_wagon("wagon"), 0.0, false, 5.0);
+    wagon.MBF *= 10.0; // the full hand brake far beyond the adhesion
+    wagon.HandBrakePos = 20;
+    wagon.WheelSlip = true;
+    wagon.WheelRevs = 0.0;
+    line.step(dt);
+    ASSERT_TRUE(wagon.WheelSlip) << "still sliding";
+    for (int steps = 0; wagon.Velocity != 0.0 && steps < 3000; ++steps) {
+        line.step(dt);
+    }
+    ASSERT_EQ(wagon.Velocity, 0.0);
+    double const stopped = line.x(0);
+    for (int i = 0; i < 1000; ++i) {
+        line.step(dt);
+        ASSERT_EQ(wagon.Velocity, 0.0) << "step " << i;
+    }
+    EXPECT_EQ(line.x(0), stopped);
+    EXPECT_FALSE(wagon.WheelSlip);
+}
+
 // The elongation reads ten times the difference of the moves not yet applied, plus the gap.
 TEST_F(motion, coupler_elongation_counts_the_pending_moves_tenfold) {
     straight_line line;

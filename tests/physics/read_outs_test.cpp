@@ -2,6 +2,7 @@
 // vehicle, a trailer's meter and the voltages a coupler passes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -21,7 +22,9 @@ TEST(Uncouple, ATautScrewCouplingKeepsOnlyItsCouplerElseAllGoes) {
         float gap;
         bool full;
     };
-    std::vector<row> const rows{{4, 0.1f, false}, {4, 0.005f, true}, {4, 0.3f, true}, {5, 0.1f, true}};
+    std::vector<row> const rows{{4, 0.1f, false}, {4, 0.01f, false}, {4, 0.2f, false},
+        {4, std::nextafter(0.01f, 0.f), true}, {4, std::nextafter(0.2f, 1.f), true}, {4, 0.005f, true},
+        {4, 0.3f, true}, {5, 0.1f, true}};
     int const bits = physics_test::control_coupled | coupling::main_hose;
     for (auto const &r : rows) {
         SCOPED_TRACE(std::to_string(r.ctype) + " " + std::to_string(r.gap));

@@ -55,6 +55,8 @@ TEST(SetupCheckParameters, BuildsTheBrakePartsOfEachParameterSet)
          0.792, true},
         {mismatched_motors(), typeid(TNESt3), "XBT NESt3, ESt3, ESt3AL2, ESt4", typeid(TFV4aM), typeid(TFD1),
          0.792, false},
+        {overflowing_motors(), typeid(TNESt3), "XBT NESt3, ESt3, ESt3AL2, ESt4", typeid(TFV4aM), typeid(TFD1),
+         0.792, false},
         {mismatched_brake_system(), typeid(TWest), "XBT W, K", typeid(TDriverHandle), typeid(TDriverHandle),
          0.507, false},
     };

@@ -164,6 +164,15 @@ inline setup_params mismatched_motors()
     return p;
 }
 
+// groups times motors is 4 only when the product wraps round int's range
+inline setup_params overflowing_motors()
+{
+    setup_params p = series_locomotive();
+    p.name = "overflow-motors";
+    p.resistors[1] = {(1 << 30) + 1, 4};
+    return p;
+}
+
 inline setup_params mismatched_brake_system()
 {
     setup_params p;
