@@ -358,7 +358,9 @@ private:
     void Draw_Glare_And_Halo(TSubModel &submodel);
     // The glare sprite, hidden where the lamp's last halo drew no sample.
     void Draw_Glare(TSubModel &submodel);
-    void Draw_Glyphs(TSubModel &submodel);
+    // A text node's glyphs for its model's display text, one a character from the first, each
+    // moving the pen by its own matrix; a character without a glyph draws nothing and keeps the pen.
+    void Draw_Glyphs(TSubModel &text_node);
 };
 
 // Log lines and checks of start-up that need no GL.

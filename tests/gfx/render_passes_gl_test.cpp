@@ -881,6 +881,111 @@ TEST_F(vehicle_drawing, precipitation_leans_into_the_wind_rolls_with_the_vehicle
 }
 
 // Extra windows share the objects of the application's first window: here the renderer's main one.
+// A sign model whose text node has the glyphs "x" (red), "1" (green) and "2" (blue): translucent 1.6 m
+// squares, each moving the pen 2 m along x. Two instances of it show their own texts.
+class text_drawing : public render_passes {
+protected:
+    void SetUp() override {
+        render_passes::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        start();
+        text = new TSubModel();
+        text->type = submodel_kind::text;
+        text->flags = 0x00200000; // translucent children
+        text->name = "text";
+        text->child = glyph('x', {1.f, 0.f, 0.f, 1.f});
+        text->child->next = glyph('1', {0.f, 1.f, 0.f, 1.f});
+        text->child->next->next = glyph('2', {0.f, 0.f, 1.f, 1.f});
+        model.flags = 0x00200000;
+        model.root = text;
+        for (auto *sign : {&upper, &lower}) {
+            sign->Model = &model;
+            sign->render_flags = model.flags;
+            sign->bounding_radius = 8.f;
+        }
+        // the glyphs land at x = -2, 0 and 2 m, 10 m ahead
+        upper.location = {-4.0, 1.5, -10.0};
+        lower.location = {-4.0, -1.5, -10.0};
+        region->add_model(&upper);
+        region->add_model(&lower);
+    }
+    void TearDown() override {
+        simulation::region = nullptr;
+        region.reset();
+        render_passes::TearDown();
+    }
+    TSubModel *glyph(char character, glm::vec4 const &colour) {
+        auto *node = new TSubModel();
+        node->type = submodel_kind::mesh;
+        node->flags = submodel_flags::translucent | submodel_flags::transformed; // no siblings, as loaded
+        node->name = std::string(1, character) + "_glyph";
+        node->material = flat;
+        node->diffuse = colour;
+        node->OwnMatrix() = glm::translate(glm::mat4(1.f), glm::vec3(2.f, 0.f, 0.f));
+        gfx::vertex_list square(4);
+        glm::vec2 const corners[] = {{-0.8f, -0.8f}, {0.8f, -0.8f}, {-0.8f, 0.8f}, {0.8f, 0.8f}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            square[i].position = glm::vec3(corners[i], 0.f);
+        }
+        node->geometry = renderer->Add_Geometry(square, renderer->Make_Geometry_Bank(), GL_TRIANGLE_STRIP);
+        return node;
+    }
+    // The glyph colours along the main target's row through a world height, left to right, one
+    // letter per glyph ("r", "g", "b"); and the letter at the window's centre ('-' for none).
+    std::pair<std::string, char> glyphs_at(double height) {
+        auto const &pass = renderer->colour_pass;
+        auto const clip = pass.projection * pass.view * glm::vec4(0.f, static_cast<float>(height), -10.f, 1.f);
+        auto const row = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * side);
+        std::vector<glm::vec4> pixels(side);
+        renderer->viewports.front()->main_fb->bind();
+        glReadPixels(0, row, side, 1, GL_RGBA, GL_FLOAT, pixels.data());
+        gl::framebuffer::unbind();
+        auto const letter = [](glm::vec4 const &pixel) {
+            for (auto const &[colour, name] : {std::pair{glm::vec3(1.f, 0.f, 0.f), 'r'}, std::pair{glm::vec3(0.f, 1.f, 0.f), 'g'},
+                                               std::pair{glm::vec3(0.f, 0.f, 1.f), 'b'}}) {
+                if (glm::length(glm::vec3(pixel) - colour) < 1e-3f) {
+                    return name;
+                }
+            }
+            return '-';
+        };
+        std::string seen;
+        char previous = '-';
+        for (auto const &pixel : pixels) {
+            auto const name = letter(pixel);
+            if (name != '-' && name != previous) {
+                seen += name;
+            }
+            previous = name;
+        }
+        return {seen, letter(pixels[side / 2])};
+    }
+
+    TModel3d model;
+    TSubModel *text = nullptr; // owned by the model
+    TAnimModel upper{scene::node_header{}};
+    TAnimModel lower{scene::node_header{}};
+};
+
+TEST_F(text_drawing, each_instance_shows_its_own_text_from_the_first_character_and_a_missing_glyph_does_not_advance) {
+    upper.DisplayText = "x12";
+    lower.DisplayText = "x?2";
+    renderer->Render_Frame();
+    EXPECT_EQ(glyphs_at(1.5), std::pair(std::string("rgb"), 'g')) << "x, 1, 2 in that order, the pen advanced each time";
+    EXPECT_EQ(glyphs_at(-1.5), std::pair(std::string("rb"), 'b')) << "no glyph for '?': the 2 takes its place";
+    auto const *table = text->glyph_table.get();
+    ASSERT_NE(table, nullptr);
+
+    upper.DisplayText.clear();
+    renderer->Render_Frame();
+    EXPECT_EQ(glyphs_at(1.5), std::pair(std::string(), '-')) << "an empty text draws no glyph";
+    EXPECT_EQ(glyphs_at(-1.5), std::pair(std::string("rb"), 'b'));
+    EXPECT_EQ(text->glyph_table.get(), table) << "the table is built once";
+    EXPECT_TRUE(global_settings().last_gl_error.empty()) << global_settings().last_gl_error;
+}
+
 class extra_viewport_passes : public render_passes {
 protected:
     void SetUp() override {
