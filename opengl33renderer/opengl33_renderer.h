@@ -73,7 +73,6 @@ struct submodel_context {
     std::uint32_t flags = 0x30300030;
 };
 
-// Leaves out: the cab's own model and lights (the cab has none yet).
 class opengl33_renderer : public gfx_renderer {
 public:
     opengl33_renderer();
@@ -195,6 +194,8 @@ public:
     std::unordered_set<TDynamicObject const *> visible_vehicles;
     int environment_face = 0;
     bool environment_refreshed = false;
+    // Some material program samples the cube: until one does, the map is not drawn.
+    bool environment_map_read = false;
     double environment_refresh_time = 0.0;
     glm::dvec3 environment_refresh_camera{0.0};
     glm::vec3 sun_direction{0.f, -1.f, 0.f}; // quantised

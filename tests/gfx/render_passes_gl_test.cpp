@@ -27,6 +27,7 @@
 #include "opengl33renderer/opengl33_renderer.h"
 #include "scene/headlights.h"
 #include "scene/shape_node.h"
+#include "scene/traction.h"
 #include "scene/world_region.h"
 #include "simulation/scene_environment.h"
 #include "simulation/state_controller.h"
@@ -159,6 +160,16 @@ protected:
         }
         return kept;
     }
+    // A material whose program samples the environment cube, as a reflective one would.
+    void sample_environment_map() {
+        tree->write_shader("mat_envmap.frag", "#include <common>\nuniform samplerCube envmap;\n"
+                                              "layout(location = 0) out vec4 out_color;\n"
+                                              "#if MOTIONBLUR_ENABLED\nlayout(location = 1) out vec4 out_motion;\n#endif\n"
+                                              "void main() { out_color = FBOUT(texture(envmap, vec3(0.0, 0.0, -1.0)));\n"
+                                              "#if MOTIONBLUR_ENABLED\nout_motion = vec4(0.0);\n#endif\n}\n");
+        tree->write_texture_file("envmap.mat", "shader: envmap\n");
+        ASSERT_NE(renderer->Lookup_Material("envmap", true), 0);
+    }
     // The scene's linear colour at the window's centre: bloom with mix 0 leaves it in the main target.
     glm::vec4 scene_centre() {
         glm::vec4 pixel(-1.f);
@@ -285,6 +296,7 @@ TEST_F(render_passes, translucent_cells_blend_from_the_farthest_to_the_nearest) 
 TEST_F(render_passes, reflections_refresh_at_start_and_after_a_long_camera_jump) {
     global_settings().gfx_envmap_enabled = true;
     start();
+    ASSERT_NO_FATAL_FAILURE(sample_environment_map());
     struct row {
         double jump;
         std::size_t faces;
@@ -302,6 +314,7 @@ TEST_F(render_passes, an_interval_of_zero_never_refreshes_and_a_timed_one_does) 
     global_settings().gfx_envmap_enabled = true;
     global_settings().reflection_interval = 0.0;
     start();
+    ASSERT_NO_FATAL_FAILURE(sample_environment_map());
     renderer->Render_Frame();
     global_settings().camera.position.x += 5000.0;
     renderer->Render_Frame();
@@ -311,6 +324,49 @@ TEST_F(render_passes, an_interval_of_zero_never_refreshes_and_a_timed_one_does) 
     renderer->Render_Frame();
     renderer->Render_Frame();
     EXPECT_EQ(count("rendermode::reflections"), 6U) << "the first map only";
+}
+
+TEST_F(render_passes, the_reflection_map_is_drawn_only_once_a_material_samples_it) {
+    global_settings().gfx_envmap_enabled = true;
+    start();
+    add_shape(quad({0.0, 0.0, -10.0}, 5.f, {1.f, 1.f, 1.f, 1.f}, flat, false));
+    renderer->Render_Frame();
+    global_settings().camera.position.x += 5000.0;
+    renderer->Render_Frame();
+    EXPECT_EQ(count("rendermode::reflections"), 0U) << "no program samples the cube";
+    ASSERT_NO_FATAL_FAILURE(sample_environment_map());
+    markers.clear();
+    renderer->Render_Frame();
+    renderer->Render_Frame();
+    EXPECT_EQ(count("rendermode::reflections"), 6U) << "the first map, once one does";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(render_passes, wires_marked_not_drawn_are_left_out) {
+    start();
+    TTraction wire(scene::node_header{});
+    wire.location = {0.0, 0.0, -10.0};
+    wire.Point1 = {-1.0, 0.0, -10.0};
+    wire.Point2 = {1.0, 0.0, -10.0};
+    gfx::vertex_list line(2);
+    line[0].position = {-1.f, 0.f, 0.f};
+    line[1].position = {1.f, 0.f, 0.f};
+    wire.Geometry = renderer->Add_Geometry(line, renderer->Make_Geometry_Bank(), GL_LINES);
+    struct row {
+        unsigned flags;
+        unsigned drawn;
+        char const *what;
+    };
+    for (auto const &[flags, drawn, what] : {row{0x00u, 1u, "sound"}, row{0x01u, 1u, "worn"},
+                                             row{0x80u, 0u, "not drawn"}, row{0x81u, 0u, "worn, not drawn"}}) {
+        wire.DamageFlags = flags;
+        renderer->current_mode = rendermode::color;
+        renderer->Prepare_Pass(*renderer->viewports.front(), renderer->current_pass, rendermode::color);
+        renderer->statistics = {};
+        renderer->Render_Alpha_Traction(wire);
+        EXPECT_EQ(renderer->statistics.traction, drawn) << what;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(render_passes, cascades_draw_by_day_and_stop_once_the_shadow_colour_turned_white) {
@@ -1036,6 +1092,7 @@ TEST_F(extra_viewport_passes, each_extra_window_gets_one_colour_pass_and_only_th
     ASSERT_TRUE(renderer->Register_Viewport(side_window("left")));
     ASSERT_TRUE(renderer->Register_Viewport(side_window("right")));
     ASSERT_EQ(renderer->viewports.size(), 3U);
+    ASSERT_NO_FATAL_FAILURE(sample_environment_map());
     markers.clear();
     ASSERT_TRUE(renderer->Render_Frame());
 
