@@ -936,7 +936,6 @@ TEST_F(vehicle_drawing, precipitation_leans_into_the_wind_rolls_with_the_vehicle
     simulation::player_cab = nullptr;
 }
 
-// Extra windows share the objects of the application's first window: here the renderer's main one.
 // A sign model whose text node has the glyphs "x" (red), "1" (green) and "2" (blue): translucent 1.6 m
 // squares, each moving the pen 2 m along x. Two instances of it show their own texts.
 class text_drawing : public render_passes {
@@ -1042,6 +1041,7 @@ TEST_F(text_drawing, each_instance_shows_its_own_text_from_the_first_character_a
     EXPECT_TRUE(global_settings().last_gl_error.empty()) << global_settings().last_gl_error;
 }
 
+// Extra windows share the objects of the application's first window: here the renderer's main one.
 class extra_viewport_passes : public render_passes {
 protected:
     void SetUp() override {
