@@ -69,6 +69,7 @@ void program::link() {
     if (status != GL_TRUE) {
         throw shader_exception("failed to link program: " + link_log(id));
     }
+    reads_environment_map = glGetUniformLocation(id, "envmap") >= 0;
     bind_samplers_and_blocks();
 }
 

@@ -31,6 +31,8 @@ public:
     static void unbind();
 
     std::uint32_t id = 0;
+    // The linked stages sample the environment cube ("envmap"); one declared but unused does not count.
+    bool reads_environment_map = false;
     std::map<std::string, texture_declaration> texture_declarations;
     std::map<std::string, param_declaration> param_declarations;
 

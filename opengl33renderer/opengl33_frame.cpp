@@ -293,9 +293,14 @@ void opengl33_renderer::Draw_Cab_Phases(bool after_world) {
         return;
     }
     auto *vehicle = simulation::player_vehicle();
-    // the cab has no light of its own yet
-    float const cab_light = 0.f;
+    // written by the cab each step for its occupied end
+    float const cab_light = vehicle != nullptr ? vehicle->CabLightLevel : 0.f;
     model_ubs.future = glm::mat4(1.f);
+    if (cab_light > 0.f) {
+        // the cab light brightens what the sun leaves in shadow
+        model_ubs.shadow_tone =
+            opengl33::shadow_tone(std::min(cab_light * vehicle->CabLightColor.r + shadow_colour.r, 1.f));
+    }
     if (!after_world) {
         gl::debug_marker("render opaque cab");
         Render_Cab(vehicle, cab_light, false);
@@ -351,7 +356,7 @@ void opengl33_renderer::Draw_Hidden_Area(viewport_config &viewport) {
 void opengl33_renderer::Refresh_Environment_Map(viewport_config &viewport) {
     auto const &settings = global_settings();
     auto const interval = settings.reflection_interval;
-    if (interval == 0.0) {
+    if (interval == 0.0 || !environment_map_read) {
         return;
     }
     auto const now = timer_real_total();

@@ -217,6 +217,7 @@ std::shared_ptr<gl::program> opengl33_renderer::Lookup_Material_Program(std::str
     auto fragment = std::make_shared<gl::shader>("mat_" + name + ".frag");
     auto program = std::make_shared<gl::program>(std::vector<std::shared_ptr<gl::shader>>{shaders.vertex, fragment});
     material_programs.emplace(name, program);
+    environment_map_read = environment_map_read || program->reads_environment_map;
     return program;
 }
 

@@ -423,7 +423,7 @@ void opengl33_renderer::Render_Alpha_Traction(TTraction &traction) {
     gl::debug_marker("Render_Alpha TTraction");
     auto const distance = Node_Distance(traction.location);
     if (distance < traction.range_min_squared || distance >= traction.range_max_squared || !traction.visible ||
-        traction.Geometry == gfx::geometry_ref{}) {
+        traction.Geometry == gfx::geometry_ref{} || (traction.DamageFlags & TTraction::damage_not_drawn) != 0) {
         return;
     }
     auto const radius = traction.radius();

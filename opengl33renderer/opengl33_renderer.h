@@ -73,7 +73,6 @@ struct submodel_context {
     std::uint32_t flags = 0x30300030;
 };
 
-// Leaves out: the cab's own model and lights (the cab has none yet).
 class opengl33_renderer : public gfx_renderer {
 public:
     opengl33_renderer();
@@ -195,6 +194,8 @@ public:
     std::unordered_set<TDynamicObject const *> visible_vehicles;
     int environment_face = 0;
     bool environment_refreshed = false;
+    // Some material program samples the cube: until one does, the map is not drawn.
+    bool environment_map_read = false;
     double environment_refresh_time = 0.0;
     glm::dvec3 environment_refresh_camera{0.0};
     glm::vec3 sun_direction{0.f, -1.f, 0.f}; // quantised
@@ -358,7 +359,9 @@ private:
     void Draw_Glare_And_Halo(TSubModel &submodel);
     // The glare sprite, hidden where the lamp's last halo drew no sample.
     void Draw_Glare(TSubModel &submodel);
-    void Draw_Glyphs(TSubModel &submodel);
+    // A text node's glyphs for its model's display text, one a character from the first, each
+    // moving the pen by its own matrix; a character without a glyph draws nothing and keeps the pen.
+    void Draw_Glyphs(TSubModel &text_node);
 };
 
 // Log lines and checks of start-up that need no GL.

@@ -219,8 +219,9 @@ void opengl33_renderer::Render_Alpha_Submodel(TSubModel *submodel) {
             // in the shadow map a lamp's halo would cast a square shadow
             Draw_Glare_And_Halo(*node);
         }
-        if (node->child != nullptr && node->type != submodel_kind::text &&
-            (node->flags & context.flags & 0x2F0000u) != 0) {
+        if (node->child != nullptr && node->type == submodel_kind::text) {
+            Draw_Glyphs(*node);
+        } else if (node->child != nullptr && (node->flags & context.flags & 0x2F0000u) != 0) {
             Render_Alpha_Submodel(node->child);
         }
         if (transformed) {
@@ -229,6 +230,26 @@ void opengl33_renderer::Render_Alpha_Submodel(TSubModel *submodel) {
         }
         node = (node->flags & context.flags & 0x2F000000u) != 0 ? node->next : nullptr;
     }
+}
+
+void opengl33_renderer::Draw_Glyphs(TSubModel &text_node) {
+    if (context.model == nullptr || context.model->display_text.empty()) {
+        return;
+    }
+    auto &stacks = gfx::global_transform_stacks();
+    // the pen's advances end with the text, also under a text node without a transform of its own
+    stacks.push();
+    for (char const character : context.model->display_text) {
+        auto *glyph = text_node.Glyph(static_cast<unsigned char>(character));
+        if (glyph == nullptr) {
+            continue;
+        }
+        Render_Alpha_Submodel(glyph);
+        if (glyph->matrix != nullptr) {
+            stacks.multiply(*glyph->matrix);
+        }
+    }
+    stacks.pop();
 }
 
 void opengl33_renderer::Draw_Glare_And_Halo(TSubModel &node) {

@@ -102,12 +102,7 @@ bool opengl33_renderer::Register_Viewport(extraviewport_config const &config) {
     }
     viewport->projection = projection_kind::screen;
     viewport->draw_range = config.draw_range;
-    bool result = false;
-    try {
-        result = Init_Viewport(*viewport);
-    } catch (gl::shader_exception const &error) {
-        report_error(std::string("invalid shader: ") + error.what(), log_types::generic);
-    }
+    bool const result = Init_Viewport(*viewport);
     Switch_Context(main_window);
     gl::vao::unbind();
     gl::buffer::unbind_all();
@@ -138,8 +133,17 @@ bool opengl33_renderer::Init_Viewport(viewport_config &viewport) {
     model_ubo->bind_to_index();
     scene_ubo->bind_to_index();
     light_ubo->bind_to_index();
-    if (!settings.gfx_skippipeline && !Init_Viewport_Targets(viewport)) {
-        return false;
+    if (!settings.gfx_skippipeline) {
+        // the bloom chain compiles its shaders here: a broken one fails the viewport, not the program
+        bool targets_made = false;
+        try {
+            targets_made = Init_Viewport_Targets(viewport);
+        } catch (gl::shader_exception const &error) {
+            report_error(std::string("invalid shader: ") + error.what(), log_types::generic);
+        }
+        if (!targets_made) {
+            return false;
+        }
     }
     if (viewport.custom_backbuffer) {
         viewport.backbuffer_tex = viewport_texture(GL_SRGB8, GL_RGB, viewport.width, viewport.height);

@@ -74,6 +74,8 @@ public:
     std::int32_t node_count = 0;
     std::string pending_binary_path; // empty: nothing to write
     std::string model_name;
+    // What the model's text nodes show: the text of the instance that was prepared for drawing last.
+    std::string display_text;
     smoke_point_list smoke_sources;
     // Binary files: every node, the root first.
     std::unique_ptr<TSubModel[]> node_array;

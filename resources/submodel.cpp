@@ -55,6 +55,19 @@ template <typename Predicate> TSubModel *find_in_search_order(TSubModel *start, 
 
 TSubModel::~TSubModel() = default;
 
+TSubModel *TSubModel::Glyph(unsigned char code) {
+    if (!glyph_table) {
+        glyph_table = std::make_unique<std::array<TSubModel *, 256>>();
+        glyph_table->fill(nullptr);
+        for (auto *each = child; each != nullptr; each = each->next) {
+            if (!each->name.empty()) {
+                (*glyph_table)[static_cast<unsigned char>(each->name.front())] = each;
+            }
+        }
+    }
+    return (*glyph_table)[code];
+}
+
 int TSubModel::NumberOfChildren() const {
     int count = 0;
     for (auto const *node = child; node != nullptr; node = node->next) {

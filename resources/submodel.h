@@ -1,6 +1,7 @@
 // TSubModel: one node of a 3-D model's tree, with its kinds, flags, animation modes, setters and queries.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -101,6 +102,9 @@ public:
     TSubModel *FindByName(std::string const &name);
     // Levels above this node (a top-level node has depth 0).
     int Depth() const;
+    // A text node's child drawn for a character: the last child whose name begins with it, or null.
+    // The table is built from the children on the first call.
+    TSubModel *Glyph(unsigned char code);
 
     // Setters; each takes the current animation owner of the settings.
     void SetAxisRotation(glm::vec3 const &axis, float angle);
@@ -210,7 +214,8 @@ public:
     void const *animation_owner = nullptr;
     std::int32_t animation_mode_in_force = submodel_animation::none;
     std::shared_ptr<glm::mat4> extra_transform; // applied once, then released
-    std::unique_ptr<std::byte[]> owned_block;
+    // A text node's children by the first character of their names, made by Glyph.
+    std::unique_ptr<std::array<TSubModel *, 256>> glyph_table;
     TSubModel *parent = nullptr;
     std::int32_t visible = 1;
     float emission_level = 1.f;

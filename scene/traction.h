@@ -17,6 +17,9 @@ class TTractionPowerSource;
 
 class TTraction : public scene::basic_node {
 public:
+    // DamageFlags bit of a span that carries power but is never drawn
+    static constexpr unsigned damage_not_drawn = 0x80u;
+
     explicit TTraction(scene::node_header const &header);
     ~TTraction() override;
 

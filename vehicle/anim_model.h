@@ -98,7 +98,7 @@ public:
     // time step.
     void Animate(std::uint64_t frame);
     // Before drawing: the lamp sub-models and the container transforms; the model becomes the
-    // animation owner.
+    // animation owner and shows DisplayText on its text nodes.
     void ApplyToModel();
 
     float Heading = 0.f; // the model's own rotation about the vertical axis, degrees
@@ -126,6 +126,7 @@ public:
     std::string TextureName;
     std::string LightTextureName; // a texture token beginning with '*'
     glm::vec3 Angles{};           // placement angles, degrees about x, y, z
+    std::string DisplayText;      // shown by the model's text nodes, one glyph a character
     int LightsInUse = 0;          // 1 + the highest light index with an on or off sub-model
     std::array<glm::vec3, light_count> LightColours{}; // -1 = the sub-model's own colour (set by Load)
     bool Transition = true;

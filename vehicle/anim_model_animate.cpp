@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/timer.h"
 #include "events/event_registry.h"
+#include "resources/model3d.h"
 #include "resources/submodel.h"
 
 namespace {
@@ -269,6 +270,10 @@ void TAnimModel::ApplyToModel()
         apply_light(index);
     }
     global_settings().current_animation_owner = this;
+    if (Model != nullptr) {
+        // the model is shared: each instance publishes its own text before it is drawn
+        Model->display_text = DisplayText;
+    }
     for (auto const &container : containers) {
         container->Apply();
     }

@@ -5,16 +5,22 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include <glad/gl.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <glm/glm.hpp>
 
 #include "cab/driver_cab.h"
+#include "core/command_catalog.h"
+#include "core/file_resolver.h"
 #include "core/settings.h"
 #include "gfx/gfx_renderer.h"
 #include "gl/debug_marker.h"
+#include "gl/framebuffer.h"
 #include "opengl33renderer/opengl33_renderer.h"
+#include "opengl33renderer/viewport_config.h"
 #include "resources/submodel.h"
 #include "scene/segment.h"
 #include "scene/track.h"
@@ -52,6 +58,18 @@ protected:
     }
     bool frames(int count) { return run_until([] { return false; }, count) || !ended; }
 
+    // A material whose program samples the reflection cube: the demo's own do not, so nothing
+    // would draw the cube.
+    void sample_environment_map()
+    {
+        std::ofstream(scratch.path() / "shaders" / "mat_envmap.frag")
+            << "#include <common>\n#include <material_common.glsl>\nuniform samplerCube envmap;\n"
+               "void main() { write_outputs(texture(envmap, normalize(f_normal))); }\n";
+        std::ofstream(scratch.path() / "textures" / "envmap.mat") << "shader: envmap\n";
+        clear_file_resolver_cache();
+        ASSERT_NE(renderer().Lookup_Material("envmap", true), 0);
+    }
+
     // The window point (origin top-left) where the colour pass shows a world point.
     static glm::vec2 window_point(glm::dvec3 const &world)
     {
@@ -63,12 +81,28 @@ protected:
                 (0.5f - ndc.y * 0.5f) * static_cast<float>(settings.height)};
     }
 
+    // The mean linear brightness of the scene before tone mapping, over the whole window.
+    static float scene_brightness()
+    {
+        auto const &viewport = *renderer().viewports.front();
+        std::vector<glm::vec4> pixels(static_cast<std::size_t>(viewport.width * viewport.height));
+        viewport.main_fb->bind();
+        glReadPixels(0, 0, viewport.width, viewport.height, GL_RGBA, GL_FLOAT, pixels.data());
+        gl::framebuffer::unbind();
+        float sum = 0.f;
+        for (auto const &pixel : pixels) {
+            sum += pixel.r + pixel.g + pixel.b;
+        }
+        return sum / static_cast<float>(3 * pixels.size());
+    }
+
     int reflection_faces = 0;
 };
 
 TEST_F(driving_e2e_render, the_demo_world_draws_picks_its_track_and_refreshes_reflections_on_long_jumps)
 {
     start({"-s", "demo.scn", "-v", "ghostview"});
+    ASSERT_NO_FATAL_FAILURE(sample_environment_map());
     take_preset(2);
     ASSERT_TRUE(frames(10));
     EXPECT_EQ(global_settings().last_gl_error, "");
@@ -145,6 +179,26 @@ TEST_F(driving_e2e_render, a_pick_at_the_master_controller_in_the_cab_resolves_t
     ASSERT_TRUE(run_until([&] { return answered; }, 30));
     EXPECT_EQ(picked, lever);
     EXPECT_EQ(cab->ControlNameOf(picked), "mainctrl:");
+    EXPECT_EQ(global_settings().last_gl_error, "");
+}
+
+TEST_F(driving_e2e_render, the_cab_light_switched_on_at_night_brightens_the_cab)
+{
+    start({"-s", "demo.scn", "-v", "demo_loco"});
+    ASSERT_TRUE(run_until([] { return simulation::player_cab != nullptr; }, 60)) << log();
+    auto const &settings = global_settings();
+    post(find_command_id("setdatetime"), 172.0, 60.0);
+    ASSERT_TRUE(run_until([&settings] { return settings.period == "night:"; }, 10)) << settings.period;
+    ASSERT_TRUE(frames(3));
+    auto const *vehicle = simulation::player_vehicle();
+    ASSERT_EQ(vehicle->CabLightLevel, 0.f);
+    auto const dark = scene_brightness();
+
+    post(find_command_id("interiorlightenable"), 0.0);
+    ASSERT_TRUE(run_until([vehicle] { return vehicle->CabLightLevel > 0.f; }, 30)) << "the cab writes its level";
+    ASSERT_TRUE(frames(3));
+    auto const lit = scene_brightness();
+    EXPECT_GT(lit, 1.5f * dark + 0.01f) << "dark " << dark << ", lit " << lit;
     EXPECT_EQ(global_settings().last_gl_error, "");
 }
 

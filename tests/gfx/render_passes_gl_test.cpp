@@ -27,6 +27,7 @@
 #include "opengl33renderer/opengl33_renderer.h"
 #include "scene/headlights.h"
 #include "scene/shape_node.h"
+#include "scene/traction.h"
 #include "scene/world_region.h"
 #include "simulation/scene_environment.h"
 #include "simulation/state_controller.h"
@@ -159,6 +160,16 @@ protected:
         }
         return kept;
     }
+    // A material whose program samples the environment cube, as a reflective one would.
+    void sample_environment_map() {
+        tree->write_shader("mat_envmap.frag", "#include <common>\nuniform samplerCube envmap;\n"
+                                              "layout(location = 0) out vec4 out_color;\n"
+                                              "#if MOTIONBLUR_ENABLED\nlayout(location = 1) out vec4 out_motion;\n#endif\n"
+                                              "void main() { out_color = FBOUT(texture(envmap, vec3(0.0, 0.0, -1.0)));\n"
+                                              "#if MOTIONBLUR_ENABLED\nout_motion = vec4(0.0);\n#endif\n}\n");
+        tree->write_texture_file("envmap.mat", "shader: envmap\n");
+        ASSERT_NE(renderer->Lookup_Material("envmap", true), 0);
+    }
     // The scene's linear colour at the window's centre: bloom with mix 0 leaves it in the main target.
     glm::vec4 scene_centre() {
         glm::vec4 pixel(-1.f);
@@ -285,6 +296,7 @@ TEST_F(render_passes, translucent_cells_blend_from_the_farthest_to_the_nearest) 
 TEST_F(render_passes, reflections_refresh_at_start_and_after_a_long_camera_jump) {
     global_settings().gfx_envmap_enabled = true;
     start();
+    ASSERT_NO_FATAL_FAILURE(sample_environment_map());
     struct row {
         double jump;
         std::size_t faces;
@@ -302,6 +314,7 @@ TEST_F(render_passes, an_interval_of_zero_never_refreshes_and_a_timed_one_does) 
     global_settings().gfx_envmap_enabled = true;
     global_settings().reflection_interval = 0.0;
     start();
+    ASSERT_NO_FATAL_FAILURE(sample_environment_map());
     renderer->Render_Frame();
     global_settings().camera.position.x += 5000.0;
     renderer->Render_Frame();
@@ -311,6 +324,49 @@ TEST_F(render_passes, an_interval_of_zero_never_refreshes_and_a_timed_one_does) 
     renderer->Render_Frame();
     renderer->Render_Frame();
     EXPECT_EQ(count("rendermode::reflections"), 6U) << "the first map only";
+}
+
+TEST_F(render_passes, the_reflection_map_is_drawn_only_once_a_material_samples_it) {
+    global_settings().gfx_envmap_enabled = true;
+    start();
+    add_shape(quad({0.0, 0.0, -10.0}, 5.f, {1.f, 1.f, 1.f, 1.f}, flat, false));
+    renderer->Render_Frame();
+    global_settings().camera.position.x += 5000.0;
+    renderer->Render_Frame();
+    EXPECT_EQ(count("rendermode::reflections"), 0U) << "no program samples the cube";
+    ASSERT_NO_FATAL_FAILURE(sample_environment_map());
+    markers.clear();
+    renderer->Render_Frame();
+    renderer->Render_Frame();
+    EXPECT_EQ(count("rendermode::reflections"), 6U) << "the first map, once one does";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(render_passes, wires_marked_not_drawn_are_left_out) {
+    start();
+    TTraction wire(scene::node_header{});
+    wire.location = {0.0, 0.0, -10.0};
+    wire.Point1 = {-1.0, 0.0, -10.0};
+    wire.Point2 = {1.0, 0.0, -10.0};
+    gfx::vertex_list line(2);
+    line[0].position = {-1.f, 0.f, 0.f};
+    line[1].position = {1.f, 0.f, 0.f};
+    wire.Geometry = renderer->Add_Geometry(line, renderer->Make_Geometry_Bank(), GL_LINES);
+    struct row {
+        unsigned flags;
+        unsigned drawn;
+        char const *what;
+    };
+    for (auto const &[flags, drawn, what] : {row{0x00u, 1u, "sound"}, row{0x01u, 1u, "worn"},
+                                             row{0x80u, 0u, "not drawn"}, row{0x81u, 0u, "worn, not drawn"}}) {
+        wire.DamageFlags = flags;
+        renderer->current_mode = rendermode::color;
+        renderer->Prepare_Pass(*renderer->viewports.front(), renderer->current_pass, rendermode::color);
+        renderer->statistics = {};
+        renderer->Render_Alpha_Traction(wire);
+        EXPECT_EQ(renderer->statistics.traction, drawn) << what;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(render_passes, cascades_draw_by_day_and_stop_once_the_shadow_colour_turned_white) {
@@ -880,6 +936,111 @@ TEST_F(vehicle_drawing, precipitation_leans_into_the_wind_rolls_with_the_vehicle
     simulation::player_cab = nullptr;
 }
 
+// A sign model whose text node has the glyphs "x" (red), "1" (green) and "2" (blue): translucent 1.6 m
+// squares, each moving the pen 2 m along x. Two instances of it show their own texts.
+class text_drawing : public render_passes {
+protected:
+    void SetUp() override {
+        render_passes::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        start();
+        text = new TSubModel();
+        text->type = submodel_kind::text;
+        text->flags = 0x00200000; // translucent children
+        text->name = "text";
+        text->child = glyph('x', {1.f, 0.f, 0.f, 1.f});
+        text->child->next = glyph('1', {0.f, 1.f, 0.f, 1.f});
+        text->child->next->next = glyph('2', {0.f, 0.f, 1.f, 1.f});
+        model.flags = 0x00200000;
+        model.root = text;
+        for (auto *sign : {&upper, &lower}) {
+            sign->Model = &model;
+            sign->render_flags = model.flags;
+            sign->bounding_radius = 8.f;
+        }
+        // the glyphs land at x = -2, 0 and 2 m, 10 m ahead
+        upper.location = {-4.0, 1.5, -10.0};
+        lower.location = {-4.0, -1.5, -10.0};
+        region->add_model(&upper);
+        region->add_model(&lower);
+    }
+    void TearDown() override {
+        simulation::region = nullptr;
+        region.reset();
+        render_passes::TearDown();
+    }
+    TSubModel *glyph(char character, glm::vec4 const &colour) {
+        auto *node = new TSubModel();
+        node->type = submodel_kind::mesh;
+        node->flags = submodel_flags::translucent | submodel_flags::transformed; // no siblings, as loaded
+        node->name = std::string(1, character) + "_glyph";
+        node->material = flat;
+        node->diffuse = colour;
+        node->OwnMatrix() = glm::translate(glm::mat4(1.f), glm::vec3(2.f, 0.f, 0.f));
+        gfx::vertex_list square(4);
+        glm::vec2 const corners[] = {{-0.8f, -0.8f}, {0.8f, -0.8f}, {-0.8f, 0.8f}, {0.8f, 0.8f}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            square[i].position = glm::vec3(corners[i], 0.f);
+        }
+        node->geometry = renderer->Add_Geometry(square, renderer->Make_Geometry_Bank(), GL_TRIANGLE_STRIP);
+        return node;
+    }
+    // The glyph colours along the main target's row through a world height, left to right, one
+    // letter per glyph ("r", "g", "b"); and the letter at the window's centre ('-' for none).
+    std::pair<std::string, char> glyphs_at(double height) {
+        auto const &pass = renderer->colour_pass;
+        auto const clip = pass.projection * pass.view * glm::vec4(0.f, static_cast<float>(height), -10.f, 1.f);
+        auto const row = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * side);
+        std::vector<glm::vec4> pixels(side);
+        renderer->viewports.front()->main_fb->bind();
+        glReadPixels(0, row, side, 1, GL_RGBA, GL_FLOAT, pixels.data());
+        gl::framebuffer::unbind();
+        auto const letter = [](glm::vec4 const &pixel) {
+            for (auto const &[colour, name] : {std::pair{glm::vec3(1.f, 0.f, 0.f), 'r'}, std::pair{glm::vec3(0.f, 1.f, 0.f), 'g'},
+                                               std::pair{glm::vec3(0.f, 0.f, 1.f), 'b'}}) {
+                if (glm::length(glm::vec3(pixel) - colour) < 1e-3f) {
+                    return name;
+                }
+            }
+            return '-';
+        };
+        std::string seen;
+        char previous = '-';
+        for (auto const &pixel : pixels) {
+            auto const name = letter(pixel);
+            if (name != '-' && name != previous) {
+                seen += name;
+            }
+            previous = name;
+        }
+        return {seen, letter(pixels[side / 2])};
+    }
+
+    TModel3d model;
+    TSubModel *text = nullptr; // owned by the model
+    TAnimModel upper{scene::node_header{}};
+    TAnimModel lower{scene::node_header{}};
+};
+
+TEST_F(text_drawing, each_instance_shows_its_own_text_from_the_first_character_and_a_missing_glyph_does_not_advance) {
+    upper.DisplayText = "x12";
+    lower.DisplayText = "x?2";
+    renderer->Render_Frame();
+    EXPECT_EQ(glyphs_at(1.5), std::pair(std::string("rgb"), 'g')) << "x, 1, 2 in that order, the pen advanced each time";
+    EXPECT_EQ(glyphs_at(-1.5), std::pair(std::string("rb"), 'b')) << "no glyph for '?': the 2 takes its place";
+    auto const *table = text->glyph_table.get();
+    ASSERT_NE(table, nullptr);
+
+    upper.DisplayText.clear();
+    renderer->Render_Frame();
+    EXPECT_EQ(glyphs_at(1.5), std::pair(std::string(), '-')) << "an empty text draws no glyph";
+    EXPECT_EQ(glyphs_at(-1.5), std::pair(std::string("rb"), 'b'));
+    EXPECT_EQ(text->glyph_table.get(), table) << "the table is built once";
+    EXPECT_TRUE(global_settings().last_gl_error.empty()) << global_settings().last_gl_error;
+}
+
 // Extra windows share the objects of the application's first window: here the renderer's main one.
 class extra_viewport_passes : public render_passes {
 protected:
@@ -931,6 +1092,7 @@ TEST_F(extra_viewport_passes, each_extra_window_gets_one_colour_pass_and_only_th
     ASSERT_TRUE(renderer->Register_Viewport(side_window("left")));
     ASSERT_TRUE(renderer->Register_Viewport(side_window("right")));
     ASSERT_EQ(renderer->viewports.size(), 3U);
+    ASSERT_NO_FATAL_FAILURE(sample_environment_map());
     markers.clear();
     ASSERT_TRUE(renderer->Render_Frame());
 
