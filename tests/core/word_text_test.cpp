@@ -47,6 +47,32 @@ TEST(word_text, texts_read_back_unchanged_through_the_tokenizer)
     }
 }
 
+TEST(word_text, a_field_read_lower_cased_keeps_its_capitals_only_quoted)
+{
+    struct row {
+        std::string text;
+        std::string word;
+    };
+    row const rows[] = {
+        {"mytex", "mytex"},
+        {"MyTex", "\"MyTex\""},
+        {"*Lamps", "\"*Lamps\""},
+        {"dir/Tex.dds", "\"dir/Tex.dds\""},
+        {"two words", "\"two words\""},
+        {"\xb9\xe6", "\xb9\xe6"}, // no ASCII capital: nothing to lower
+    };
+    for (auto const &r : rows) {
+        SCOPED_TRACE(r.text);
+        std::ostringstream stream;
+        write_case_kept_word(stream, r.text);
+        EXPECT_EQ(stream.str(), r.word);
+        cParser parser("before " + r.word + " after", cParser::source_kind::text);
+        EXPECT_EQ(parser.next_token(true), "before");
+        EXPECT_EQ(parser.next_token(true), r.text);
+        EXPECT_EQ(parser.next_token(true), "after");
+    }
+}
+
 TEST(word_text, the_empty_text_is_written_as_an_empty_quote)
 {
     EXPECT_EQ(scenery_word(""), "\"\"");
