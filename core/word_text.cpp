@@ -1,6 +1,7 @@
 // Scenery words: a text written bare when the tokenizer reads it back as that one word, else quoted and escaped.
 #include "core/word_text.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -27,6 +28,11 @@ bool reads_back_bare(std::string_view text)
         }
     }
     return text.find("//") == std::string_view::npos && text.find("/*") == std::string_view::npos;
+}
+
+bool has_capital(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 } // namespace
@@ -58,6 +64,15 @@ void write_word(std::ostream &stream, std::string_view text)
         return;
     }
     stream << quoted_word(text);
+}
+
+void write_case_kept_word(std::ostream &stream, std::string_view text)
+{
+    if (has_capital(text)) {
+        stream << quoted_word(text);
+        return;
+    }
+    write_word(stream, text);
 }
 
 void write_text_word(std::ostream &stream, std::string_view text)

@@ -325,6 +325,7 @@ public:
     int member_counter = 0;         // multiple-unit notch counter
     bool assistance = false;        // lets hints 81 and 96 act for a human driver; nothing sets it
     int pantograph_three_way_valve = 1; // 1 primary, 0 auxiliary air source
+    double pantograph_pressure_mean = -1.0; // bar, running mean of the pantograph tank; -1 before the first
 
     // ==== update loop, command intake, speed and brake control, coupling (driver-run) ====
 
@@ -338,6 +339,10 @@ public:
     bool ReleaseEngine();
     void HoldStandingTrain();
     void UpdatePantographs();
+    // The running mean of the pantograph tank; a low one sets a wait before the next raise.
+    void track_pantograph_pressure(TVehiclePhysics const &unit);
+    // The raise hint of one pantograph (15 or 17), given only while it is still wanted.
+    void raise_pantograph(int hint, float value);
     void UpdateLights();
     double CheckLateness();
     void PlayAnnouncement(int kind);
@@ -397,6 +402,7 @@ public:
     double release_clock = 0.0;
     double radio_timer = 0.0;
     double announcement_clock = 0.0;
+    double pantograph_timer = 0.0;  // negative: the wait before the pantographs are raised again
     double stop_wait = 65.0;        // s a stop lasts before departure
     double horn_countdown = 0.0;
     std::uint8_t reaction_mode = 0; // no setter yet

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "core/utilities.h"
 #include "driver/auto_driver.h"
 #include "physics/brake.h"
 #include "physics/driver_handle.h"
@@ -398,7 +399,7 @@ void TAutoDriver::HintAction(int id, float value)
     case hint_door_permit_right_off: mover.SetDoorPermit(1, false, along_train); break;
     case hint_door_permit_left_on: mover.SetDoorPermit(0, true, along_train); break;
     case hint_door_permit_left_off: mover.SetDoorPermit(0, false, along_train); break;
-    case hint_horn_on: horn_flags = static_cast<int>(value); break;
+    case hint_horn_on: horn_flags = saturated_int(value); break;
     case hint_horn_off: horn_flags = 0; break;
     case hint_consist_lights_on:
         mover.SetCompartmentLights(true, along_train);

@@ -159,6 +159,8 @@ void TAutoDriver::OrderNext(int order)
     }
     orders[static_cast<std::size_t>(at)] = order;
     order_top = at + 1;
+    // the order replaces what was still to come: a later jump past it must find the table's end
+    std::fill(orders.begin() + order_top, orders.end(), 0);
     OrderLog("OrderNext", true);
 }
 

@@ -20,6 +20,10 @@
 namespace {
 
 constexpr int driving_orders = 0x1e0; // Shunt, Loose_shunt, Obey_train, Bank
+// km/h above which a unit runs on its trailing pantograph alone
+constexpr double two_pantographs_top_speed = 60.0;
+// s a standing train waits before it raises its leading pantograph again
+constexpr double long_stand = 45.0;
 
 bool is_road(TVehiclePhysics const *mover) { return mover != nullptr && (mover->Category & 2) != 0; }
 
@@ -56,6 +60,7 @@ void TAutoDriver::advance_clocks(double dt)
     brake_clock += dt;
     release_clock += dt;
     announcement_clock += dt;
+    pantograph_timer += dt;
     if (Mover != nullptr && Mover->TrainHandle != nullptr &&
         Mover->BrakeHandlePosReal != Mover->TrainHandle->PositionTable(2)) {
         brake_handle_clock += dt;
@@ -476,14 +481,52 @@ void TAutoDriver::UpdatePantographs()
     if (UnitMover == nullptr || UnitMover->EnginePowerSource.SourceType != 5) {
         return;
     }
-    bool const any_up = UnitMover->Pantographs[0].Raised || UnitMover->Pantographs[1].Raised;
-    if (UnitMover->CompressorTankPressure > 4.3 && !any_up) {
-        SetHint(9);
+    auto const &unit = *UnitMover;
+    bool const any_up = unit.Pantographs[0].Raised || unit.Pantographs[1].Raised;
+    if (unit.CompressorTankPressure > 4.3 && !any_up) {
+        SetHint(hint_pantograph_valve_primary);
     }
-    if (overhead_values[1] > 0.0 && speed_kmh(Mover) > 0.05) {
-        SetHint(49);
-        SetHint(16);
-        SetHint(18);
+    track_pantograph_pressure(unit);
+    bool const forward = TravelDirection >= 0;
+    double const speed = speed_kmh(Mover);
+    if (speed > 0.05) {
+        if (overhead_values[1] > 0.0) {
+            SetHint(hint_master_neutral);
+            SetHint(hint_pantograph_a_down);
+            SetHint(hint_pantograph_b_down);
+            return;
+        }
+        if (pantograph_timer >= 0.0) {
+            // the leading one is wanted only for the start, as at the preparation
+            raise_pantograph(hint_pantograph_a_up, forward ? 5.f : 0.f);
+            raise_pantograph(hint_pantograph_b_up, forward ? 0.f : 5.f);
+        }
+        bool const both_up = unit.Pantographs[0].Raised && unit.Pantographs[1].Raised;
+        if (speed > two_pantographs_top_speed && both_up && unit.EnginePowerSource.CollectorParameters.CollectorsNo >= 2) {
+            SetHint(forward ? hint_pantograph_a_down : hint_pantograph_b_down);
+        }
+        return;
+    }
+    bool const traction_off = PowerMover == nullptr || PowerMover->MainCtrlNoPower();
+    if (standing_clock > long_stand && traction_off) {
+        raise_pantograph(forward ? hint_pantograph_a_up : hint_pantograph_b_up, 5.f);
+    }
+}
+
+void TAutoDriver::track_pantograph_pressure(TVehiclePhysics const &unit)
+{
+    double const pressure = unit.PantographPressure;
+    pantograph_pressure_mean =
+        pantograph_pressure_mean < 0.0 ? pressure : 0.9 * pantograph_pressure_mean + 0.1 * pressure;
+    if (pantograph_pressure_mean < unit.EnginePowerSource.CollectorParameters.MinPress && pantograph_timer >= 2.0) {
+        pantograph_timer = -2.0 - random_uniform_sim(0.0, 10.0);
+    }
+}
+
+void TAutoDriver::raise_pantograph(int hint, float value)
+{
+    if (!HintDone(hint, value)) {
+        SetHint(hint, value);
     }
 }
 

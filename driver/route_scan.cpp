@@ -445,7 +445,7 @@ double TAutoDriver::required_acceleration(double e, double v, double d, double c
 {
     double a = (e * e - v * v) / (kmh2_to_ms2 * std::max(d, min_walk_distance));
     if (e > v || e == 0.0) {
-        double const blend = 1.2 * std::max(0.0, v * v - e * e) / (kmh2_to_ms2 * std::max(0.05, -deceleration_limit));
+        double const blend = 1.2 * std::max(0.0, v * v - e * e) / (kmh2_to_ms2 * std::max(0.05, -BrakeDeceleration));
         double const m = blend < 1.0 ? 1.0 : std::clamp((d - blend) / blend, 0.0, 1.0);
         a = (1.0 - m) * a + m * comfortable;
     }

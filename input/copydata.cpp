@@ -173,17 +173,6 @@ void apply_along_consist(TDynamicObject &start, int flags)
     }
 }
 
-void send_train_names()
-{
-    auto const &registry = simulation::vehicles();
-    for (std::size_t index = 0; index < registry.size(); ++index) {
-        if (auto const *vehicle = registry.at(index)) {
-            copydata_send_name(vehicle->Name, 6);
-        }
-    }
-    copydata_send_name("none", 6);
-}
-
 bool launches_remotely(basic_event const &event)
 {
     return dynamic_cast<multi_event const *>(&event) != nullptr ||
@@ -230,7 +219,7 @@ void receive_pause(record_reader const &record)
 void receive_vehicle_query(std::string const &name)
 {
     if (name.empty()) {
-        send_train_names();
+        simulation::vehicles().send_train_names(false);
     } else if (auto const *vehicle = named_or_player(name)) {
         copydata_send_vehicle_params(*vehicle);
     }

@@ -123,9 +123,10 @@ void TAnimModel::export_body(std::ostream &stream) const
     if (model_file != "notload" && model_file.find('.', model_file.find_last_of('/') + 1) == std::string::npos) {
         model_file += ".t3d";
     }
-    write_word(stream, model_file);
+    // the reader lower-cases both names unless they were quoted
+    write_case_kept_word(stream, model_file);
     stream << ' ';
-    write_word(stream, TextureName.empty() ? std::string_view("none") : std::string_view(TextureName));
+    write_case_kept_word(stream, TextureName.empty() ? std::string_view("none") : std::string_view(TextureName));
     auto const lights = static_cast<std::size_t>(std::clamp(LightsInUse, 0, static_cast<int>(light_count)));
     if (lights > 0) {
         stream << " lights";

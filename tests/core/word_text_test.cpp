@@ -9,6 +9,15 @@
 
 namespace {
 
+// The word between two others reads back as the text, by a reader that keeps the case or lowers it.
+void expect_read_back(std::string const &word, std::string const &text, bool lowered)
+{
+    cParser parser("before " + word + " after", cParser::source_kind::text);
+    EXPECT_EQ(parser.next_token(lowered), "before");
+    EXPECT_EQ(parser.next_token(lowered), text) << word << (lowered ? " lowered" : "");
+    EXPECT_EQ(parser.next_token(lowered), "after");
+}
+
 TEST(word_text, texts_read_back_unchanged_through_the_tokenizer)
 {
     struct row {
@@ -39,11 +48,29 @@ TEST(word_text, texts_read_back_unchanged_through_the_tokenizer)
         std::ostringstream stream;
         write_word(stream, r.text);
         EXPECT_EQ(stream.str(), r.word);
-        // Between other words, read with case kept, it is one word again.
-        cParser parser("before " + r.word + " after", cParser::source_kind::text);
-        EXPECT_EQ(parser.next_token(false), "before");
-        EXPECT_EQ(parser.next_token(false), r.text);
-        EXPECT_EQ(parser.next_token(false), "after");
+        expect_read_back(r.word, r.text, false);
+    }
+}
+
+TEST(word_text, a_field_read_lower_cased_keeps_its_capitals_only_quoted)
+{
+    struct row {
+        std::string text;
+        std::string word;
+    };
+    row const rows[] = {
+        {"mytex", "mytex"},
+        {"MyTex", "\"MyTex\""},
+        {"*Lamps", "\"*Lamps\""},
+        {"dir/Tex.dds", "\"dir/Tex.dds\""},
+        {"two words", "\"two words\""},
+        {"\xb9\xe6", "\xb9\xe6"}, // no ASCII capital: nothing to lower
+    };
+    for (auto const &r : rows) {
+        std::ostringstream stream;
+        write_case_kept_word(stream, r.text);
+        EXPECT_EQ(stream.str(), r.word) << r.text;
+        expect_read_back(r.word, r.text, true);
     }
 }
 

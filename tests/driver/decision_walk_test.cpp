@@ -19,7 +19,9 @@ protected:
     void SetUp() override
     {
         auto &d = place({{"loco", "core_loco"}, {"wagon", "core_wagon"}}, "a1", 50.0);
-        d.deceleration_limit = -0.5;
+        // the blend takes the driver's braking deceleration, not the brake control's aim
+        d.BrakeDeceleration = -0.5;
+        d.deceleration_limit = -0.2;
         speed(72.0);
     }
     void speed(double kmh) { driver->Mover->SpeedKmh = kmh; }
@@ -81,7 +83,9 @@ TEST_F(decision_walk, blending_near_and_far)
     // blend distance of 0 from 72 km/h with -0.5 m/s^2: 1.2 * 72^2 / (25.92 * 0.5) = 480 m
     for (auto const &c : {blend_case{1000.0, 0.0, comfortable, 0.0}, // beyond twice the blend distance
                           blend_case{50.0, 100.0, comfortable, 100.0}, // above the speed: never lower
-                          blend_case{480.0, 0.0, -5184.0 / (25.92 * 480.0), 0.0}}) {
+                          blend_case{480.0, 0.0, -5184.0 / (25.92 * 480.0), 0.0},
+                          // halfway between the blend distance and twice it: half of each
+                          blend_case{720.0, 0.0, 0.5 * (-5184.0 / (25.92 * 720.0) + comfortable), 0.0}}) {
         driver->TableClear();
         add(c.distance, c.velocity);
         auto const o = walk();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/auto_driver.h"
+#include "tests/driver/bare_driver.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -155,6 +156,24 @@ TEST(driver_commands, set_signal_sets_one_flag_bit_and_is_passed_on)
         EXPECT_FALSE(bare.send("SetSignal", bit, 1.0)) << bit;
         auto const flags = static_cast<unsigned>(bare.driver.Flags);
         EXPECT_EQ(flags & ~0x20u, 1u << expected_bit) << bit;
+    }
+}
+
+TEST(driver_commands, a_warning_signal_beyond_int_sounds_every_horn)
+{
+    struct row {
+        double horn;
+        int flags;
+    };
+    constexpr int every = std::numeric_limits<int>::max();
+    for (auto const &[horn, flags] : std::vector<row>{{2.0, 2},
+                                                      {3e9, every},
+                                                      {1e300, every},
+                                                      {std::numeric_limits<double>::infinity(), every}}) {
+        driver_test::bare_driver bare(true, true);
+        bare.driver.PowerMover = &bare.physics;
+        EXPECT_TRUE(bare.driver.HandleCommand("Warning_signal", 1.0, horn, nullptr, 8));
+        EXPECT_EQ(bare.driver.horn_flags, flags) << horn;
     }
 }
 

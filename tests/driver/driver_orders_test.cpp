@@ -120,6 +120,26 @@ TEST_F(driver_orders, order_next_stays_inside_the_table)
     EXPECT_EQ(waiting.order_top, 2);
 }
 
+TEST_F(driver_orders, order_next_replaces_what_was_still_to_come)
+{
+    // the table of a standing start with both ends joined, after a command gave Obey_train: its
+    // Shunt under way, then that command's Prepare_engine and Obey_train
+    TAutoDriver driver{false, nullptr, false};
+    for (int const kind : {order::prepare_engine, order::shunt, order::prepare_engine, order::obey_train}) {
+        driver.OrderPush(kind);
+    }
+    driver.order_index = 2;
+    driver.OrderNext(order::obey_train); // standing at the first stop under Shunt
+    EXPECT_EQ(table(driver), (std::vector<std::string>{"Prepare_engine", "Obey_train"}));
+    EXPECT_EQ(driver.orders[3], 0);
+    EXPECT_EQ(driver.orders[4], 0);
+    // the end of the route moves on to the table's end, not to a stale Obey_train
+    driver.JumpToNextOrder();
+    EXPECT_EQ(driver.CurrentOrder(), order::wait_for_orders);
+    EXPECT_EQ(driver.order_index, 0);
+    EXPECT_EQ(driver.order_top, 1);
+}
+
 TEST_F(driver_orders, jumps_strip_the_direction_bit_wrap_round_and_stay_on_an_empty_entry)
 {
     TAutoDriver driver{false, nullptr, false};

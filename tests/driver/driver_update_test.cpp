@@ -10,6 +10,8 @@
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
 #include "core/settings.h"
+#include "driver/driver_hints.h"
+#include "physics/physics_types.h"
 #include "tests/driver/bare_driver.h"
 #include "tests/driver/control_fixture.h"
 #include "tests/driver/driver_fixture.h"
@@ -181,6 +183,121 @@ TEST(driver_update, compartment_lights_follow_the_daylight_with_a_band)
         EXPECT_EQ(bound.driver.HasHint(76), hint == 76) << lit << " " << daylight;
     }
     global_settings().light_level = saved;
+}
+
+// A watching driver of a unit with two pantographs, both down, its tank full: the pantograph
+// step's hints stay queued, so each shows what the step asks for.
+struct pantograph_unit : bound_driver {
+    pantograph_unit()
+    {
+        physics.EnginePowerSource.SourceType = power_source_kind::current_collector;
+        physics.EnginePowerSource.CollectorParameters.CollectorsNo = 2;
+        physics.PantographPressure = 5.0;
+        driver.PowerMover = driver.UnitMover = &physics;
+    }
+    void up(bool a, bool b)
+    {
+        physics.Pantographs[0].Raised = a;
+        physics.Pantographs[1].Raised = b;
+    }
+    // The pantograph hints asked for, in id order.
+    std::vector<int> asked() const
+    {
+        std::vector<int> ids;
+        for (int id : {hint_pantograph_valve_primary, hint_pantograph_a_up, hint_pantograph_a_down,
+                       hint_pantograph_b_up, hint_pantograph_b_down, hint_master_neutral}) {
+            if (driver.HasHint(id)) {
+                ids.push_back(id);
+            }
+        }
+        return ids;
+    }
+};
+
+TEST(driver_update, pantographs_follow_the_driving_direction_the_speed_and_the_section)
+{
+    struct row {
+        double speed;
+        int direction;
+        bool a_up, b_up;
+        double section; // the second overhead value: above 0 the section asks for the pantographs down
+        double timer;
+        std::vector<int> hints;
+    };
+    for (auto const &r : std::vector<row>{
+             // starting forward: both are raised, the leading one wanted only up to 5 km/h
+             {3.0, 1, false, false, -1.0, 0.0, {hint_pantograph_a_up, hint_pantograph_b_up}},
+             {30.0, 1, false, false, -1.0, 0.0, {hint_pantograph_b_up}},
+             {30.0, -1, false, false, -1.0, 0.0, {hint_pantograph_a_up}},
+             // not before the wait after a loss of air has run out
+             {30.0, 1, false, false, -1.0, -0.5, {}},
+             // at speed the leading one of two comes down; the only one up stays
+             {100.0, 1, true, true, -1.0, 0.0, {hint_pantograph_a_down}},
+             {100.0, -1, true, true, -1.0, 0.0, {hint_pantograph_b_down}},
+             {100.0, 1, true, false, -1.0, 0.0, {hint_pantograph_b_up}},
+             {50.0, 1, true, true, -1.0, 0.0, {}},
+             // a section that asks for it: power off and both down, nothing raised
+             {30.0, 1, true, true, 1.0, 0.0, {hint_pantograph_a_down, hint_pantograph_b_down, hint_master_neutral}},
+         }) {
+        pantograph_unit unit;
+        unit.move(r.speed);
+        unit.driver.TravelDirection = r.direction;
+        unit.up(r.a_up, r.b_up);
+        unit.driver.overhead_values[1] = r.section;
+        unit.driver.pantograph_timer = r.timer;
+        unit.physics.MainCtrlPos = 2; // power on: a call for the controller to neutral shows
+        unit.driver.UpdatePantographs();
+        EXPECT_EQ(unit.asked(), r.hints) << r.speed << " km/h, direction " << r.direction << ", up " << r.a_up
+                                         << r.b_up << ", section " << r.section << ", timer " << r.timer;
+    }
+}
+
+TEST(driver_update, a_long_stand_without_power_raises_the_leading_pantograph)
+{
+    struct row {
+        double standing;
+        int direction;
+        int controller;
+        std::vector<int> hints;
+    };
+    for (auto const &r : std::vector<row>{{50.0, 1, 0, {hint_pantograph_a_up}},
+                                          {50.0, -1, 0, {hint_pantograph_b_up}},
+                                          {40.0, 1, 0, {}},
+                                          {50.0, 1, 1, {}}}) {
+        pantograph_unit unit;
+        unit.driver.TravelDirection = r.direction;
+        unit.driver.standing_clock = r.standing;
+        unit.physics.MainCtrlPos = r.controller;
+        unit.driver.UpdatePantographs();
+        EXPECT_EQ(unit.asked(), r.hints) << r.standing << " s, direction " << r.direction << ", controller "
+                                         << r.controller;
+    }
+}
+
+TEST(driver_update, a_falling_pantograph_tank_sets_a_random_wait_before_the_next_raise)
+{
+    pantograph_unit unit;
+    unit.driver.pantograph_timer = 2.0;
+    unit.driver.UpdatePantographs(); // the first sample is the mean
+    EXPECT_EQ(unit.driver.pantograph_pressure_mean, 5.0);
+    unit.physics.PantographPressure = 0.0;
+    unit.driver.UpdatePantographs(); // a running mean: one low sample leaves it above the minimum
+    EXPECT_NEAR(unit.driver.pantograph_pressure_mean, 4.5, 1e-12);
+    EXPECT_EQ(unit.driver.pantograph_timer, 2.0);
+    for (int step = 0; step < 3 && unit.driver.pantograph_timer == 2.0; ++step) {
+        unit.driver.UpdatePantographs();
+    }
+    EXPECT_LT(unit.driver.pantograph_pressure_mean, 3.5);
+    EXPECT_LE(unit.driver.pantograph_timer, -2.0);
+    EXPECT_GE(unit.driver.pantograph_timer, -12.0);
+    // a wait under way is not drawn again, however low the tank
+    double const wait = unit.driver.pantograph_timer;
+    unit.driver.UpdatePantographs();
+    EXPECT_EQ(unit.driver.pantograph_timer, wait);
+    // the update's clocks run the wait out
+    started_simulation started;
+    unit.driver.Update(-wait);
+    EXPECT_NEAR(unit.driver.pantograph_timer, 0.0, 1e-12);
 }
 
 // A diesel railcar standing on a level line, driven by its own driver.

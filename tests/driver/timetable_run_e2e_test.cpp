@@ -63,7 +63,7 @@ protected:
         driving_e2e_fixture::SetUp();
         setenv("ALSOFT_DRIVERS", "null", 1);
         fs::path const data = fs::path(ZQ_TEST_DIR) / "data";
-        for (auto const *name : {"tt_run.scn", "tt_demo.txt"}) {
+        for (auto const *name : {"tt_run.scn", "tt_demo.txt", "tt_joined.scn", "tt_two.txt"}) {
             fs::copy_file(data / name, scratch.path() / "scenery" / name);
         }
         for (auto const *name : {"tt_car.fiz", "tt_car.mmd"}) {
@@ -76,6 +76,15 @@ protected:
         trace_on_failure();
         timer_set_delta_override(-1.0);
         driving_e2e_fixture::TearDown();
+    }
+
+    // The scenario in ghost view, with its timetabled locomotive and that one's driver.
+    void start_train(char const *scenario)
+    {
+        ASSERT_NO_FATAL_FAILURE(start({"-s", scenario, "-v", "ghostview"}));
+        loco = simulation::vehicles().find(loco_name);
+        ASSERT_NE(loco, nullptr);
+        ASSERT_NE(loco->Driver, nullptr);
     }
 
     sample take(TDynamicObject const &loco, TAutoDriver const &driver) const
@@ -112,6 +121,7 @@ protected:
     }
 
     std::vector<sample> samples;
+    TDynamicObject *loco = nullptr;
 };
 
 bool finite(sample const &s)
@@ -133,10 +143,7 @@ template <class Test> std::optional<std::size_t> first(std::vector<sample> const
 
 TEST_F(timetable_run_e2e, keeps_stops_passes_and_departure_times_from_sta_to_stb)
 {
-    ASSERT_NO_FATAL_FAILURE(start({"-s", "tt_run.scn", "-v", "ghostview"}));
-    auto *loco = simulation::vehicles().find(loco_name);
-    ASSERT_NE(loco, nullptr);
-    ASSERT_NE(loco->Driver, nullptr);
+    ASSERT_NO_FATAL_FAILURE(start_train("tt_run.scn"));
     auto &driver = *loco->Driver;
 
     // 1. the timetable is read
@@ -276,6 +283,39 @@ TEST_F(timetable_run_e2e, keeps_stops_passes_and_departure_times_from_sta_to_stb
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(test_support::occurrences(text, "detected switch change"), 0u);
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), finite));
+}
+
+TEST_F(timetable_run_e2e, a_train_with_joined_ends_stands_at_its_last_stop_once_its_timetable_ends)
+{
+    ASSERT_NO_FATAL_FAILURE(start_train("tt_joined.scn"));
+    auto &driver = *loco->Driver;
+    ASSERT_EQ(driver.StationCount(), 2);
+    EXPECT_NE(driver.Flags & driver_flag::controlled_ends, 0) << "control couplings join both ends";
+
+    constexpr int five_minutes = static_cast<int>(300.0 / frame_time);
+    std::optional<std::size_t> ended;
+    for (int frame = 0; frame < 4000 && (!ended || samples.size() < *ended + five_minutes); ++frame) {
+        ASSERT_TRUE(runner->step()) << "the main loop ended";
+        samples.push_back(take(*loco, driver));
+        if (!ended && driver.Timetable().TrainName == "none") {
+            ended = samples.size() - 1;
+        }
+    }
+    ASSERT_TRUE(ended) << "the timetable ran to its end";
+    ASSERT_GE(samples.size(), *ended + five_minutes);
+
+    // it ended standing at stb's stop point and stays there
+    auto const &last_stop = samples[*ended];
+    double const short_of_point = 3680.0 - last_stop.front.z;
+    EXPECT_GE(short_of_point, 0.0);
+    EXPECT_LE(short_of_point, 152.0);
+    for (std::size_t i = *ended; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i].speed, 0.0) << "stands after the end of its timetable, sample " << i;
+    }
+    EXPECT_LT(std::abs(samples.back().odometer - last_stop.odometer), 0.01);
+    EXPECT_TRUE(std::none_of(samples.begin(), samples.end(), [](sample const &s) { return s.track == "*buf_b" || s.track == "buf_b"; }));
+    EXPECT_EQ(driver.CurrentOrder(), driver_order::wait_for_orders);
+    EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 } // namespace

@@ -318,4 +318,28 @@ TEST_F(anim_model, the_node_text_reads_back_to_the_same_model)
     simulation::model_registry.clear();
 }
 
+TEST_F(anim_model, a_quoted_mixed_case_texture_keeps_its_case_through_the_node_text)
+{
+    struct row {
+        char const *texture; // as the node gives it
+        char const *name;    // the texture name read
+        char const *light;   // the light texture name read
+    };
+    for (auto const &r : {row{"\"MyTex\"", "MyTex", ""}, row{"\"*Lamps\"", "*Lamps", "Lamps"}}) {
+        SCOPED_TRACE(r.texture);
+        auto model = read(std::string("test/three_lights ") + r.texture + " endmodel");
+        std::ostringstream first;
+        model->export_body(first);
+        EXPECT_NE(first.str().find(r.texture), std::string::npos) << first.str();
+        auto *again = simulation::global_state().spawn_model("node -1 0 m2 " + first.str(), "m2", model->location);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->TextureName, r.name);
+        EXPECT_EQ(again->LightTextureName, r.light);
+        std::ostringstream second;
+        again->export_body(second);
+        EXPECT_EQ(second.str(), first.str());
+        simulation::model_registry.clear();
+    }
+}
+
 } // namespace
