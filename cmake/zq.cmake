@@ -187,3 +187,20 @@ function(zq_add_fuzz_target name source)
     endif()
   endif()
 endfunction()
+
+# zq_copy_shaders_beside(<target>): shaders/ copied into the target's folder as shaders/, kept up
+# to date by the build; the renderer reads them there when the working directory has no shaders/.
+function(zq_copy_shaders_beside target)
+  get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/shaders/*")
+  set(copies)
+  foreach(file IN LISTS files)
+    add_custom_command(OUTPUT "${folder}/${file}"
+      COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${PROJECT_SOURCE_DIR}/${file}" "${folder}/${file}"
+      DEPENDS "${PROJECT_SOURCE_DIR}/${file}"
+      VERBATIM)
+    list(APPEND copies "${folder}/${file}")
+  endforeach()
+  add_custom_target(${target}_shaders DEPENDS ${copies})
+  add_dependencies(${target} ${target}_shaders)
+endfunction()

@@ -56,6 +56,8 @@ inline void prepare_content(std::filesystem::path const &target, std::string con
             fs::remove(entry.path()); // the cache is the run's own
         }
     }
+    // the program finds them beside itself; a test executable sits elsewhere
+    fs::copy(fs::path(ZQ_SOURCE_DIR) / "shaders", target / "shaders", fs::copy_options::recursive);
     fs::create_directories(target / "screenshots");
     std::ofstream profile(target / "zq41.ini", std::ios::binary);
     profile << read_file(content / "ci" / "zq41.ini") << "\n" << profile_lines;

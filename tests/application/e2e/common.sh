@@ -93,10 +93,31 @@ e2e_workdir() {
         esac
     done
     # Written by the run: never a link into the source tree.
-    mkdir "$WORK/screenshots" "$WORK/fonts"
+    mkdir "$WORK/screenshots"
+    e2e_run_files "$@"
+}
+
+# e2e_content_copy [LINE]...: the working directory is a copy of content/ made with plain "cp -r",
+# as a user makes one, with the profile of e2e_workdir.
+e2e_content_copy() {
+    if [ -n "$WORK" ]; then
+        rm -rf "$WORK"
+    fi
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/zq41-e2e.XXXXXX")
+    rmdir "$WORK"
+    cp -r "$SOURCE_DIR/content" "$WORK"
+    rm -f "$WORK/log.txt" "$WORK/errors.txt"
+    e2e_run_files "$@"
+}
+
+# e2e_run_files [LINE]...: the fonts and the CI profile as zq41.ini in the working directory, plus the
+# given lines and the marker command.
+e2e_run_files() {
+    local content="$SOURCE_DIR/content"
+    mkdir -p "$WORK/fonts"
     local fonts=/usr/share/fonts/truetype/dejavu
-    [ -f "$fonts/DejaVuSans.ttf" ] && ln -s "$fonts/DejaVuSans.ttf" "$WORK/fonts/dejavusans.ttf"
-    [ -f "$fonts/DejaVuSansMono.ttf" ] && ln -s "$fonts/DejaVuSansMono.ttf" "$WORK/fonts/dejavusansmono.ttf"
+    [ -f "$fonts/DejaVuSans.ttf" ] && ln -sf "$fonts/DejaVuSans.ttf" "$WORK/fonts/dejavusans.ttf"
+    [ -f "$fonts/DejaVuSansMono.ttf" ] && ln -sf "$fonts/DejaVuSansMono.ttf" "$WORK/fonts/dejavusansmono.ttf"
     cp "$content/ci/zq41.ini" "$WORK/zq41.ini"
     {
         echo
