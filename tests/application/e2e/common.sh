@@ -170,6 +170,33 @@ e2e_wait_log() {
     done
 }
 
+# e2e_wait_frame COUNT: waits until the driving mode has run COUNT frames (a power of two: the
+# program logs "driving mode: frame N" at each one). A picture taken then depends on the frames
+# drawn, not on how fast the machine draws them.
+e2e_wait_frame() {
+    (($1 > 0 && ($1 & ($1 - 1)) == 0)) || e2e_fail "e2e_wait_frame $1: not a power of two"
+    e2e_wait_log_line "driving mode: frame $1"
+}
+
+# e2e_settle_frames MIN: waits for the frame count MIN, and for at least twice the frames run so
+# far, so that keys pressed before the call have had as many frames again to act, however late.
+e2e_settle_frames() {
+    local last count=$1
+    last=$(grep -oxE 'driving mode: frame [0-9]+' "$WORK/log.txt" 2>/dev/null | tail -n 1 | grep -oE '[0-9]+$' || true)
+    if [ -n "$last" ] && [ $((4 * last)) -gt "$count" ]; then
+        count=$((4 * last))
+    fi
+    e2e_wait_frame "$count"
+}
+
+# e2e_wait_log_line LINE: waits until log.txt holds exactly this line.
+e2e_wait_log_line() {
+    while ! grep -qxF -- "$1" "$WORK/log.txt" 2>/dev/null; do
+        kill -0 "$ZQ41_PID" 2>/dev/null || e2e_ended "logging: $1"
+        sleep 0.05
+    done
+}
+
 # e2e_wait_window: waits for the visible main window; sets WID.
 e2e_wait_window() {
     WID=
