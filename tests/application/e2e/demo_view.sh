@@ -10,7 +10,10 @@ E2E_TIME_LIMIT=180
 # settled by then, however long the machine takes to draw them.
 DEMO_VIEW_FRAMES=64
 
+# A fixed step per frame (the CI profile's 30 frames a second): the world at the screenshot is the
+# same however long the frames took to draw. A case's own "deltaoverride" line comes later and wins.
 DEMO_VIEW_LINES=(
+    "deltaoverride 30"
     "multisampling 0"
     "shadowtune 512 0 100 0"
     "gfx.postfx.motionblur.enabled no"
