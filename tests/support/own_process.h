@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,8 +90,8 @@ inline bool runs_in_own_process()
     auto const *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string const name = std::string(info->test_suite_name()) + "." + info->name();
     std::string output;
-    bool const passed = own_process_detail::run_child(std::filesystem::read_symlink("/proc/self/exe").string(),
-                                                      {"--gtest_filter=" + name}, output);
+    // the running file itself, also when a new build has replaced the one at its path
+    bool const passed = own_process_detail::run_child("/proc/self/exe", {"--gtest_filter=" + name}, output);
     EXPECT_TRUE(passed) << "the child process running " << name << " alone failed:\n" << output;
     // a filter that matched nothing would pass without running the case
     EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
