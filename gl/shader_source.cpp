@@ -345,9 +345,10 @@ std::vector<std::filesystem::path> shader_folders() {
 }
 
 std::optional<std::string> read_shader_file(std::string const &path) {
-    // the program's own path, not content: the copy beside the executable is outside the data tree
-    auto const resolved = working_directory_has_shaders() ? resolve_file_path(path, path_origin::content)
-                                                          : (program_directory() / path).string();
+    // the copy beside the executable lies outside the data tree: the name must not leave it either
+    auto const resolved = working_directory_has_shaders() || !is_path_inside_data_tree(path)
+                              ? resolve_file_path(path, path_origin::content)
+                              : (program_directory() / path).string();
     if (resolved.empty()) {
         return std::nullopt;
     }
