@@ -2,6 +2,7 @@
 #include "application/driver_mode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -129,6 +130,7 @@ void driver_mode::enter()
     }
     timer_restart(); // loading time never counts as a simulation step
     set_cursor_visible(settings.mousecontrol);
+    frame_count_ = 0;
 }
 
 bool driver_mode::update()
@@ -146,6 +148,7 @@ bool driver_mode::update()
     run_real_time_ticks();
     finish_frame();
     mark_started();
+    count_frame();
     return true;
 }
 
@@ -323,6 +326,16 @@ void driver_mode::finish_frame()
     simulation::particle_registry.update();
     if (auto &renderer = global_renderer()) {
         renderer->Tick(real_delta);
+    }
+}
+
+// At every power of two: whoever waits for the view to settle (a script that takes a screenshot)
+// waits for a number of frames, which a slow machine draws just the same, not for a time.
+void driver_mode::count_frame()
+{
+    ++frame_count_;
+    if (std::has_single_bit(frame_count_)) {
+        write_log_str("driving mode: frame " + std::to_string(frame_count_), log_types::generic);
     }
 }
 

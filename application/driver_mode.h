@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,7 @@ private:
     void rebuild_tooltip();
     void finish_frame();
     void mark_started();
+    void count_frame();
 
     // Parts of the camera step.
     void look_with_mouse();
@@ -145,4 +147,5 @@ private:
     double saved_cursor_x_ = 0.0;
     double saved_cursor_y_ = 0.0;
     bool first_update_done_ = false;
+    std::uint64_t frame_count_ = 0; // updates since the mode was entered
 };

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include "audio/sound_decoder.h"
 #include "core/file_resolver.h"
@@ -81,22 +82,44 @@ std::string buffer_bank::find_file(std::string const &base)
     return name + extension;
 }
 
+namespace {
+
+// A buffer the sound wants but no device could take yet.
+bool waits_for_device(audio_buffer const &buffer)
+{
+    return buffer.id == audio_buffer::no_buffer && global_settings().soundenabled && alcGetCurrentContext() == nullptr;
+}
+
+} // namespace
+
 buffer_handle buffer_bank::create(std::string const &path)
 {
     audio_buffer made(path);
     buffer_handle const handle = buffers_.size();
     auto key = path;
     erase_extension(key);
+    if (waits_for_device(made)) {
+        waiting_.push_back(handle);
+    }
     buffers_.push_back(std::move(made));
     index_[std::move(key)] = handle;
     return handle;
+}
+
+void buffer_bank::reload(buffer_handle handle)
+{
+    auto &buffer = buffers_[handle];
+    buffer = audio_buffer(buffer.path);
+    if (waits_for_device(buffer)) {
+        waiting_.push_back(handle);
+    }
 }
 
 buffer_handle buffer_bank::find_or_create(std::string const &base)
 {
     if (auto const handle = find(base); handle != 0) {
         if (buffers_[handle].released) {
-            buffers_[handle] = audio_buffer(buffers_[handle].path);
+            reload(handle);
         }
         return handle;
     }
@@ -135,6 +158,18 @@ buffer_handle buffer_bank::fetch(std::string const &name)
     return 0;
 }
 
+void buffer_bank::upload_waiting()
+{
+    for (auto const handle : std::exchange(waiting_, {})) {
+        try {
+            reload(handle);
+        } catch (std::runtime_error const &error) {
+            // the file changed or went away since: the entry stays without a buffer
+            report_error(error.what(), log_types::generic);
+        }
+    }
+}
+
 void buffer_bank::release()
 {
     for (auto &buffer : buffers_) {
@@ -143,5 +178,9 @@ void buffer_bank::release()
             buffer.id = audio_buffer::no_buffer;
             buffer.released = true;
         }
+    }
+    // still waiting for a device: loaded again at the next fetch instead
+    for (auto const handle : std::exchange(waiting_, {})) {
+        buffers_[handle].released = true;
     }
 }

@@ -24,13 +24,18 @@ public:
 
     audio_buffer const &operator[](buffer_handle handle) const { return buffers_[handle]; }
     std::size_t size() const { return buffers_.size(); }
+    // Loads again, now with a buffer, every entry made while no device was open; called when one
+    // opens, so that a sound loaded before it does not stay silent.
+    void upload_waiting();
     // Deletes every OpenAL buffer; the entries stay, with no buffer, so that handles held past the
     // tear-down stay valid, and the next fetch of a released entry loads its file again.
     void release();
 
 private:
     buffer_handle find_or_create(std::string const &base);
+    void reload(buffer_handle handle);
 
     std::vector<audio_buffer> buffers_;
     std::unordered_map<std::string, buffer_handle> index_;
+    std::vector<buffer_handle> waiting_; // made while no device was open
 };

@@ -80,6 +80,8 @@ bool openal_renderer::init()
     }
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     alDopplerFactor(0.25f);
+    // sounds loaded before the device opened would stay silent for good
+    buffers_.upload_waiting();
     initialised_ = true;
     return true;
 }
@@ -301,6 +303,8 @@ bool openal_renderer::take_over(audio_source &source)
 void openal_renderer::shut_down()
 {
     if (torn_down_) {
+        // sounds fetched since, while no device was open, are loaded again at their next fetch
+        buffers_.release();
         return;
     }
     torn_down_ = true;

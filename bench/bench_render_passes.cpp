@@ -173,6 +173,7 @@ struct demo_scene {
                 fs::create_directory_symlink(entry.path(), directory / name);
             }
         }
+        fs::create_directory_symlink(fs::path(ZQ_SOURCE_DIR) / "shaders", directory / "shaders");
         fs::current_path(directory);
         clear_file_resolver_cache();
         auto &settings = global_settings();

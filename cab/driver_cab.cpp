@@ -1,6 +1,7 @@
 // TDriverCab: construction, binding, change of cab end, move to another vehicle, network id and the player's cab pointer.
 #include "cab/driver_cab.h"
 
+#include "cab/cab_network_ids.h"
 #include "cab/cab_registry.h"
 #include "core/logs.h"
 #include "core/settings.h"
@@ -34,6 +35,8 @@ TVehiclePhysics *second_powered_mover(TVehiclePhysics const &occupied)
     return nullptr;
 }
 } // namespace
+
+void reset_cab_network_ids() { last_network_id = 0; }
 
 TDriverCab::TDriverCab() = default;
 TDriverCab::~TDriverCab() = default;

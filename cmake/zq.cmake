@@ -139,6 +139,9 @@ function(zq_add_test_suite subsystem)
     # these suites load the GL driver, whose own allocations the leak checker would report
     set(environment ${ZQ_GL_TEST_ENVIRONMENT})
   endif()
+  # scripts/test --whole runs each executable whole, from this list (zq_write_test_executables)
+  set_property(GLOBAL APPEND PROPERTY ZQ_TEST_EXECUTABLES
+    "$<TARGET_FILE:${target}>\t${CMAKE_CURRENT_BINARY_DIR}\t${environment}")
   if(DEFINED ZQ_SERIAL_TESTS_${subsystem})
     # these need the display to themselves: another test's window taking the focus releases
     # every key GLFW holds
@@ -186,4 +189,29 @@ function(zq_add_fuzz_target name source)
       set_tests_properties(${name}_replay PROPERTIES ENVIRONMENT "${ZQ_TEST_ENVIRONMENT}")
     endif()
   endif()
+endfunction()
+
+# zq_copy_shaders_beside(<target>): shaders/ copied into the target's folder as shaders/, kept up
+# to date by the build; the renderer reads them there when the working directory has no shaders/.
+function(zq_copy_shaders_beside target)
+  get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/shaders/*")
+  set(copies)
+  foreach(file IN LISTS files)
+    add_custom_command(OUTPUT "${folder}/${file}"
+      COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${PROJECT_SOURCE_DIR}/${file}" "${folder}/${file}"
+      DEPENDS "${PROJECT_SOURCE_DIR}/${file}"
+      VERBATIM)
+    list(APPEND copies "${folder}/${file}")
+  endforeach()
+  add_custom_target(${target}_shaders DEPENDS ${copies})
+  add_dependencies(${target} ${target}_shaders)
+endfunction()
+
+# zq_write_test_executables(): <build>/test_executables.txt, one line per test executable: its
+# path, its working directory and its environment, separated by tabs, as ctest runs its cases.
+function(zq_write_test_executables)
+  get_property(lines GLOBAL PROPERTY ZQ_TEST_EXECUTABLES)
+  list(JOIN lines "\n" text)
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/test_executables.txt" CONTENT "${text}\n")
 endfunction()

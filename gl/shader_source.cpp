@@ -8,6 +8,7 @@
 
 #include "core/file_resolver.h"
 #include "core/settings.h"
+#include "platform/program_location.h"
 #include "resources/shader_exception.h"
 
 namespace gl {
@@ -27,6 +28,21 @@ bool ends_with(std::string const &text, std::string const &tail) {
 }
 
 std::string shader_path(std::string const &name) { return "shaders/" + name; }
+
+std::filesystem::path program_shader_folder() { return program_directory() / "shaders"; }
+
+bool working_directory_has_shaders() {
+    auto const folder = resolve_file_path("shaders");
+    return !folder.empty() && std::filesystem::is_directory(folder);
+}
+
+[[noreturn]] void throw_unreadable(std::string const &path) {
+    std::string folders;
+    for (auto const &folder : shader_folders()) {
+        folders += (folders.empty() ? "" : ", ") + folder.string();
+    }
+    throw shader_exception("cannot read shader: " + path + " (looked in " + folders + ")");
+}
 
 std::optional<std::uint32_t> components_format(std::string const &word) {
     static std::map<std::string, std::uint32_t> const table{
@@ -193,7 +209,7 @@ std::string included_text(std::string const &word, std::string const &name, std:
     auto const path = shader_path(word);
     auto content = reader(path);
     if (!content || content->empty()) {
-        throw shader_exception("cannot read shader: " + path);
+        throw_unreadable(path);
     }
     chain.push_back(word);
     auto expanded = expand_in_chain(std::move(*content), chain, reader);
@@ -312,15 +328,27 @@ processed_shader process_shader_source(std::string const &name, shader_source_op
     auto const path = shader_path(name);
     auto content = reader(path);
     if (!content || content->empty()) {
-        throw shader_exception("cannot read shader: " + path);
+        throw_unreadable(path);
     }
     shader.text = expand_includes(preamble + *content, name, reader);
     extract_declarations(shader, name);
     return shader;
 }
 
+std::vector<std::filesystem::path> shader_folders() {
+    auto const here = std::filesystem::current_path() / "shaders";
+    auto const beside = program_shader_folder();
+    if (working_directory_has_shaders() || beside.lexically_normal() == here.lexically_normal()) {
+        return {here};
+    }
+    return {here, beside};
+}
+
 std::optional<std::string> read_shader_file(std::string const &path) {
-    auto const resolved = resolve_file_path(path, path_origin::content);
+    // the copy beside the executable lies outside the data tree: the name must not leave it either
+    auto const resolved = working_directory_has_shaders() || !is_path_inside_data_tree(path)
+                              ? resolve_file_path(path, path_origin::content)
+                              : (program_directory() / path).string();
     if (resolved.empty()) {
         return std::nullopt;
     }

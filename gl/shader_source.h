@@ -1,6 +1,7 @@
 // The text processing of a shader file, without GL: version preamble, includes and declarations.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -38,7 +39,13 @@ void extract_declarations(processed_shader &shader, std::string const &name);
 // The whole processing of "shaders/" + name.
 processed_shader process_shader_source(std::string const &name, shader_source_options const &options,
                                        shader_file_reader const &reader);
-// Reads through the content resolver.
+// Where "shaders/" + name is looked for: the working directory's "shaders" folder when there is
+// one, otherwise also the copy the build puts beside the executable, so a run folder copied
+// without its link (or a checkout where the link is a text file) still finds the shaders.
+std::vector<std::filesystem::path> shader_folders();
+// Reads "shaders/" + name from the working directory's folder through the content resolver,
+// or, when the working directory has none, from the one beside the executable. An unreadable
+// shader's message names every folder of shader_folders.
 std::optional<std::string> read_shader_file(std::string const &path);
 
 // The text "#include <common>" names; rebuilt from the settings when the renderer starts.

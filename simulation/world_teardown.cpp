@@ -1,6 +1,7 @@
 // The world teardown: every registry emptied in the order that keeps plain pointers between them valid.
 #include "simulation/world_teardown.h"
 
+#include "cab/cab_network_ids.h"
 #include "cab/cab_registry.h"
 #include "events/event_registry.h"
 #include "resources/model_cache.h"
@@ -31,6 +32,7 @@ void destroy_world_state()
     vehicles().clear();
     player_cab = nullptr;
     cab_registry.clear();
+    reset_cab_network_ids();
     traction_registry.clear();
     global_state().clear_memcell_copies();
     power_source_registry.clear();

@@ -74,6 +74,7 @@ TEST(state_controller, pause_focus_and_debug_commands) {
     EXPECT_NE(debug_mode, debug_before);
     command_packet left;
     EXPECT_FALSE(global_command_bus().poll(left, recipient_kind::simulation));
+    debug_mode = debug_before;
 }
 
 } // namespace

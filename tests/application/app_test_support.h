@@ -10,6 +10,7 @@
 #include "application/application_mode.h"
 #include "core/logs.h"
 #include "core/settings.h"
+#include "core/timer.h"
 
 namespace app_test {
 
@@ -63,6 +64,8 @@ inline void reset_global_application() {
     application.set_mode_factory(make_application_mode);
     application.set_exit_code(exit_code::success);
     global_log_sink().start_over();
+    // "deltaoverride" in a run's profile imposes the step on the process-wide clock
+    timer_set_delta_override(frame_clock::no_override);
 }
 
 // Fresh settings, and both logs written into a scratch directory that is also the working directory.

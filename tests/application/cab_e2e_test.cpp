@@ -91,7 +91,8 @@ TEST_F(cab_e2e, entering_reads_the_front_cab_and_seats_the_camera)
 
     auto const text = log();
     auto const entering = text.find("Trying to enter player train, \"demo_loco\"");
-    auto const numbered = text.find("net: assigning id 1 to vehicle demo_loco");
+    // a cab made outside any world earlier in this process took the ids before it
+    auto const numbered = text.find("net: assigning id " + std::to_string(cab().NetworkId()) + " to vehicle demo_loco");
     ASSERT_NE(entering, std::string::npos) << text;
     ASSERT_NE(numbered, std::string::npos) << text;
     EXPECT_LT(entering, numbered);

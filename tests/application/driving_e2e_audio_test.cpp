@@ -17,33 +17,36 @@
 #include "core/command_catalog.h"
 #include "simulation/registries.h"
 #include "tests/support/driving_e2e_support.h"
+#include "tests/support/own_process.h"
 
 namespace {
 
 class driving_e2e_audio : public test_support::driving_e2e_fixture {
 protected:
     // Sound on, OpenAL Soft on the back-end; set before the run's first AL call. OpenAL Soft reads
-    // its configuration once per process, so the wave file is one per process and a case asking
-    // for another back-end than the process already took fails with the reason.
+    // its configuration once per process: each case runs in a process of its own
+    // (test_support::runs_in_own_process), which has made no AL call before this.
     void hear_through(std::string const &backend, std::string const &extra_lines = "")
     {
-        static std::string chosen;
-        if (!chosen.empty() && chosen != backend) {
-            GTEST_FAIL() << "OpenAL Soft already took another back-end in this process: run this case alone";
-        }
-        if (chosen.empty()) {
-            chosen = backend;
-            auto const conf = std::filesystem::temp_directory_path() / ("zq41-heard-" + std::to_string(::getpid()) + ".conf");
-            std::ofstream(conf) << "[general]\n[wave]\nfile = " << heard_file().string() << "\n";
-            setenv("ALSOFT_DRIVERS", backend.c_str(), 1);
-            setenv("ALSOFT_CONF", conf.c_str(), 1);
-        }
+        std::ofstream(config_file()) << "[general]\n[wave]\nfile = " << heard_file().string() << "\n";
+        setenv("ALSOFT_DRIVERS", backend.c_str(), 1);
+        setenv("ALSOFT_CONF", config_file().c_str(), 1);
         std::filesystem::remove(heard_file());
         std::ofstream(scratch.path() / "zq41.ini", std::ios::app) << "\nsoundenabled yes\n" << extra_lines;
+    }
+    void TearDown() override
+    {
+        test_support::driving_e2e_fixture::TearDown();
+        std::filesystem::remove(config_file());
+        std::filesystem::remove(heard_file());
     }
     static std::filesystem::path heard_file()
     {
         return std::filesystem::temp_directory_path() / ("zq41-heard-" + std::to_string(::getpid()) + ".wav");
+    }
+    static std::filesystem::path config_file()
+    {
+        return std::filesystem::temp_directory_path() / ("zq41-heard-" + std::to_string(::getpid()) + ".conf");
     }
     static void post_named(char const *name)
     {
@@ -101,6 +104,9 @@ protected:
 
 TEST_F(driving_e2e_audio, the_demo_is_heard)
 {
+    if (test_support::runs_in_own_process()) {
+        return;
+    }
     ASSERT_NO_FATAL_FAILURE(hear_through("wave"));
     ASSERT_NO_FATAL_FAILURE(run_the_demo());
     std::vector<std::string> const wanted = {"available audio devices:", "OpenAL Soft",
@@ -126,6 +132,9 @@ TEST_F(driving_e2e_audio, the_demo_is_heard)
 
 TEST_F(driving_e2e_audio, nothing_is_heard_at_volume_0)
 {
+    if (test_support::runs_in_own_process()) {
+        return;
+    }
     ASSERT_NO_FATAL_FAILURE(hear_through("wave", "sound.volume 0\n"));
     ASSERT_NO_FATAL_FAILURE(run_the_demo());
     auto const sound = read_heard();
@@ -135,6 +144,9 @@ TEST_F(driving_e2e_audio, nothing_is_heard_at_volume_0)
 
 TEST_F(driving_e2e_audio, pausing_the_simulation_pauses_the_device)
 {
+    if (test_support::runs_in_own_process()) {
+        return;
+    }
     ASSERT_NO_FATAL_FAILURE(hear_through("null"));
     start({"-s", "demo.scn", "-v", "ghostview"});
     auto const *ambience = simulation::sound_registry.find("sta_ambience");

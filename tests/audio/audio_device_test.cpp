@@ -12,6 +12,7 @@
 #include "audio/sound_source.h"
 #include "cab/driver_cab.h"
 #include "tests/audio/audio_test_support.h"
+#include "tests/support/own_process.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(audio_device, opens_once_and_a_second_init_is_answered_at_once)
 TEST_F(audio_device, an_unknown_device_name_fails)
 {
     global_settings().sound_openal_renderer = "no such device";
-    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_NO_FATAL_FAILURE(use_backend("null"));
     test_support::log_capture log;
     EXPECT_FALSE(global_audio().init());
     EXPECT_EQ(log.count("Failed to obtain audio device"), 1u);
@@ -174,6 +175,10 @@ TEST_F(audio_device, an_al_error_is_reported_at_the_next_update)
 
 TEST_F(audio_device, with_every_source_in_use_only_a_far_single_part_source_is_taken_over)
 {
+    // the source limit is OpenAL Soft's configuration, read once per process
+    if (test_support::runs_in_own_process()) {
+        return;
+    }
     ASSERT_NO_FATAL_FAILURE(open_device("null", "sources = 4"));
     auto &audio = global_audio();
     sound_file("sounds/begin.wav", 44100);
@@ -219,6 +224,29 @@ TEST_F(audio_device, with_every_source_in_use_only_a_far_single_part_source_is_t
     EXPECT_TRUE(inside.is_playing());
     EXPECT_TRUE(unlimited.is_playing());
     EXPECT_TRUE(chain.is_playing());
+}
+
+TEST_F(audio_device, a_sound_loaded_before_the_device_opened_gets_its_buffer_when_it_opens_and_plays)
+{
+    test_support::log_capture log;
+    sound_file("sounds/early.wav", 4410);
+    auto &sound = sound_at({0.0, 0.0, -5.0}, 50.f, "sounds/early.wav");
+    auto const handle = global_audio().fetch_buffer("sounds/early.wav");
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(global_audio().buffer(handle).id, audio_buffer::no_buffer);
+
+    ASSERT_NO_FATAL_FAILURE(open_device("null"));
+    ALuint const buffer = global_audio().buffer(handle).id;
+    ASSERT_NE(buffer, audio_buffer::no_buffer);
+    ALint size = 0;
+    alGetBufferi(buffer, AL_SIZE, &size);
+    EXPECT_EQ(size, 4410 * 2); // 16-bit mono
+    sound.play(sound_flags::looping);
+    global_audio().update(0.02);
+    ASSERT_EQ(global_audio().sources().size(), 1u);
+    ALuint const id = global_audio().sources().front().id;
+    EXPECT_TRUE(update_until([id] { return offset_of(id) > 0; }));
+    EXPECT_EQ(log.count("sound: loading file: sounds/early.wav"), 2u) << "once at the fetch, once at the upload";
 }
 
 TEST_F(audio_device, the_tear_down_closes_the_device_once_and_later_calls_do_nothing)

@@ -42,7 +42,7 @@ inline void write_sound(std::filesystem::path const &file, int frames, int chann
     sf_close(out);
 }
 
-// Which back-end this process opened first; OpenAL Soft reads its configuration once.
+// Which back-end and configuration this process gave OpenAL Soft, which reads them once.
 inline std::string &chosen_backend()
 {
     static std::string chosen;
@@ -50,25 +50,32 @@ inline std::string &chosen_backend()
 }
 
 // A scratch working directory with sound on; the device opened on OpenAL Soft's back-end of the
-// given configuration text. OpenAL Soft reads its configuration once per process: a case asking
-// for another one than the process already took fails with the reason (ctest runs each case in a
-// process of its own; a whole-executable run fails those cases, it does not skip them).
+// given configuration text. OpenAL Soft reads its configuration once per process, at its first
+// device call: the cases of a run share the null back-end with no extra lines, and a case that
+// needs another one runs in a process of its own (test_support::runs_in_own_process).
 class device_fixture : public ::testing::Test {
 protected:
-    // backend: "null" or "wave"; config: extra lines of the configuration file.
-    void open_device(std::string const &backend, std::string const &config = "")
+    // backend: "null" or "wave"; config: extra lines of the configuration file. Before the first
+    // device call of the process; a later call asking for another one fails the case.
+    void use_backend(std::string const &backend, std::string const &config = "")
     {
         std::string const key = backend + "\n" + config;
         if (!chosen_backend().empty() && chosen_backend() != key) {
-            GTEST_FAIL() << "OpenAL Soft already took another back-end in this process: run this case alone";
+            GTEST_FAIL() << "OpenAL Soft already took another back-end in this process: give this case a "
+                            "process of its own (test_support::runs_in_own_process)";
         }
         if (chosen_backend().empty()) {
             chosen_backend() = key;
+            // read at the first device call, which comes within this case
             auto const conf = config_dir.path() / "alsoft.conf";
             std::ofstream(conf) << "[general]\n" << config << "\n[wave]\nfile = " << wave_file().string() << "\n";
             setenv("ALSOFT_DRIVERS", backend.c_str(), 1);
             setenv("ALSOFT_CONF", conf.string().c_str(), 1);
         }
+    }
+    void open_device(std::string const &backend, std::string const &config = "")
+    {
+        ASSERT_NO_FATAL_FAILURE(use_backend(backend, config));
         ASSERT_TRUE(global_audio().init());
     }
     static std::filesystem::path wave_file()
@@ -78,13 +85,15 @@ protected:
 
     void SetUp() override
     {
+        global_audio().lean_out_view = false; // the driving mode's, as a new process has it
         global_settings().soundenabled = true;
         global_settings().camera = camera_state{};
         free_fly = false;
     }
     void TearDown() override
     {
-        // the next case in this process starts the device afresh, as a new scenario run does
+        // the next case in this process starts the device afresh, as a new scenario run does,
+        // and loads its own files again
         global_audio().shut_down();
         global_settings() = settings_before;
         free_fly = free_fly_before;

@@ -91,6 +91,8 @@ protected:
             audio_test::write_sound(scratch.path() / name, 64);
         }
     }
+    // the files fetched here stay in the process's bank: the next case loads its own again
+    void TearDown() override { global_audio().shut_down(); }
     test_support::scratch_directory scratch;
     test_support::working_directory working{scratch.path()};
 };

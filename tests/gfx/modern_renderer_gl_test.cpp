@@ -202,7 +202,9 @@ TEST_F(modern_renderer_gl, a_missing_shader_fails_start_up_with_its_name) {
     tree->remove_shader("pick.frag");
     test_support::log_capture log;
     EXPECT_FALSE(start());
-    EXPECT_EQ(log.count("invalid shader: cannot read shader: shaders/pick.frag"), 1U);
+    EXPECT_EQ(log.count("invalid shader: cannot read shader: shaders/pick.frag (looked in " +
+                        (tree->path() / "shaders").string() + ")"),
+              1U);
     EXPECT_EQ(renderer->fallback_material, 0) << "the fallback comes after the programs";
 }
 

@@ -1,12 +1,17 @@
 // The shader text processing without GL: preamble, includes and the #texture / #param declarations.
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/file_resolver.h"
 #include "core/settings.h"
 #include "gl/shader_source.h"
+#include "platform/program_location.h"
 #include "resources/shader_exception.h"
+#include "tests/core/test_support.h"
 
 namespace {
 
@@ -48,8 +53,8 @@ TEST(shader_source, preambles_by_api_and_stage) {
               std::string::npos);
     EXPECT_EQ(thrown_text([] { gl::shader_preamble("x.txt", {}); }), "unknown shader x.txt");
     file_set none;
-    EXPECT_EQ(thrown_text([&] { gl::process_shader_source("nope.frag", {}, none.reader()); }),
-              "cannot read shader: shaders/nope.frag");
+    EXPECT_TRUE(thrown_text([&] { gl::process_shader_source("nope.frag", {}, none.reader()); })
+                    .starts_with("cannot read shader: shaders/nope.frag (looked in "));
 }
 
 TEST(shader_source, texture_declarations) {
@@ -148,8 +153,38 @@ TEST(shader_source, include_cycles_and_missing_includes_throw) {
     EXPECT_EQ(thrown_text([&] { gl::process_shader_source("a.frag", {}, cycle.reader()); }),
               "include cycle in b.glsl: a.frag");
     file_set missing{{{"shaders/a.frag", "#include <gone.glsl>"}}};
-    EXPECT_EQ(thrown_text([&] { gl::process_shader_source("a.frag", {}, missing.reader()); }),
-              "cannot read shader: shaders/gone.glsl");
+    EXPECT_TRUE(thrown_text([&] { gl::process_shader_source("a.frag", {}, missing.reader()); })
+                    .starts_with("cannot read shader: shaders/gone.glsl (looked in "));
+}
+
+// A run folder copied without the link to shaders/, or checked out with the link as a text file,
+// still finds the shaders beside the program; a shaders/ folder of its own is the only one read.
+TEST(shader_source, the_working_directory_without_a_shaders_folder_reads_the_one_beside_the_program) {
+    enum class entry { none, text_file, folder };
+    for (auto const kind : {entry::none, entry::text_file, entry::folder}) {
+        test_support::scratch_directory scratch;
+        test_support::working_directory working{scratch.path()};
+        auto const here = scratch.path() / "shaders";
+        auto const beside = program_directory() / "shaders";
+        if (kind == entry::text_file) {
+            scratch.write("shaders", "../shaders");
+        } else if (kind == entry::folder) {
+            scratch.write("shaders/only.frag", "void main() {}\n");
+        }
+        clear_file_resolver_cache();
+        auto const folders = gl::shader_folders();
+        auto const message = thrown_text([] { gl::process_shader_source("gone.frag", {}, gl::read_shader_file); });
+        if (kind == entry::folder) {
+            EXPECT_EQ(folders, std::vector<std::filesystem::path>{here});
+            EXPECT_EQ(gl::read_shader_file("shaders/only.frag"), "void main() {}\n");
+            EXPECT_EQ(message, "cannot read shader: shaders/gone.frag (looked in " + here.string() + ")");
+        } else {
+            EXPECT_EQ(folders, (std::vector<std::filesystem::path>{here, beside})) << static_cast<int>(kind);
+            EXPECT_EQ(message, "cannot read shader: shaders/gone.frag (looked in " + here.string() + ", " +
+                                   beside.string() + ")");
+        }
+    }
+    clear_file_resolver_cache();
 }
 
 } // namespace

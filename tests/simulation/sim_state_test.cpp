@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "cab/cab_registry.h"
+#include "cab/driver_cab.h"
 #include "core/settings.h"
 #include "events/event_registry.h"
 #include "events/radio_message.h"
@@ -366,6 +367,16 @@ TEST_F(sim_state_test, load_teardown_and_load_again_give_the_same_world)
     load("small.scn");
     EXPECT_EQ(count_world(), first);
     EXPECT_EQ(log.count_starting("Bad "), 0u);
+}
+
+TEST_F(sim_state_test, the_teardown_numbers_the_cabs_of_the_next_load_from_one_again)
+{
+    TDriverCab first;
+    TDriverCab second;
+    EXPECT_EQ(second.NetworkId(), first.NetworkId() + 1);
+    simulation::destroy_world_state();
+    TDriverCab next;
+    EXPECT_EQ(next.NetworkId(), 1u);
 }
 
 // Every shape vertex of the region, section-wide and per cell.

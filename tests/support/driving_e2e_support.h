@@ -56,6 +56,8 @@ inline void prepare_content(std::filesystem::path const &target, std::string con
             fs::remove(entry.path()); // the cache is the run's own
         }
     }
+    // the program finds them beside itself; a test executable sits elsewhere
+    fs::copy(fs::path(ZQ_SOURCE_DIR) / "shaders", target / "shaders", fs::copy_options::recursive);
     fs::create_directories(target / "screenshots");
     std::ofstream profile(target / "zq41.ini", std::ios::binary);
     profile << read_file(content / "ci" / "zq41.ini") << "\n" << profile_lines;
@@ -96,6 +98,7 @@ protected:
     {
         // the settings as a new process has them, before the run reads its own
         global_settings() = sim_settings{};
+        debug_mode = false;
         // a log file an earlier test opened in another directory would take this run's lines
         global_log_sink().start_over();
         prepare_content(scratch.path(), profile_lines());
@@ -107,6 +110,7 @@ protected:
         app_test::reset_global_application();
         global_settings() = settings_before;
         free_fly = free_fly_before;
+        debug_mode = debug_mode_before;
     }
 
     // The real start-up with these arguments and a runner of its frames; no frame has run yet.
@@ -178,6 +182,7 @@ protected:
 
     sim_settings const settings_before = global_settings();
     bool const free_fly_before = free_fly;
+    bool const debug_mode_before = debug_mode;
     scratch_directory scratch;
     working_directory working{scratch.path()};
     std::unique_ptr<main_loop_runner> runner;

@@ -93,10 +93,31 @@ e2e_workdir() {
         esac
     done
     # Written by the run: never a link into the source tree.
-    mkdir "$WORK/screenshots" "$WORK/fonts"
+    mkdir "$WORK/screenshots"
+    e2e_run_files "$@"
+}
+
+# e2e_content_copy [LINE]...: the working directory is a copy of content/ made with plain "cp -r",
+# as a user makes one, with the profile of e2e_workdir.
+e2e_content_copy() {
+    if [ -n "$WORK" ]; then
+        rm -rf "$WORK"
+    fi
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/zq41-e2e.XXXXXX")
+    rmdir "$WORK"
+    cp -r "$SOURCE_DIR/content" "$WORK"
+    rm -f "$WORK/log.txt" "$WORK/errors.txt"
+    e2e_run_files "$@"
+}
+
+# e2e_run_files [LINE]...: the fonts and the CI profile as zq41.ini in the working directory, plus the
+# given lines and the marker command.
+e2e_run_files() {
+    local content="$SOURCE_DIR/content"
+    mkdir -p "$WORK/fonts"
     local fonts=/usr/share/fonts/truetype/dejavu
-    [ -f "$fonts/DejaVuSans.ttf" ] && ln -s "$fonts/DejaVuSans.ttf" "$WORK/fonts/dejavusans.ttf"
-    [ -f "$fonts/DejaVuSansMono.ttf" ] && ln -s "$fonts/DejaVuSansMono.ttf" "$WORK/fonts/dejavusansmono.ttf"
+    [ -f "$fonts/DejaVuSans.ttf" ] && ln -sf "$fonts/DejaVuSans.ttf" "$WORK/fonts/dejavusans.ttf"
+    [ -f "$fonts/DejaVuSansMono.ttf" ] && ln -sf "$fonts/DejaVuSansMono.ttf" "$WORK/fonts/dejavusansmono.ttf"
     cp "$content/ci/zq41.ini" "$WORK/zq41.ini"
     {
         echo
@@ -144,6 +165,33 @@ e2e_expect_status() {
 # e2e_wait_log TEXT: waits until log.txt holds a line containing TEXT (fixed string).
 e2e_wait_log() {
     while ! grep -qF -- "$1" "$WORK/log.txt" 2>/dev/null; do
+        kill -0 "$ZQ41_PID" 2>/dev/null || e2e_ended "logging: $1"
+        sleep 0.05
+    done
+}
+
+# e2e_wait_frame COUNT: waits until the driving mode has run COUNT frames (a power of two: the
+# program logs "driving mode: frame N" at each one). A picture taken then depends on the frames
+# drawn, not on how fast the machine draws them.
+e2e_wait_frame() {
+    (($1 > 0 && ($1 & ($1 - 1)) == 0)) || e2e_fail "e2e_wait_frame $1: not a power of two"
+    e2e_wait_log_line "driving mode: frame $1"
+}
+
+# e2e_settle_frames MIN: waits for the frame count MIN, and for at least twice the frames run so
+# far, so that keys pressed before the call have had as many frames again to act, however late.
+e2e_settle_frames() {
+    local last count=$1
+    last=$(grep -oxE 'driving mode: frame [0-9]+' "$WORK/log.txt" 2>/dev/null | tail -n 1 | grep -oE '[0-9]+$' || true)
+    if [ -n "$last" ] && [ $((4 * last)) -gt "$count" ]; then
+        count=$((4 * last))
+    fi
+    e2e_wait_frame "$count"
+}
+
+# e2e_wait_log_line LINE: waits until log.txt holds exactly this line.
+e2e_wait_log_line() {
+    while ! grep -qxF -- "$1" "$WORK/log.txt" 2>/dev/null; do
         kill -0 "$ZQ41_PID" 2>/dev/null || e2e_ended "logging: $1"
         sleep 0.05
     done

@@ -4,9 +4,8 @@ source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/demo_view.sh"
 e2e_begin "$@"
 
-# The needles follow a live locomotive and the running clock, and the screenshot comes after 3 s of
-# real frames, as many as a busy machine manages. A microsecond per frame keeps the needles
-# where they start: no physics step falls within the frames a run can draw in that time.
+# The needles follow a live locomotive and the running clock. A microsecond per frame keeps the
+# needles where they start: no physics step falls within the frames before the screenshot.
 demo_view_case demo_cab demo_loco "deltaoverride 1000000"
 e2e_log_has 'Trying to enter player train, "'
 e2e_log_lacks "failed to locate player train"

@@ -1,11 +1,19 @@
 # Shared steps of the demo picture cases: the demo with the render lines that make the picture repeat,
-# a screenshot 3 s after the load, compared with the case's reference, then the quit.
-# A case script sources common.sh and this file, calls e2e_begin "$@", then demo_view_case.
+# a screenshot after a fixed number of the driving mode's frames, compared with the case's reference,
+# then the quit. A case script sources common.sh and this file, calls e2e_begin "$@", then
+# demo_view_case (or the steps it is made of: demo_view_start, its own keys, demo_view_shot).
 
-# The sanitized demo load on llvmpipe, 3 s of frames, the screenshot and the shut-down.
-E2E_TIME_LIMIT=90
+# The sanitized demo load on llvmpipe, the frames and the shut-down, on one busy core too.
+E2E_TIME_LIMIT=180
 
+# The frames before the screenshot (a power of two): the cab's gauges and levers and the view have
+# settled by then, however long the machine takes to draw them.
+DEMO_VIEW_FRAMES=64
+
+# A fixed step per frame (the CI profile's 30 frames a second): the world at the screenshot is the
+# same however long the frames took to draw. A case's own "deltaoverride" line comes later and wins.
 DEMO_VIEW_LINES=(
+    "deltaoverride 30"
     "multisampling 0"
     "shadowtune 512 0 100 0"
     "gfx.postfx.motionblur.enabled no"
@@ -15,10 +23,11 @@ DEMO_VIEW_LINES=(
     "gfx.gldebug yes"
 )
 
-# demo_view_case NAME VEHICLE [LINE]...: VEHICLE "ghostview" looks from camera preset 2 (ctrl+2).
-demo_view_case() {
-    local name=$1 vehicle=$2
-    shift 2
+# demo_view_start VEHICLE [LINE]...: the demo loaded with the render lines and the given ones, the
+# pointer in the window; VEHICLE "ghostview" looks from camera preset 2 (ctrl+2).
+demo_view_start() {
+    local vehicle=$1
+    shift
     e2e_workdir "${DEMO_VIEW_LINES[@]}" "$@"
     e2e_start -s demo.scn -v "$vehicle"
     e2e_wait_window
@@ -27,11 +36,23 @@ demo_view_case() {
     if [ "$vehicle" = ghostview ]; then
         e2e_keys ctrl+2
     fi
-    sleep 3
-    kill -0 "$ZQ41_PID" 2>/dev/null || e2e_ended "3 s of frames"
+}
+
+# demo_view_shot NAME: after DEMO_VIEW_FRAMES frames (and as many again as ran before, for keys a
+# case pressed) the screenshot, the quit and the match with reference/NAME.png.
+demo_view_shot() {
+    e2e_settle_frames "$DEMO_VIEW_FRAMES"
     e2e_screenshot 320 240
     e2e_quit
     e2e_file_absent errors.txt
     e2e_log_lacks "** GL ERROR **"
-    e2e_match_reference "$name"
+    e2e_match_reference "$1"
+}
+
+# demo_view_case NAME VEHICLE [LINE]...: demo_view_start, then demo_view_shot.
+demo_view_case() {
+    local name=$1 vehicle=$2
+    shift 2
+    demo_view_start "$vehicle" "$@"
+    demo_view_shot "$name"
 }

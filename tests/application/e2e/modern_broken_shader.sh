@@ -3,9 +3,8 @@
 source "$(dirname "$0")/common.sh"
 e2e_begin "$@"
 
-# e2e_shader_copy: the working directory's "shaders/" becomes a copy that the case may break.
+# e2e_shader_copy: the working directory gets a "shaders/" copy that the case may break.
 e2e_shader_copy() {
-    rm "$WORK/shaders"
     cp -R "$SOURCE_DIR/shaders" "$WORK/shaders"
 }
 
@@ -15,7 +14,8 @@ rm "$WORK/shaders/pick.frag"
 e2e_start
 e2e_wait_exit 20
 e2e_expect_status 1
-grep -qxF "invalid shader: cannot read shader: shaders/pick.frag" "$WORK/errors.txt" ||
+# a shaders/ folder in the working directory is the only one looked in
+grep -qxF "invalid shader: cannot read shader: shaders/pick.frag (looked in $WORK/shaders)" "$WORK/errors.txt" ||
     e2e_fail "errors.txt lacks the shader line"
 
 # the bloom chain is made with the main viewport, after the other start-up shaders
