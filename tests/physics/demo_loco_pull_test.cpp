@@ -198,6 +198,49 @@ TEST_F(DemoLocoPull, StartsTheTenWagonTrainLikeAFourAxle3kVLocomotive) {
     EXPECT_LT(top - minute_before_end, 0.5) << "settled: less than 0.5 km/h gained in the last minute";
     EXPECT_FALSE(tripped) << "no overload or overspeed trip";
     EXPECT_FALSE(slipped);
+    EXPECT_EQ(loco.ScndCtrlPos, loco.SCPN);
+}
+
+// With the notching relay on, the controller may be set ahead to the last notch at once: the
+// relay takes each step, and the change to series-parallel, only once the current has fallen to
+// the notching current; so does it take the field steps, set once it has reached the last notch.
+TEST_F(DemoLocoPull, TheNotchingRelayStartsTheTrainWithTheControllerSetAhead) {
+    power_up();
+    if (HasFatalFailure()) {
+        return;
+    }
+    auto &loco = *loco_;
+    ASSERT_TRUE(loco.SetNotchingRelay(true));
+    ASSERT_TRUE(loco.MainControllerUp(1));
+    ASSERT_GE(run_until([&] { return loco.LineContactorsClosed; }, loco.IniCDelay + 2 * frame), 0.0);
+    loco.MainControllerUp(2);
+    loco.MainControllerUp(2);
+    ASSERT_EQ(loco.MainCtrlPos, loco.MCPN);
+    double peak_current = 0.0;
+    bool tripped = false;
+    bool slipped = false;
+    double slip_at = 0.0;
+    double const to_60 = run_until(
+        [&] {
+            if (loco.NotchPos == loco.MCPN && loco.ScndCtrlPos == 0) {
+                loco.SecondaryControllerUp(2);
+            }
+            peak_current = std::max(peak_current, std::abs(loco.MotorCurrent));
+            tripped = tripped || loco.MotorOverloadTripped || !loco.LineBreakerClosed;
+            if (loco.WheelSlip && !slipped) {
+                slip_at = loco.SpeedKmh;
+            }
+            slipped = slipped || loco.WheelSlip;
+            return loco.SpeedKmh >= 60.0;
+        },
+        300.0);
+    RecordProperty("relay_seconds_to_60_kmh", std::to_string(to_60));
+    EXPECT_GT(to_60, 0.0);
+    EXPECT_LE(to_60, 60.0);
+    EXPECT_LT(peak_current, loco.OverloadCurrent);
+    EXPECT_FALSE(tripped);
+    EXPECT_FALSE(slipped) << "at " << slip_at << " km/h";
+    EXPECT_EQ(loco.ScndCtrlPos, loco.SCPN);
 }
 
 } // namespace
