@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_train_support.h"
 #include "fiz_support.h"
 #include "physics/driver_handle.h"
 #include "physics/physics_types.h"
@@ -42,32 +43,8 @@ bool finite(TVehiclePhysics const &v) {
 class ColdStart : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto read = [this](char const *type) {
-            auto result = files_.read("dynamic/demo/", type);
-            EXPECT_TRUE(result.ok) << type;
-            return std::move(result.vehicle);
-        };
-        // The locomotive heads the train toward -x, so it stands turned: its end 1 faces the
-        // first wagon's end 1. The wagons follow in increasing x, as the line wants them.
-        double x = 0.0;
-        loco_ = &line_.add(read("demo_loco"), x, true);
-        train_.push_back(loco_);
-        double previous_half = loco_->L / 2.0;
-        for (int i = 0; i < 10; ++i) {
-            auto wagon = read("demo_wagon");
-            x += previous_half + wagon->L / 2.0;
-            previous_half = wagon->L / 2.0;
-            train_.push_back(&line_.add(std::move(wagon), x));
-        }
-        for (auto *vehicle : train_) {
-            vehicle->CheckParameters(false);
-            vehicle->MassWithLoad();
-        }
-        int const bits = coupling::mechanical | coupling::pneumatic | coupling::main_hose;
-        ASSERT_TRUE(loco_->CoupleTo(1, 1, train_[1], bits, true, false));
-        for (std::size_t i = 1; i + 1 < train_.size(); ++i) {
-            ASSERT_TRUE(train_[i]->CoupleTo(0, 1, train_[i + 1], bits, true, false));
-        }
+        train_ = physics_test::demo_goods_train(line_, files_, 10, false);
+        loco_ = train_.front();
         line_.wire.Voltage = 3000.0;
         trace_.open(build_tree_ / "physics_cold_start_trace.csv");
         trace_ << "t,speed_kmh,loco_pipe,first_pipe,first_cylinder,last_pipe,last_cylinder,tank,motor_current,"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_train_support.h"
 #include "fiz_support.h"
 #include "physics/driver_handle.h"
 #include "physics/physics_types.h"
@@ -26,32 +27,9 @@ constexpr double frame = dt * sub_steps;
 class DemoLocoPull : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto read = [this](char const *type) {
-            auto result = files_.read("dynamic/demo/", type);
-            EXPECT_TRUE(result.ok) << type;
-            return std::move(result.vehicle);
-        };
-        // the locomotive stands turned at the -x end, its end 1 toward the first wagon's end 1
-        double x = 0.0;
-        auto loco = read("demo_loco");
-        double previous_half = loco->L / 2.0;
-        loco_ = &line_.add(std::move(loco), x, true);
-        train_.push_back(loco_);
-        for (int i = 0; i < 10; ++i) {
-            auto wagon = read("demo_wagon");
-            x += previous_half + wagon->L / 2.0;
-            previous_half = wagon->L / 2.0;
-            train_.push_back(&line_.add(std::move(wagon), x));
-        }
-        for (auto *vehicle : train_) {
-            vehicle->CheckParameters(true); // ready to depart: charged pipes, brakes released
-            vehicle->MassWithLoad();
-        }
-        int const bits = coupling::mechanical | coupling::pneumatic | coupling::main_hose;
-        ASSERT_TRUE(loco_->CoupleTo(1, 1, train_[1], bits, true, false));
-        for (std::size_t i = 1; i + 1 < train_.size(); ++i) {
-            ASSERT_TRUE(train_[i]->CoupleTo(0, 1, train_[i + 1], bits, true, false));
-        }
+        // ready to depart: charged pipes, brakes released
+        train_ = physics_test::demo_goods_train(line_, files_, 10, true);
+        loco_ = train_.front();
         line_.wire.Voltage = 3000.0;
     }
 
