@@ -170,20 +170,27 @@ TEST_F(control_fixture, lights_of_both_ends_touch_only_the_outer_ends)
 
 TEST_F(driver_controls_on_vehicle, a_series_notch_waits_for_the_speed_where_it_draws_its_relay_limit)
 {
+    // the series running notch: the first of the file's notches without starting resistance
+    int running = 1;
+    while (running < physics.MCPN && physics.RList[static_cast<std::size_t>(running)].R > 0.0) {
+        ++running;
+    }
+    ASSERT_GT(running, 1);
     physics.SupplyVoltage = 3000.0;
-    physics.MainCtrlPos = 1;
+    physics.MainCtrlPos = running - 1;
     double const velocity = driver.MotorCurrentVelocity(true);
     ASSERT_GT(velocity, 5.0);
     // at that speed the vehicle's own motor model draws 0.9 of the relay limit on the next notch
-    physics.MainCtrlPos = physics.NotchPos = 2;
+    physics.MainCtrlPos = physics.NotchPos = running;
     physics.LineContactorsClosed = physics.LineBreakerClosed = true;
     double const motor_speed = velocity / 3.6 / (std::numbers::pi * physics.D) * physics.TransRatio;
     double const limit = physics.OverloadRelayHighSelected() ? physics.ImaxHi : physics.ImaxLo;
     EXPECT_NEAR(physics.SeriesMotorCurrent(motor_speed, 3000.0), 0.9 * limit, 0.5);
-    // standing, that notch is refused; a notch that puts a resistor back in is not held at all
-    physics.MainCtrlPos = 1;
+    // standing, that notch is refused; the first notch, whose resistance keeps the current under
+    // the limit even at a stand, is not held at all
+    physics.MainCtrlPos = running - 1;
     EXPECT_FALSE(driver.SeriesMotorStep());
-    physics.MainCtrlPos = 2;
+    physics.MainCtrlPos = 0;
     EXPECT_EQ(driver.MotorCurrentVelocity(true), 0.0);
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_train.h"
+#include "demo_train_support.h"
 #include "fiz_support.h"
 #include "physics/driver_handle.h"
 #include "physics/physics_types.h"
@@ -43,7 +43,7 @@ bool finite(TVehiclePhysics const &v) {
 class ColdStart : public ::testing::Test {
 protected:
     void SetUp() override {
-        train_ = physics_test::add_demo_train(files_, line_);
+        train_ = physics_test::demo_goods_train(line_, files_, 10, false);
         loco_ = train_.front();
         line_.wire.Voltage = 3000.0;
         trace_.open(build_tree_ / "physics_cold_start_trace.csv");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_train.h"
+#include "demo_train_support.h"
 #include "fiz_support.h"
 #include "physics/driver_handle.h"
 #include "physics/physics_types.h"
@@ -25,7 +25,7 @@ constexpr double minute = 60.0;
 class BrakedStand : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        train_ = physics_test::add_demo_train(files_, line_, true);
+        train_ = physics_test::demo_goods_train(line_, files_, 10, true);
         loco_ = train_.front();
         ASSERT_TRUE(loco_->ActivateCab(true));
         ASSERT_NE(loco_->TrainHandle, nullptr);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "fiz_support.h"
 #include "physics/physics_types.h"
@@ -83,17 +84,22 @@ TEST_F(TractiveEffort, NoReverserNoForceWhileTheShaftTurns) {
     EXPECT_EQ(steam->TractiveEffort(0.01), 0.0) << "a steam engine gives no force here";
 }
 
-// At a held 40 km/h on notch 2 (no starting resistance): the force is the axles' share of the
-// motor torque through the 18:79 gears.
+// At a held 40 km/h on the series running notch (no starting resistance): the force is the
+// axles' share of the motor torque through the 18:79 gears.
 TEST_F(TractiveEffort, SeriesMotorForceFollowsTheMotorTorque) {
     auto loco = running_locomotive(40.0);
-    loco->MainCtrlPos = 2;
-    loco->NotchPos = 2;
+    int running = 1;
+    while (running < loco->RListSize && loco->RList[running].R > 0.0) {
+        ++running;
+    }
+    ASSERT_EQ(loco->RList[running].R, 0.0);
+    loco->MainCtrlPos = running;
+    loco->NotchPos = running;
     double const force = loco->TractiveEffort(0.01);
     double const current = loco->MotorCurrent;
     ASSERT_GT(current, 0.0);
-    // field step 0 of the demo file: P0 18, P1 300 (a series-motor row leaves P2 at 0)
-    double const torque = current / (current + 300.0) * current * 18.0;
+    // full field of the demo file: P0 28, P1 300 (a series-motor row leaves P2 at 0)
+    double const torque = current / (current + 300.0) * current * 28.0;
     double const axle_torque = 79.0 / 18.0 * torque * 0.96;
     EXPECT_NEAR(force, 4 * 2.0 * axle_torque / 1.25, std::abs(force) * 1e-9 + 1e-9);
     EXPECT_TRUE(std::isfinite(force));
@@ -124,17 +130,33 @@ TEST_F(TractiveEffort, SupplyBelowTheCollectorMinimumOpensTheLineBreaker) {
     EXPECT_TRUE(loco->VoltageTripped);
 }
 
+// Every kind of notch: off, the first starting step, the series running notch, the first
+// series-parallel step and the last notch with the weakest field.
 TEST_F(TractiveEffort, ForcesStayFiniteOverSpeedsPositionsAndSupplies) {
+    auto const file = running_locomotive(0.0);
+    int series_running = 1;
+    while (series_running < file->MCPN && file->RList[series_running].R > 0.0) {
+        ++series_running;
+    }
+    struct notch {
+        int main;
+        int field;
+    };
+    std::vector<notch> const notches{
+        {0, 0}, {1, 0}, {series_running, 0}, {series_running + 1, 0}, {file->MCPN, 0}, {file->MCPN, file->SCPN}};
     for (double kmh = 0.0; kmh <= 125.0; kmh += 25.0) {
-        for (int notch = 0; notch <= 4; ++notch) {
+        for (auto const &n : notches) {
             for (double volts = 0.0; volts <= 3600.0; volts += 900.0) {
                 auto loco = running_locomotive(kmh);
-                loco->MainCtrlPos = notch;
-                loco->NotchPos = notch;
+                loco->MainCtrlPos = n.main;
+                loco->NotchPos = n.main;
+                loco->ScndCtrlPos = n.field;
+                loco->ScndNotchPos = n.field;
                 loco->SupplyVoltage = volts;
                 loco->PantographVoltage = volts;
                 double const force = loco->TractiveEffort(0.01);
-                ASSERT_TRUE(std::isfinite(force)) << kmh << " km/h, notch " << notch << ", " << volts << " V";
+                ASSERT_TRUE(std::isfinite(force))
+                    << kmh << " km/h, notch " << n.main << ", field " << n.field << ", " << volts << " V";
             }
         }
     }
