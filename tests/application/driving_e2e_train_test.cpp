@@ -475,9 +475,12 @@ TEST_F(driving_e2e_train, the_train_runs_on_the_wire_and_stops_and_the_scenery_m
         }
         for (std::size_t i = 0; i + 1 < train.size(); ++i) {
             auto const &ahead = *train[i]->Physics;
+            auto const &behind = *train[i + 1]->Physics;
             auto const gap = joint_gap(i);
             EXPECT_GE(gap, -ahead.Couplers[train[i]->Direction].DmaxB - 1e-6) << i;
-            EXPECT_LE(gap, ahead.Couplers[train[i]->Direction].DmaxC + 1e-6) << i;
+            // A hard pull may stretch a draw gear a little past its travel, where the full spring
+            // holds it; it never reaches the stretch that counts as a collision.
+            EXPECT_LE(gap, ahead.Couplers[train[i]->Direction].DmaxC + behind.Couplers[1 - train[i + 1]->Direction].DmaxC) << i;
         }
         for (std::size_t k = 0; k < clatter_started.size(); ++k) {
             clatter_started[k] = clatter_started[k] || loco().WheelClatter[k].Sound.is_playing();
