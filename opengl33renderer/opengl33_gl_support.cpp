@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <glad/gl.h>
 #define GLFW_INCLUDE_NONE
@@ -46,6 +47,29 @@ int capped_multisampling(int setting, int max_samples) {
     return capped;
 }
 
+std::string software_rasteriser_hint(std::string_view gl_renderer, int multisampling, float anisotropy) {
+    auto const name = to_lower_copy(gl_renderer);
+    bool const software = name.find("llvmpipe") != std::string::npos ||
+                          name.find("softpipe") != std::string::npos || name.find("swrast") != std::string::npos;
+    bool const samples = multisampling > 0;
+    bool const anisotropic = anisotropy > 1.f;
+    if (!software || (!samples && !anisotropic)) {
+        return {};
+    }
+    std::string const costly = samples && anisotropic ? "multisampling and anisotropic filtering cost"
+                               : samples              ? "multisampling costs"
+                                                      : "anisotropic filtering costs";
+    std::string lines;
+    if (samples) {
+        lines = "\"multisampling 0\"";
+    }
+    if (anisotropic) {
+        lines += (lines.empty() ? "" : " and ") + std::string("\"anisotropicfiltering 1\"");
+    }
+    return "software rasteriser (" + std::string(gl_renderer) + "): " + costly + " most of each frame on it; " +
+           lines + " in zq41.ini " + (samples && anisotropic ? "turn them" : "turns it") + " off";
+}
+
 int capped_shadow_map_size(unsigned setting, int max_texture_size) {
     auto const limit = static_cast<unsigned>(std::max(max_texture_size, 0));
     return static_cast<int>(std::min(setting, limit));
@@ -79,6 +103,18 @@ void log_driver() {
         write_log_str(name != nullptr ? name : "", log_types::generic);
     }
     write_log("--------");
+}
+
+// Without a graphics card the default samples and anisotropy cost seconds a frame: the user is told once.
+void log_software_rasteriser_hint() {
+    auto const &settings = global_settings();
+    auto const *text = reinterpret_cast<char const *>(glGetString(GL_RENDERER));
+    float const anisotropy = gl::capabilities().anisotropic_filtering ? settings.anisotropicfiltering : 1.f;
+    auto const hint =
+        opengl33::software_rasteriser_hint(text != nullptr ? text : "", settings.multisampling, anisotropy);
+    if (!hint.empty()) {
+        write_log_str(hint, log_types::generic);
+    }
 }
 
 void log_when(bool present, char const *line) {
@@ -164,6 +200,7 @@ bool opengl33_renderer::Check_Gl_Support() {
         settings.multisampling = opengl33::capped_multisampling(settings.multisampling, max_samples);
         write_log_str("using multisampling x" + std::to_string(1 << settings.multisampling), log_types::generic);
     }
+    log_software_rasteriser_hint();
     if (settings.gfx_framebuffer_width == -1) {
         settings.gfx_framebuffer_width = settings.framebuffer_width;
     }
