@@ -56,18 +56,17 @@ std::string software_rasteriser_hint(std::string_view gl_renderer, int multisamp
     if (!software || (!samples && !anisotropic)) {
         return {};
     }
-    std::string const costly = samples && anisotropic ? "multisampling and anisotropic filtering cost"
-                               : samples              ? "multisampling costs"
-                                                      : "anisotropic filtering costs";
-    std::string lines;
+    std::string const prefix = "software rasteriser (" + std::string(gl_renderer) + "): ";
+    // together they cost seconds a frame there; either alone adds little
+    if (samples && anisotropic) {
+        return prefix + "multisampling together with anisotropic filtering costs most of each frame on it; "
+                        "\"multisampling 0\" and \"anisotropicfiltering 1\" in zq41.ini turn them off";
+    }
     if (samples) {
-        lines = "\"multisampling 0\"";
+        return prefix + "multisampling adds to the cost of each frame on it; \"multisampling 0\" in zq41.ini turns it off";
     }
-    if (anisotropic) {
-        lines += (lines.empty() ? "" : " and ") + std::string("\"anisotropicfiltering 1\"");
-    }
-    return "software rasteriser (" + std::string(gl_renderer) + "): " + costly + " most of each frame on it; " +
-           lines + " in zq41.ini " + (samples && anisotropic ? "turn them" : "turns it") + " off";
+    return prefix + "anisotropic filtering adds to the cost of each frame on it; \"anisotropicfiltering 1\" in zq41.ini "
+                    "turns it off";
 }
 
 int capped_shadow_map_size(unsigned setting, int max_texture_size) {

@@ -97,13 +97,14 @@ TEST(modern_renderer_rules, a_software_rasteriser_names_its_costly_settings) {
     };
     row const rows[] = {
         {"llvmpipe (LLVM 15.0.6, 256 bits)", 2, 8.f,
-         "software rasteriser (llvmpipe (LLVM 15.0.6, 256 bits)): multisampling and anisotropic filtering cost most "
-         "of each frame on it; \"multisampling 0\" and \"anisotropicfiltering 1\" in zq41.ini turn them off"},
+         "software rasteriser (llvmpipe (LLVM 15.0.6, 256 bits)): multisampling together with anisotropic filtering "
+         "costs most of each frame on it; \"multisampling 0\" and \"anisotropicfiltering 1\" in zq41.ini turn them "
+         "off"},
         {"softpipe", 1, 1.f,
-         "software rasteriser (softpipe): multisampling costs most of each frame on it; \"multisampling 0\" in "
+         "software rasteriser (softpipe): multisampling adds to the cost of each frame on it; \"multisampling 0\" in "
          "zq41.ini turns it off"},
         {"Mesa SWRAST", 0, 16.f,
-         "software rasteriser (Mesa SWRAST): anisotropic filtering costs most of each frame on it; "
+         "software rasteriser (Mesa SWRAST): anisotropic filtering adds to the cost of each frame on it; "
          "\"anisotropicfiltering 1\" in zq41.ini turns it off"},
         {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, 1.f, ""},
         {"AMD Radeon RX 6600 (radeonsi)", 2, 8.f, ""},

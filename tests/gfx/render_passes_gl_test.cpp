@@ -892,20 +892,25 @@ constexpr char const *moving_shader = "#include <common>\n#include <material_com
 
 using picture = std::vector<std::uint8_t>;
 
-// The picture rule of the e2e references: 99.5 % of the channels within 8/255, none beyond 64/255.
+// The picture rule of the e2e references (RGBA pixels): 99.5 % of the pixels with every colour channel
+// within 8/255, none beyond 64/255.
 ::testing::AssertionResult same_picture(picture const &a, picture const &b) {
     if (a.size() != b.size()) {
         return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
     }
+    std::size_t const count = a.size() / 4;
     std::size_t close = 0;
     int largest = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        int const difference = std::abs(int(a[i]) - int(b[i]));
-        close += difference <= 8 ? 1 : 0;
-        largest = std::max(largest, difference);
+    for (std::size_t i = 0; i < count; ++i) {
+        int pixel_largest = 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            pixel_largest = std::max(pixel_largest, std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])));
+        }
+        close += pixel_largest <= 8 ? 1 : 0;
+        largest = std::max(largest, pixel_largest);
     }
-    if (close * 1000 < a.size() * 995 || largest > 64) {
-        return ::testing::AssertionFailure() << close * 100.0 / a.size() << " % within 8/255, largest " << largest;
+    if (close * 1000 < count * 995 || largest > 64) {
+        return ::testing::AssertionFailure() << close * 100.0 / count << " % within 8/255, largest " << largest;
     }
     return ::testing::AssertionSuccess();
 }
