@@ -195,6 +195,7 @@ void driver_mode::follow_owner()
 void driver_mode::publish_camera()
 {
     auto &settings = global_settings();
+    camera_.keep_look_direction();
     settings.camera = camera_;
     settings.debug_camera = debug_camera_;
 }

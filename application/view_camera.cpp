@@ -117,6 +117,14 @@ void view_camera::face_target()
     }
 }
 
+void view_camera::keep_look_direction()
+{
+    glm::dvec3 const d = target - position;
+    if (glm::dot(d, d) > 0.0) {
+        look_direction = d;
+    }
+}
+
 bool view_camera::write_view_matrix(glm::dmat4 &matrix) const
 {
     matrix = glm::rotate(matrix, -roll, glm::dvec3{0.0, 0.0, 1.0});
@@ -125,7 +133,10 @@ bool view_camera::write_view_matrix(glm::dmat4 &matrix) const
     if (owner == nullptr || debug_camera_active) {
         matrix = glm::translate(matrix, -position);
     } else {
-        matrix *= glm::lookAt(position, target, up);
+        glm::dvec3 const d = target - position;
+        glm::dvec3 const direction = glm::dot(d, d) > 0.0 ? d : look_direction;
+        // from the origin: a short direction is not lost against a large position
+        matrix *= glm::lookAt(glm::dvec3{0.0}, direction, up) * glm::translate(glm::dmat4{1.0}, -position);
     }
     return true;
 }

@@ -22,7 +22,10 @@ struct view_camera : camera_state {
     bool apply_command(command_packet const &packet);
     // Turns toward `target`.
     void face_target();
-    // Multiplies the matrix by the view transform; always true.
+    // Remembers the direction toward the target while the target is apart from the position.
+    void keep_look_direction();
+    // Multiplies the matrix by the view transform; always true. A target on the position looks
+    // along the remembered direction.
     bool write_view_matrix(glm::dmat4 &matrix) const;
     // Applies the delivered camera commands, then integrates with the real frame delta.
     void advance();

@@ -19,4 +19,5 @@ struct camera_state {
     glm::dvec3 offset{0.0};          // eye position in the owner's frame, metres
     glm::dvec3 move{0.0};            // last requested movement per axis
     glm::dvec3 rates{0.0};           // angular rates of pitch, yaw, roll
+    glm::dvec3 look_direction{0.0, 0.0, -1.0}; // toward the last target apart from the position
 };

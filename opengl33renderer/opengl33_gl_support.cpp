@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <glad/gl.h>
 #define GLFW_INCLUDE_NONE
@@ -46,6 +47,28 @@ int capped_multisampling(int setting, int max_samples) {
     return capped;
 }
 
+std::string software_rasteriser_hint(std::string_view gl_renderer, int multisampling, float anisotropy) {
+    auto const name = to_lower_copy(gl_renderer);
+    bool const software = name.find("llvmpipe") != std::string::npos ||
+                          name.find("softpipe") != std::string::npos || name.find("swrast") != std::string::npos;
+    bool const samples = multisampling > 0;
+    bool const anisotropic = anisotropy > 1.f;
+    if (!software || (!samples && !anisotropic)) {
+        return {};
+    }
+    std::string const prefix = "software rasteriser (" + std::string(gl_renderer) + "): ";
+    // together they cost seconds a frame there; either alone adds little
+    if (samples && anisotropic) {
+        return prefix + "multisampling together with anisotropic filtering costs most of each frame on it; "
+                        "\"multisampling 0\" and \"anisotropicfiltering 1\" in zq41.ini turn them off";
+    }
+    if (samples) {
+        return prefix + "multisampling adds to the cost of each frame on it; \"multisampling 0\" in zq41.ini turns it off";
+    }
+    return prefix + "anisotropic filtering adds to the cost of each frame on it; \"anisotropicfiltering 1\" in zq41.ini "
+                    "turns it off";
+}
+
 int capped_shadow_map_size(unsigned setting, int max_texture_size) {
     auto const limit = static_cast<unsigned>(std::max(max_texture_size, 0));
     return static_cast<int>(std::min(setting, limit));
@@ -79,6 +102,18 @@ void log_driver() {
         write_log_str(name != nullptr ? name : "", log_types::generic);
     }
     write_log("--------");
+}
+
+// Without a graphics card the default samples and anisotropy cost seconds a frame: the user is told once.
+void log_software_rasteriser_hint() {
+    auto const &settings = global_settings();
+    auto const *text = reinterpret_cast<char const *>(glGetString(GL_RENDERER));
+    float const anisotropy = gl::capabilities().anisotropic_filtering ? settings.anisotropicfiltering : 1.f;
+    auto const hint =
+        opengl33::software_rasteriser_hint(text != nullptr ? text : "", settings.multisampling, anisotropy);
+    if (!hint.empty()) {
+        write_log_str(hint, log_types::generic);
+    }
 }
 
 void log_when(bool present, char const *line) {
@@ -164,6 +199,7 @@ bool opengl33_renderer::Check_Gl_Support() {
         settings.multisampling = opengl33::capped_multisampling(settings.multisampling, max_samples);
         write_log_str("using multisampling x" + std::to_string(1 << settings.multisampling), log_types::generic);
     }
+    log_software_rasteriser_hint();
     if (settings.gfx_framebuffer_width == -1) {
         settings.gfx_framebuffer_width = settings.framebuffer_width;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_set>
 #include <vector>
@@ -395,6 +396,10 @@ glm::ivec2 pointer_pixel(glm::vec2 pointer, int window_width, int window_height,
                          int framebuffer_height);
 // The depth accepted as a surface: above 0 with clip control, and also below 1 without.
 std::optional<float> pointer_depth(float depth, bool clip_control);
+// The start-up hint when the GL renderer text names a software rasteriser (llvmpipe, softpipe, swrast) and
+// multisampling or anisotropic filtering (above 1) is on: what they cost (both together most of the frame)
+// and the lines that turn them off. Empty otherwise.
+std::string software_rasteriser_hint(std::string_view gl_renderer, int multisampling, float anisotropy);
 // Timing and statistics texts.
 struct timing_inputs {
     float colour = 0.f;

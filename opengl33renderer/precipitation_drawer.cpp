@@ -89,16 +89,26 @@ void precipitation_drawer::prepare(gfx_renderer &renderer, float overcast, std::
     chosen_overcast = overcast;
     chosen_weather = weather;
     std::string const suffix = overcast < 1.35f ? "_light" : "_medium";
-    constexpr int srgb_alpha = GL_SRGB_ALPHA;
     if (weather == "rain:") {
-        texture = renderer.Lookup_Texture("fx/rain" + suffix, true, srgb_alpha);
+        choose_texture(renderer, "fx/rain" + suffix);
     } else if (weather == "snow:") {
-        texture = renderer.Lookup_Texture("fx/snow" + suffix, true, srgb_alpha);
+        choose_texture(renderer, "fx/snow" + suffix);
     }
 }
 
+void precipitation_drawer::choose_texture(gfx_renderer &renderer, std::string const &name) {
+    // a missing picture is asked for once: its error line is not repeated with every overcast step
+    if (name == chosen_name) {
+        return;
+    }
+    chosen_name = name;
+    constexpr int srgb_alpha = GL_SRGB_ALPHA;
+    texture = renderer.Lookup_Texture(name, true, srgb_alpha);
+}
+
 void precipitation_drawer::draw(gfx_renderer &renderer) {
-    if (!program || !vertex_buffer) {
+    // without its picture the mesh would cover the view with the unbound unit's black
+    if (!program || !vertex_buffer || texture == 0) {
         return;
     }
     renderer.Use_Texture_On_Unit(0, texture);

@@ -36,6 +36,7 @@ public:
 
     // The program and buffers on first use; the texture again whenever the overcast or the weather changed.
     void prepare(gfx_renderer &renderer, float overcast, std::string const &weather);
+    // Nothing while no picture was found for the weather.
     void draw(gfx_renderer &renderer);
 
     std::vector<glm::vec3> vertices;
@@ -46,7 +47,11 @@ public:
     std::unique_ptr<gl::buffer> vertex_buffer;
     std::unique_ptr<gl::buffer> coordinate_buffer;
     std::unique_ptr<gl::buffer> index_buffer;
-    texture_ref texture = -1;
+    texture_ref texture = 0; // none
     float chosen_overcast = -1.f;
     std::string chosen_weather;
+    std::string chosen_name;
+
+private:
+    void choose_texture(gfx_renderer &renderer, std::string const &name);
 };

@@ -488,6 +488,75 @@ std::vector<unsigned char> logo_picture() {
     return bytes_of(pixels, -1);
 }
 
+// Rain and snow for the precipitation layers: light streaks or flakes on a clear ground, alpha carrying
+// the form. The layers repeat the picture round the viewer and scroll it downwards, so every mark wraps
+// across the edges and the picture tiles both ways.
+void blend_texel(std::vector<unsigned char> &out, int x, int y, rgb colour, double alpha) {
+    auto *texel = &out[(static_cast<std::size_t>((y % side + side) % side) * side + (x % side + side) % side) * 4];
+    auto const value = std::max<int>(texel[3], static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255.0)));
+    texel[0] = static_cast<unsigned char>(colour.r);
+    texel[1] = static_cast<unsigned char>(colour.g);
+    texel[2] = static_cast<unsigned char>(colour.b);
+    texel[3] = static_cast<unsigned char>(value);
+}
+
+std::vector<unsigned char> clear_picture(rgb colour) {
+    std::vector<unsigned char> out;
+    for (int i = 0; i < side * side; ++i) {
+        out.insert(out.end(), {static_cast<unsigned char>(colour.r), static_cast<unsigned char>(colour.g),
+                               static_cast<unsigned char>(colour.b), 0});
+    }
+    return out;
+}
+
+// Thin falling streaks, brightest in their middle.
+std::vector<unsigned char> rain_picture(int streaks, double strength, std::uint32_t seed) {
+    rgb const colour{210, 220, 235};
+    auto out = clear_picture(colour);
+    sequence random(seed);
+    for (int i = 0; i < streaks; ++i) {
+        int const x = random.next(side);
+        int const top = random.next(side);
+        int const length = 24 + random.next(40);
+        double const weight = strength * (0.6 + 0.4 * random.next(100) / 100.0);
+        for (int step = 0; step < length; ++step) {
+            double const along = (step + 0.5) / length;
+            blend_texel(out, x, top + step, colour, weight * std::sin(along * 3.14159265358979));
+        }
+    }
+    return out;
+}
+
+// Soft round flakes of a few sizes.
+std::vector<unsigned char> snow_picture(int flakes, double strength, std::uint32_t seed) {
+    rgb const colour{250, 250, 255};
+    auto out = clear_picture(colour);
+    sequence random(seed);
+    for (int i = 0; i < flakes; ++i) {
+        int const cx = random.next(side);
+        int const cy = random.next(side);
+        double const radius = 1.5 + random.next(20) / 10.0;
+        int const reach = static_cast<int>(std::ceil(radius));
+        for (int dy = -reach; dy <= reach; ++dy) {
+            for (int dx = -reach; dx <= reach; ++dx) {
+                double const r = std::sqrt(static_cast<double>(dx * dx + dy * dy)) / radius;
+                if (r < 1.0) {
+                    blend_texel(out, cx + dx, cy + dy, colour, strength * (1.0 - r * r));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// The names the precipitation's texture choice asks for: light below an overcast of 1.35, medium above.
+bool write_precipitation(std::string const &directory) {
+    return write_png(directory + "rain_light.png", rain_picture(40, 0.35, 11u), true) &&
+           write_png(directory + "rain_medium.png", rain_picture(110, 0.5, 12u), true) &&
+           write_png(directory + "snow_light.png", snow_picture(60, 0.7, 13u), true) &&
+           write_png(directory + "snow_medium.png", snow_picture(160, 0.85, 14u), true);
+}
+
 bool write_effects(std::string const &directory) {
     return write_png(directory + "lightglare.png", fx_picture(glare_shape, {255, 255, 255}), true) &&
            write_png(directory + "sun.png", fx_picture(sun_shape, {255, 250, 230}), true) &&
@@ -520,6 +589,7 @@ int main(int argc, char **argv) {
                          write_png(directory + "cabpanel.png", bytes_of(cab_panel_picture(), -1), false, 512, 128) &&
                          stbi_write_jpg((directory + "ground.jpg").c_str(), side, side, 3, ground.data(), 90) != 0 &&
                          write_surfaces(surfaces) && write_effects(surfaces + "fx/") &&
+                         write_precipitation(surfaces + "fx/") &&
                          write_png(surfaces + "logo.png", logo_picture(), false);
     if (!written) {
         std::fprintf(stderr, "make_demo_textures: could not write into %s\n", directory.c_str());

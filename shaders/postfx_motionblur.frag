@@ -1,4 +1,5 @@
-// Blurs each pixel along its screen-space velocity.
+// Blurs each pixel along its screen-space velocity, scaled by the shutter (param[0].x).
+#include <common>
 #texture (color_tex, 0, RGB)
 #texture (velocity_tex, 1, RG)
 #texture (depth_tex, 2, R)
@@ -11,7 +12,7 @@ layout(location = 0) out vec4 out_color;
 const int samples = 8;
 
 void main() {
-    vec2 velocity = texture(velocity_tex, f_coords).rg;
+    vec2 velocity = texture(velocity_tex, f_coords).rg * param[0].x;
     // the sky (cleared reversed depth) takes no blur
     if (texture(depth_tex, f_coords).r == 0.0) {
         velocity = vec2(0.0);

@@ -21,6 +21,7 @@ void main() {
     vec3 bitangent = cross(f_normal, tangent) * (v_tangent.w < 0.0 ? -1.0 : 1.0);
     f_tbn = mat3(tangent, bitangent, f_normal);
     f_clip_pos = projection * f_pos;
-    f_clip_future_pos = projection * future * vec4(v_vert, 1.0);
+    // `future` moves eye-space points by the frame's motion: identity for a still view
+    f_clip_future_pos = projection * future * f_pos;
     gl_Position = f_clip_pos;
 }

@@ -184,6 +184,41 @@ TEST_F(view_camera_test, movement_follows_the_yaw_and_keeps_going_while_paused)
     EXPECT_NEAR(ahead.z, -1.0, 1e-12);
 }
 
+// A seated camera looks at its target; a target on the eye keeps the direction it had, whatever the
+// position (a short look-at vector must not vanish against it).
+TEST_F(view_camera_test, a_target_on_the_position_keeps_the_last_direction)
+{
+    TDynamicObject vehicle;
+    for (glm::dvec3 const position : {glm::dvec3{0.0}, glm::dvec3{1e6, 10.0, -2e6}}) {
+        SCOPED_TRACE(position.x);
+        view_camera camera;
+        camera.owner = &vehicle;
+        camera.position = position;
+        camera.target = position + glm::dvec3{-1.0, 0.0, 0.0};
+        camera.keep_look_direction();
+        glm::dmat4 before{1.0};
+        camera.write_view_matrix(before);
+        glm::dvec4 const ahead = before * glm::dvec4{position + glm::dvec3{-2.0, 0.0, 0.0}, 1.0};
+        EXPECT_NEAR(ahead.x, 0.0, 1e-6);
+        EXPECT_NEAR(ahead.z, -2.0, 1e-6);
+
+        camera.target = camera.position;
+        camera.keep_look_direction();
+        glm::dmat4 after{1.0};
+        camera.write_view_matrix(after);
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 4; ++row) {
+                EXPECT_NEAR(after[column][row], before[column][row], 1e-9) << column << ", " << row;
+            }
+        }
+    }
+    view_camera fresh; // nothing remembered yet: the default look along -Z
+    fresh.owner = &vehicle;
+    glm::dmat4 view{1.0};
+    fresh.write_view_matrix(view);
+    EXPECT_EQ(view, glm::dmat4{1.0});
+}
+
 TEST_F(view_camera_test, delivered_commands_reach_the_camera)
 {
     view_camera camera;

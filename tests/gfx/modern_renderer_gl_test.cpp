@@ -168,12 +168,25 @@ TEST_F(modern_renderer_gl, settings_shape_what_start_up_makes) {
         {"multisampling 2", [](sim_settings &s) { s.multisampling = 2; },
          [](opengl33_renderer const &r, test_support::log_capture const &log) {
              EXPECT_EQ(log.count("using multisampling x4"), 1U);
+             // the tests draw on llvmpipe: both costly settings are named once, with their lines
+             EXPECT_EQ(log.count_starting("software rasteriser (llvmpipe"), 1U);
+             auto const &lines = log.lines();
+             EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                     [](std::string const &line) {
+                                         return line.find("\"multisampling 0\" and \"anisotropicfiltering 1\"") !=
+                                                std::string::npos;
+                                     }),
+                       1);
              ASSERT_TRUE(r.targets.depth_pointer_depth);
              glBindRenderbuffer(GL_RENDERBUFFER, r.targets.depth_pointer_depth->id);
              GLint width = 0;
              glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
              EXPECT_EQ(width, 1);
              gl::forget_context_bindings();
+         }},
+        {"neither samples nor anisotropy", [](sim_settings &s) { s.anisotropicfiltering = 1.f; },
+         [](opengl33_renderer const &, test_support::log_capture const &log) {
+             EXPECT_EQ(log.count_starting("software rasteriser"), 0U);
          }},
         {"no shadow map, no envmap",
          [](sim_settings &s) {

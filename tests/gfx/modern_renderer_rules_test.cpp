@@ -88,6 +88,32 @@ TEST(modern_renderer_rules, the_timing_text) {
     EXPECT_EQ(timing_text(inputs), "cpu frame total: 3.00 ms\n color: 2.50 ms (12 sectors)\n swap: 0.50 ms\nuilayer: 0.75 ms\n");
 }
 
+TEST(modern_renderer_rules, a_software_rasteriser_names_its_costly_settings) {
+    struct row {
+        char const *renderer;
+        int multisampling;
+        float anisotropy;
+        char const *expected;
+    };
+    row const rows[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 2, 8.f,
+         "software rasteriser (llvmpipe (LLVM 15.0.6, 256 bits)): multisampling together with anisotropic filtering "
+         "costs most of each frame on it; \"multisampling 0\" and \"anisotropicfiltering 1\" in zq41.ini turn them "
+         "off"},
+        {"softpipe", 1, 1.f,
+         "software rasteriser (softpipe): multisampling adds to the cost of each frame on it; \"multisampling 0\" in "
+         "zq41.ini turns it off"},
+        {"Mesa SWRAST", 0, 16.f,
+         "software rasteriser (Mesa SWRAST): anisotropic filtering adds to the cost of each frame on it; "
+         "\"anisotropicfiltering 1\" in zq41.ini turns it off"},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, 1.f, ""},
+        {"AMD Radeon RX 6600 (radeonsi)", 2, 8.f, ""},
+    };
+    for (auto const &[renderer, multisampling, anisotropy, expected] : rows) {
+        EXPECT_EQ(software_rasteriser_hint(renderer, multisampling, anisotropy), expected) << renderer;
+    }
+}
+
 TEST(modern_renderer_rules, the_statistics_text) {
     std::array<draw_statistics, 4> statistics{};
     statistics[0].vehicles = 3;

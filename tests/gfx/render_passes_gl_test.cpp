@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -16,7 +18,9 @@
 #include "application/application.h"
 #include "application/view_camera.h"
 #include "cab/driver_cab.h"
+#include "core/file_resolver.h"
 #include "core/settings.h"
+#include "core/timer.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/transform_stacks.h"
 #include "gl/debug_marker.h"
@@ -36,6 +40,7 @@
 #include "resources/submodel.h"
 #include "resources/texture.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/log_capture.h"
 #include "vehicle/anim_model.h"
 #include "vehicle/dynamic_object.h"
 #include "vr/vr_backend_registry.h"
@@ -1039,6 +1044,157 @@ TEST_F(text_drawing, each_instance_shows_its_own_text_from_the_first_character_a
     EXPECT_EQ(glyphs_at(-1.5), std::pair(std::string("rb"), 'b'));
     EXPECT_EQ(text->glyph_table.get(), table) << "the table is built once";
     EXPECT_TRUE(global_settings().last_gl_error.empty()) << global_settings().last_gl_error;
+}
+
+// The material stages as shipped, with the plain diffuse colour: the velocity comes from vertex.vert.
+constexpr char const *moving_shader = "#include <common>\n#include <material_common.glsl>\n"
+                                      "#param (color, 0, 0, 4, diffuse)\n"
+                                      "void main() { write_outputs(param[0]); }\n";
+
+using picture = std::vector<std::uint8_t>;
+
+// The picture rule of the e2e references (RGBA pixels): 99.5 % of the pixels with every colour channel
+// within 8/255, none beyond 64/255.
+::testing::AssertionResult same_picture(picture const &a, picture const &b) {
+    if (a.size() != b.size()) {
+        return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
+    }
+    std::size_t const count = a.size() / 4;
+    std::size_t close = 0;
+    int largest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        int pixel_largest = 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            pixel_largest = std::max(pixel_largest, std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])));
+        }
+        close += pixel_largest <= 8 ? 1 : 0;
+        largest = std::max(largest, pixel_largest);
+    }
+    if (close * 1000 < count * 995 || largest > 64) {
+        return ::testing::AssertionFailure() << close * 100.0 / count << " % within 8/255, largest " << largest;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A frame of the shipped pipeline: the camera seated in a vehicle, frames 50 ms of real time apart;
+// the picture is the main target's, before tone mapping (bloom with mix 0 adds nothing).
+class frame_pictures : public render_passes {
+protected:
+    void SetUp() override {
+        render_passes::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        tree->write_shader("mat_moving.frag", moving_shader);
+        tree->write_texture_file("moving.mat", "shader: moving\n");
+        global_frame_clock().set_counter_source([this] { return counter; }, [] { return std::int64_t{1000}; });
+        global_frame_clock().restart(false, 1.0);
+        auto &settings = global_settings();
+        settings.rendercab = false;
+        settings.camera.owner = &vehicle;
+        settings.camera.target = {0.0, 0.0, -1.0};
+    }
+    void TearDown() override {
+        global_settings().camera = {};
+        global_frame_clock() = frame_clock{};
+        render_passes::TearDown();
+    }
+    // A fresh renderer over a grey wall with a white 4 x 4 m square 10 m ahead.
+    void start_scene() {
+        if (renderer != nullptr) {
+            simulation::region = nullptr;
+            region.reset();
+            global_renderer().reset();
+        }
+        start();
+        auto const moving = renderer->Lookup_Material("moving", true);
+        add_shape(quad({0.0, 0.0, -10.5}, 40.f, {0.25f, 0.25f, 0.25f, 1.f}, moving, false));
+        add_shape(quad({0.0, 0.0, -10.0}, 2.f, {1.f, 1.f, 1.f, 1.f}, moving, false));
+    }
+    picture frame() {
+        counter += 50;
+        global_frame_clock().update(false, 1.0);
+        EXPECT_TRUE(renderer->Render_Frame());
+        picture pixels(side * side * 4);
+        renderer->viewports.front()->main_fb->bind();
+        glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        gl::framebuffer::unbind();
+        return pixels;
+    }
+    // Red values strictly between the wall's and the square's along the centre row or column: the blur.
+    static int blurred_pixels(picture const &pixels, bool along_row) {
+        int count = 0;
+        for (int i = 0; i < side; ++i) {
+            int const x = along_row ? i : side / 2;
+            int const y = along_row ? side / 2 : i;
+            int const red = pixels[static_cast<std::size_t>((y * side + x) * 4)];
+            count += red > 72 && red < 247 ? 1 : 0;
+        }
+        return count;
+    }
+
+    TDynamicObject vehicle;
+    std::int64_t counter = 0;
+};
+
+TEST_F(frame_pictures, a_still_view_looks_the_same_with_motion_blur_as_without) {
+    auto &settings = global_settings();
+    settings.gfx_postfx_motionblur_shutter = 20.f; // a blur of the whole frame's motion
+    start_scene();
+    auto const sharp = frame();
+    EXPECT_EQ(blurred_pixels(sharp, true), 0);
+    settings.gfx_postfx_motionblur_enabled = true;
+    start_scene();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_TRUE(same_picture(frame(), sharp)) << "frame " << pass;
+    }
+    EXPECT_TRUE(settings.last_gl_error.empty()) << settings.last_gl_error;
+}
+
+// The camera's vehicle moves 1 m sideways a frame: the square's sides smear, its top and bottom stay
+// sharp, and a longer shutter smears further.
+TEST_F(frame_pictures, a_sideways_camera_blurs_along_its_motion_by_the_shutter) {
+    auto &settings = global_settings();
+    settings.gfx_postfx_motionblur_enabled = true;
+    vehicle.FrameDisplacement = {1.0, 0.0, 0.0};
+    start_scene();
+    std::vector<int> widths;
+    for (float const shutter : {0.f, 10.f, 20.f}) {
+        SCOPED_TRACE(shutter);
+        settings.gfx_postfx_motionblur_shutter = shutter;
+        auto const pixels = frame();
+        widths.push_back(blurred_pixels(pixels, true));
+        EXPECT_EQ(blurred_pixels(pixels, false), 0) << "across the motion";
+    }
+    EXPECT_EQ(widths[0], 0) << "a shutter of 0 takes no blur";
+    EXPECT_GT(widths[1], 8);
+    EXPECT_GT(widths[2], widths[1] + 8);
+    EXPECT_TRUE(settings.last_gl_error.empty()) << settings.last_gl_error;
+}
+
+// Rain without its picture draws nothing over the scene, and its error line is written once; with
+// the generated picture the rain shows.
+TEST_F(frame_pictures, rain_without_its_picture_leaves_the_scene_as_it_is) {
+    auto &settings = global_settings();
+    settings.weather = "rain:";
+    settings.overcast = 1.f;
+    settings.light_level = 1.0; // the rain's tint: half daylight, half white
+    start_scene();
+    auto const dry = frame();
+    auto const rain = tree->path() / "textures" / "fx" / "rain_medium.png";
+    ASSERT_TRUE(std::filesystem::exists(rain)) << "made by scripts/make-demo-textures";
+    std::filesystem::remove(rain);
+    clear_file_resolver_cache();
+    test_support::log_capture log;
+    for (float const overcast : {1.5f, 1.6f, 1.7f}) {
+        settings.overcast = overcast;
+        EXPECT_TRUE(same_picture(frame(), dry)) << overcast;
+    }
+    EXPECT_EQ(log.count("Bad file: failed to locate texture file \"fx/rain_medium\""), 1U);
+
+    settings.overcast = 1.2f; // the light rain's picture is there
+    EXPECT_FALSE(same_picture(frame(), dry));
+    EXPECT_TRUE(settings.last_gl_error.empty()) << settings.last_gl_error;
 }
 
 // Extra windows share the objects of the application's first window: here the renderer's main one.

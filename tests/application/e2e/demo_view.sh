@@ -23,13 +23,49 @@ DEMO_VIEW_LINES=(
     "gfx.gldebug yes"
 )
 
+# A case may load a scenario of tests/application/fixtures/scenery/ instead of demo.scn, and compare
+# its screenshot with its reference by another rule.
+DEMO_VIEW_FIXTURE=
+DEMO_VIEW_MATCH=e2e_match_reference
+
 # demo_view_start VEHICLE [LINE]...: the demo loaded with the render lines and the given ones, the
 # pointer in the window; VEHICLE "ghostview" looks from camera preset 2 (ctrl+2).
 demo_view_start() {
     local vehicle=$1
     shift
     e2e_workdir "${DEMO_VIEW_LINES[@]}" "$@"
-    e2e_start -s demo.scn -v "$vehicle"
+    demo_view_launch "$vehicle"
+}
+
+# demo_shipped_case NAME REFERENCE VEHICLE [LINE]...: as demo_view_case, with the shipped settings'
+# render lines instead of DEMO_VIEW_LINES and compared with REFERENCE, the same view with motion blur
+# off; store mode (scripts/update-gfx-references) keeps that view with motion blur off as NAME.
+demo_shipped_case() {
+    local name=$1 reference=$2 vehicle=$3
+    shift 3
+    local lines=()
+    mapfile -t lines < <(demo_shipped_render_lines)
+    if [ -n "${E2E_STORE_REFERENCES:-}" ]; then
+        lines+=("gfx.postfx.motionblur.enabled no")
+        reference=$name
+    fi
+    e2e_workdir "${lines[@]}" "$@"
+    demo_view_launch "$vehicle"
+    demo_view_shot "$reference"
+}
+
+# The render lines of content/zq41.ini, less those the CI profile sets (the window size, the frame
+# limit, multisampling, anisotropic filtering): on the software rasteriser they cost only time.
+demo_shipped_render_lines() {
+    sed -e 's://.*$::' -e 's/^[[:space:]]*//' "$SOURCE_DIR/content/zq41.ini" |
+        grep -iE '^(gfx\.|vsync|fullscreen|shadowtune|fieldofview|basedrawrange|maxtexturesize|maxcabtexturesize|dynamiclights|rendercab|wireframe|smoke)' || true
+}
+
+# demo_view_launch VEHICLE: the steps after the working directory, up to the pointer in the window.
+demo_view_launch() {
+    local vehicle=$1
+    [ -z "$DEMO_VIEW_FIXTURE" ] || e2e_scenery_fixture "$DEMO_VIEW_FIXTURE"
+    e2e_start -s "${DEMO_VIEW_FIXTURE:-demo.scn}" -v "$vehicle"
     e2e_wait_window
     e2e_wait_log "Scenario loading time: "
     e2e_pointer 320 240
@@ -46,7 +82,7 @@ demo_view_shot() {
     e2e_quit
     e2e_file_absent errors.txt
     e2e_log_lacks "** GL ERROR **"
-    e2e_match_reference "$1"
+    "$DEMO_VIEW_MATCH" "$1"
 }
 
 # demo_view_case NAME VEHICLE [LINE]...: demo_view_start, then demo_view_shot.
