@@ -267,35 +267,35 @@ std::vector<rgb> glass_picture() {
     return pixels;
 }
 
-// The demo cab's instrument panel, 2.6 m by 0.7 m on 512 x 128 pixels: dark green with the dial faces
-// of the speed meter, the two pressure gauges and the clock, and the distance counter's window. Every
-// face sits on the panel's middle line, so the picture reads the same either way up.
+// The demo cab's instrument panel, 1.24 m by 0.42 m on 512 x 128 pixels: dark green with the dial faces
+// of the speed meter, the two pressure gauges and the clock along its middle, and the distance counter's
+// window above the speed meter. Heights count from the panel's foot (the picture's last row).
 std::vector<rgb> cab_panel_picture() {
     constexpr int width = 512;
     constexpr int height = 128;
-    constexpr double panel_width = 2.6;
-    constexpr double panel_height = 0.7;
-    constexpr double middle = 0.35;
-    constexpr double radius = 0.1;
-    constexpr std::array<double, 4> dials{0.9, 1.3, 1.6, 2.0}; // from the left edge, m
+    constexpr double panel_width = 1.24;
+    constexpr double panel_height = 0.42;
+    constexpr double dial_height = 0.2;
+    constexpr double radius = 0.075;
+    constexpr std::array<double, 4> dials{0.26, 0.5, 0.74, 0.98}; // from the left edge, m
     constexpr double pi = 3.14159265358979323846;
     std::vector<rgb> pixels(width * height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             double const mx = (x + 0.5) / width * panel_width;
-            double const my = (y + 0.5) / height * panel_height;
+            double const my = (height - y - 0.5) / height * panel_height;
             rgb colour{52, 68, 60};
-            if (std::abs(mx - 0.55) < 0.09 && std::abs(my - middle) < 0.03) {
+            if (std::abs(mx - 0.26) < 0.1 && std::abs(my - 0.36) < 0.032) {
                 colour = {15, 15, 15}; // the counter's window
             }
             for (double const centre : dials) {
-                double const d = std::hypot(mx - centre, my - middle);
+                double const d = std::hypot(mx - centre, my - dial_height);
                 if (d >= radius) {
                     continue;
                 }
-                double const turn = std::atan2(my - middle, mx - centre) / (2.0 * pi) * 12.0;
-                bool const tick = d > 0.075 && std::abs(turn - std::round(turn)) < 0.06;
-                colour = d > 0.092 || tick ? rgb{25, 25, 25} : rgb{232, 230, 218};
+                double const turn = std::atan2(my - dial_height, mx - centre) / (2.0 * pi) * 12.0;
+                bool const tick = d > 0.056 && std::abs(turn - std::round(turn)) < 0.06;
+                colour = d > 0.069 || tick ? rgb{25, 25, 25} : rgb{232, 230, 218};
             }
             pixels[y * width + x] = colour;
         }
