@@ -294,30 +294,36 @@ rgb buffer_beam(double a, double u) {
     return std::fmod(a + u + 10.0, 0.3) < 0.15 ? rgb{200, 160, 30} : rgb{30, 30, 30};
 }
 
-// The locomotive: blue, a cream livery band under the windows, a dark solebar, cab side windows at both
-// ends, louvres of the machine room between the doors, and red buffer beams at the ends.
-constexpr rgb loco_blue{60, 100, 170};
-constexpr rgb loco_band{230, 220, 180};
+// A body's horizontal bands from its lower edge: a dark solebar, the livery band, the base colour and a
+// grey roof edge.
+struct livery {
+    double solebar, band_low, band_high, roof;
+    rgb band, base;
+};
 
-rgb loco_body(double up, rgb base) {
-    if (up < 0.15) {
+rgb body_at(double up, livery const &paint) {
+    if (up < paint.solebar) {
         return {35, 35, 38};
     }
-    if (inside(up, 1.1, 1.35)) {
-        return loco_band;
+    if (inside(up, paint.band_low, paint.band_high)) {
+        return paint.band;
     }
-    if (up >= 2.9) {
+    if (up >= paint.roof) {
         return {95, 100, 110};
     }
-    return base;
+    return paint.base;
 }
+
+// The locomotive: blue, a cream livery band under the windows, a dark solebar, cab side windows at both
+// ends, louvres of the machine room between the doors, and red buffer beams at the ends.
+constexpr livery loco_livery{0.15, 1.1, 1.35, 2.9, {230, 220, 180}, {60, 100, 170}};
 
 rgb loco_side(double along, double up, double length) {
     double const end = std::min(along, length - along);
     if (end < 0.25 && up < 0.45) {
         return {185, 35, 28};
     }
-    rgb colour = loco_body(up, loco_blue);
+    rgb colour = body_at(up, loco_livery);
     bool const louvres = inside(along, 6.9, 9.6) && inside(up, 1.6, 2.6);
     if (louvres) {
         colour = std::fmod(along, 0.12) < 0.05 ? rgb{35, 55, 95} : rgb{75, 115, 185};
@@ -331,28 +337,14 @@ rgb loco_end(double across, double up, double breadth) {
         return inside(up, 0.1, 0.35) && (across < 0.4 || across > breadth - 0.4) ? buffer_beam(across, up)
                                                                                  : rgb{185, 35, 28};
     }
-    rgb colour = loco_body(up, loco_blue);
+    rgb colour = body_at(up, loco_livery);
     colour = window_at(across, up, 0.3, breadth - 0.3, 1.85, 2.9, colour);
     return colour;
 }
 
 // The coaches: dark green below, a cream band with a row of windows, doors near both ends and a gangway door.
-constexpr rgb coach_green{40, 95, 62};
-constexpr rgb coach_band{228, 218, 178};
+constexpr livery coach_livery{0.1, 0.85, 1.65, 1.9, {228, 218, 178}, {40, 95, 62}};
 constexpr rgb coach_door{30, 72, 48};
-
-rgb coach_body(double up) {
-    if (up < 0.1) {
-        return {35, 35, 38};
-    }
-    if (inside(up, 0.85, 1.65)) {
-        return coach_band;
-    }
-    if (up >= 1.9) {
-        return {95, 100, 110};
-    }
-    return coach_green;
-}
 
 rgb door_at(double a, double u, double a0, double a1, rgb around) {
     if (!inside(a, a0, a1) || u >= 1.9) {
@@ -366,7 +358,7 @@ rgb door_at(double a, double u, double a0, double a1, rgb around) {
 
 rgb coach_side(double along, double up, double length) {
     double const end = std::min(along, length - along);
-    rgb colour = door_at(end, up, 2.0, 3.0, coach_body(up));
+    rgb colour = door_at(end, up, 2.0, 3.0, body_at(up, coach_livery));
     colour = window_at(end, up, 0.8, 1.4, 1.0, 1.5, colour);
     for (int k = 0; k < 10; ++k) {
         double const start = 4.2 + 1.6 * k;
@@ -379,7 +371,7 @@ rgb coach_end(double across, double up, double breadth) {
     if (up < 0.2) {
         return {35, 35, 38};
     }
-    return door_at(across, up, 0.5 * breadth - 0.4, 0.5 * breadth + 0.4, coach_body(up));
+    return door_at(across, up, 0.5 * breadth - 0.4, 0.5 * breadth + 0.4, body_at(up, coach_livery));
 }
 
 std::vector<rgb> skin_picture(skin_layout const &layout) {
