@@ -115,7 +115,7 @@ TEST(region_e2e_demo, the_demo_world_loads_feeds_caches_and_builds_without_a_mes
     EXPECT_NEAR(yard_cell.lines[0].vertices[0].position.x, 215.355746 + 34.0, 1e-4);
     EXPECT_NEAR(yard_cell.lines[0].vertices[1].position.z, 3406.237886 + 350.0, 1e-4); // local (-350, 0.8, 34)
 
-    // The ground is one sheet, a section-wide piece, from 3 km before the line to 3 km beyond its end, with
+    // The ground is one sheet, a section-wide piece, from 1.5 km before the line to 1.5 km beyond its end, with
     // the river's valley 5.2 m deep under the bridge.
     scene::shape_node const *ground = nullptr;
     std::size_t section_pieces = 0;
@@ -142,8 +142,8 @@ TEST(region_e2e_demo, the_demo_world_loads_feeds_caches_and_builds_without_a_mes
         lowest = std::min(lowest, vertex.position.y);
         EXPECT_GT(vertex.normal.y, 0.9f);
     }
-    EXPECT_DOUBLE_EQ(nearest_z, -3000.0);
-    EXPECT_DOUBLE_EQ(farthest_z, 6800.0);
+    EXPECT_DOUBLE_EQ(nearest_z, -1500.0);
+    EXPECT_DOUBLE_EQ(farthest_z, 5300.0);
     EXPECT_NEAR(lowest, -5.2, 1e-6);
 
     // The cache saved from the text loads into a fresh region with the same pieces.
