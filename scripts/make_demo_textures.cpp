@@ -267,35 +267,169 @@ std::vector<rgb> glass_picture() {
     return pixels;
 }
 
-// The demo cab's instrument panel, 2.6 m by 0.7 m on 512 x 128 pixels: dark green with the dial faces
-// of the speed meter, the two pressure gauges and the clock, and the distance counter's window. Every
-// face sits on the panel's middle line, so the picture reads the same either way up.
+// Vehicle skins: one picture holds a body side (left part) and a body end (right part), painted in metres
+// from the body's lower edge; "along" runs the side's length, "across" the end's width.
+struct skin_layout {
+    int width, height;
+    double side_part;                // the side's share of the picture's width
+    double length, breadth, tall;    // the body's length, width and height, m
+    rgb (*side)(double along, double up, double length);
+    rgb (*end)(double across, double up, double breadth);
+};
+
+bool inside(double v, double low, double high) { return v >= low && v < high; }
+
+// A glazed opening with a light rubber frame 4 cm wide.
+rgb window_at(double a, double u, double a0, double a1, double u0, double u1, rgb around) {
+    if (!inside(a, a0, a1) || !inside(u, u0, u1)) {
+        return around;
+    }
+    bool const frame = a < a0 + 0.04 || a >= a1 - 0.04 || u < u0 + 0.04 || u >= u1 - 0.04;
+    int const sheen = (a - a0) + (u1 - u) < 0.35 * (a1 - a0) ? 25 : 0;
+    return frame ? rgb{200, 200, 195} : rgb{45 + sheen, 62 + sheen, 80 + sheen};
+}
+
+// Red and yellow-black warning stripes of a buffer beam.
+rgb buffer_beam(double a, double u) {
+    return std::fmod(a + u + 10.0, 0.3) < 0.15 ? rgb{200, 160, 30} : rgb{30, 30, 30};
+}
+
+// A body's horizontal bands from its lower edge: a dark solebar, the livery band, the base colour and a
+// grey roof edge.
+struct livery {
+    double solebar, band_low, band_high, roof;
+    rgb band, base;
+};
+
+rgb body_at(double up, livery const &paint) {
+    if (up < paint.solebar) {
+        return {35, 35, 38};
+    }
+    if (inside(up, paint.band_low, paint.band_high)) {
+        return paint.band;
+    }
+    if (up >= paint.roof) {
+        return {95, 100, 110};
+    }
+    return paint.base;
+}
+
+// The locomotive: blue, a cream livery band under the windows, a dark solebar, cab side windows at both
+// ends, louvres of the machine room between the doors, and red buffer beams at the ends.
+constexpr livery loco_livery{0.15, 1.1, 1.35, 2.9, {230, 220, 180}, {60, 100, 170}};
+
+rgb loco_side(double along, double up, double length) {
+    double const end = std::min(along, length - along);
+    if (end < 0.25 && up < 0.45) {
+        return {185, 35, 28};
+    }
+    rgb colour = body_at(up, loco_livery);
+    bool const louvres = inside(along, 6.9, 9.6) && inside(up, 1.6, 2.6);
+    if (louvres) {
+        colour = std::fmod(along, 0.12) < 0.05 ? rgb{35, 55, 95} : rgb{75, 115, 185};
+    }
+    colour = window_at(end, up, 0.7, 1.6, 1.75, 2.6, colour);
+    return colour;
+}
+
+rgb loco_end(double across, double up, double breadth) {
+    if (up < 0.45) {
+        return inside(up, 0.1, 0.35) && (across < 0.4 || across > breadth - 0.4) ? buffer_beam(across, up)
+                                                                                 : rgb{185, 35, 28};
+    }
+    rgb colour = body_at(up, loco_livery);
+    colour = window_at(across, up, 0.3, breadth - 0.3, 1.85, 2.9, colour);
+    return colour;
+}
+
+// The coaches: dark green below, a cream band with a row of windows, doors near both ends and a gangway door.
+constexpr livery coach_livery{0.1, 0.85, 1.65, 1.9, {228, 218, 178}, {40, 95, 62}};
+constexpr rgb coach_door{30, 72, 48};
+
+rgb door_at(double a, double u, double a0, double a1, rgb around) {
+    if (!inside(a, a0, a1) || u >= 1.9) {
+        return around;
+    }
+    if (a < a0 + 0.03 || a >= a1 - 0.03 || u >= 1.87) {
+        return {20, 25, 22};
+    }
+    return window_at(a, u, a0 + 0.15, a1 - 0.15, 1.05, 1.6, coach_door);
+}
+
+rgb coach_side(double along, double up, double length) {
+    double const end = std::min(along, length - along);
+    rgb colour = door_at(end, up, 2.0, 3.0, body_at(up, coach_livery));
+    colour = window_at(end, up, 0.8, 1.4, 1.0, 1.5, colour);
+    for (int k = 0; k < 10; ++k) {
+        double const start = 4.2 + 1.6 * k;
+        colour = window_at(along, up, start, start + 1.2, 0.95, 1.6, colour);
+    }
+    return colour;
+}
+
+rgb coach_end(double across, double up, double breadth) {
+    if (up < 0.2) {
+        return {35, 35, 38};
+    }
+    return door_at(across, up, 0.5 * breadth - 0.4, 0.5 * breadth + 0.4, body_at(up, coach_livery));
+}
+
+std::vector<rgb> skin_picture(skin_layout const &layout) {
+    std::vector<rgb> pixels(static_cast<std::size_t>(layout.width) * layout.height);
+    int const side_columns = static_cast<int>(std::lround(layout.width * layout.side_part));
+    for (int y = 0; y < layout.height; ++y) {
+        double const up = (layout.height - y - 0.5) / layout.height * layout.tall;
+        for (int x = 0; x < layout.width; ++x) {
+            pixels[static_cast<std::size_t>(y) * layout.width + x] =
+                x < side_columns
+                    ? layout.side((x + 0.5) / side_columns * layout.length, up, layout.length)
+                    : layout.end((x - side_columns + 0.5) / (layout.width - side_columns) * layout.breadth, up,
+                                 layout.breadth);
+        }
+    }
+    return pixels;
+}
+
+// The locomotive's body is 16.5 x 3 x 3 m, the coach's 24 x 3 x 2 m.
+constexpr skin_layout loco_skin{1024, 256, 0.8125, 16.5, 3.0, 3.0, loco_side, loco_end};
+constexpr skin_layout coach_skin{1024, 128, 0.875, 24.0, 3.0, 2.0, coach_side, coach_end};
+
+bool write_vehicle_skins(std::string const &directory) {
+    return write_png(directory + "loco_skin.png", bytes_of(skin_picture(loco_skin), -1), false, loco_skin.width,
+                     loco_skin.height) &&
+           write_png(directory + "coach_skin.png", bytes_of(skin_picture(coach_skin), -1), false, coach_skin.width,
+                     coach_skin.height);
+}
+
+// The demo cab's instrument panel, 1.24 m by 0.42 m on 512 x 128 pixels: dark green with the dial faces
+// of the speed meter, the two pressure gauges and the clock along its middle, and the distance counter's
+// window above the speed meter. Heights count from the panel's foot (the picture's last row).
 std::vector<rgb> cab_panel_picture() {
     constexpr int width = 512;
     constexpr int height = 128;
-    constexpr double panel_width = 2.6;
-    constexpr double panel_height = 0.7;
-    constexpr double middle = 0.35;
-    constexpr double radius = 0.1;
-    constexpr std::array<double, 4> dials{0.9, 1.3, 1.6, 2.0}; // from the left edge, m
+    constexpr double panel_width = 1.24;
+    constexpr double panel_height = 0.42;
+    constexpr double dial_height = 0.2;
+    constexpr double radius = 0.075;
+    constexpr std::array<double, 4> dials{0.26, 0.5, 0.74, 0.98}; // from the left edge, m
     constexpr double pi = 3.14159265358979323846;
     std::vector<rgb> pixels(width * height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             double const mx = (x + 0.5) / width * panel_width;
-            double const my = (y + 0.5) / height * panel_height;
+            double const my = (height - y - 0.5) / height * panel_height;
             rgb colour{52, 68, 60};
-            if (std::abs(mx - 0.55) < 0.09 && std::abs(my - middle) < 0.03) {
+            if (std::abs(mx - 0.26) < 0.1 && std::abs(my - 0.36) < 0.032) {
                 colour = {15, 15, 15}; // the counter's window
             }
             for (double const centre : dials) {
-                double const d = std::hypot(mx - centre, my - middle);
+                double const d = std::hypot(mx - centre, my - dial_height);
                 if (d >= radius) {
                     continue;
                 }
-                double const turn = std::atan2(my - middle, mx - centre) / (2.0 * pi) * 12.0;
-                bool const tick = d > 0.075 && std::abs(turn - std::round(turn)) < 0.06;
-                colour = d > 0.092 || tick ? rgb{25, 25, 25} : rgb{232, 230, 218};
+                double const turn = std::atan2(my - dial_height, mx - centre) / (2.0 * pi) * 12.0;
+                bool const tick = d > 0.056 && std::abs(turn - std::round(turn)) < 0.06;
+                colour = d > 0.069 || tick ? rgb{25, 25, 25} : rgb{232, 230, 218};
             }
             pixels[y * width + x] = colour;
         }
@@ -587,6 +721,7 @@ int main(int argc, char **argv) {
                          write_png(directory + "glass.png", bytes_of(glass_picture(), 96), true) &&
                          write_png(directory + "clouds.png", clouds_picture(), true) &&
                          write_png(directory + "cabpanel.png", bytes_of(cab_panel_picture(), -1), false, 512, 128) &&
+                         write_vehicle_skins(directory) &&
                          stbi_write_jpg((directory + "ground.jpg").c_str(), side, side, 3, ground.data(), 90) != 0 &&
                          write_surfaces(surfaces) && write_effects(surfaces + "fx/") &&
                          write_precipitation(surfaces + "fx/") &&

@@ -107,9 +107,9 @@ TEST_F(cab_e2e, entering_reads_the_front_cab_and_seats_the_camera)
     auto const &camera = mode().main_camera();
     EXPECT_EQ(camera.owner, &loco());
     EXPECT_TRUE(loco().CabViewActive);
-    EXPECT_LT(glm::length(camera.offset - glm::dvec3(0.0, 3.25, 6.45)), 1e-6);
-    // "driver1angle: 0 -15": the second number is the pitch
-    EXPECT_NEAR(camera.pitch, -15.f * degrees, 1e-6);
+    EXPECT_LT(glm::length(camera.offset - glm::dvec3(0.0, 3.3, 6.45)), 1e-6);
+    // "driver1angle: 0 -12": the second number is the pitch
+    EXPECT_NEAR(camera.pitch, -12.f * degrees, 1e-6);
     EXPECT_NEAR(camera.yaw, 0.0, 1e-6);
     EXPECT_TRUE(cab().started);
 }

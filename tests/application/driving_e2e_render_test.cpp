@@ -25,10 +25,13 @@
 #include "scene/segment.h"
 #include "scene/track.h"
 #include "simulation/vehicle_registry.h"
+#include "tests/application/colour_pass_support.h"
 #include "tests/support/driving_e2e_support.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
+
+using colour_pass::window_point;
 
 class driving_e2e_render : public test_support::driving_e2e_fixture {
 protected:
@@ -45,7 +48,7 @@ protected:
         driving_e2e_fixture::TearDown();
     }
 
-    static opengl33_renderer &renderer() { return static_cast<opengl33_renderer &>(*global_renderer()); }
+    static opengl33_renderer &renderer() { return colour_pass::renderer(); }
 
     // ctrl + the digit, as the keyboard sends them: the free camera takes that preset.
     static void take_preset(int digit)
@@ -68,17 +71,6 @@ protected:
         std::ofstream(scratch.path() / "textures" / "envmap.mat") << "shader: envmap\n";
         clear_file_resolver_cache();
         ASSERT_NE(renderer().Lookup_Material("envmap", true), 0);
-    }
-
-    // The window point (origin top-left) where the colour pass shows a world point.
-    static glm::vec2 window_point(glm::dvec3 const &world)
-    {
-        auto const &pass = renderer().colour_pass;
-        auto const clip = pass.projection * pass.view * glm::vec4(glm::vec3(world - pass.camera), 1.f);
-        glm::vec2 const ndc = glm::vec2(clip) / clip.w;
-        auto const &settings = global_settings();
-        return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(settings.width),
-                (0.5f - ndc.y * 0.5f) * static_cast<float>(settings.height)};
     }
 
     // The mean linear brightness of the scene before tone mapping, over the whole window.
@@ -163,11 +155,8 @@ TEST_F(driving_e2e_render, a_pick_at_the_master_controller_in_the_cab_resolves_t
     auto const *lever = cab->mainctrl.SubModel;
     ASSERT_NE(lever, nullptr);
     auto const *vehicle = simulation::player_vehicle();
-    glm::dmat4 transform;
-    std::copy(vehicle->ModelMatrix.begin(), vehicle->ModelMatrix.end(), &transform[0][0]);
     auto const centre = lever->GeometryCentre(std::numeric_limits<float>::max());
-    global_settings().cursor_position =
-        window_point(vehicle->Position + glm::dvec3(transform * glm::dvec4(glm::dvec3(centre), 1.0)));
+    global_settings().cursor_position = window_point(colour_pass::world_point(*vehicle, centre));
     // the pointer rests there first, as before a click: a read still in flight (the hover pick) would answer
     ASSERT_TRUE(frames(5));
     TSubModel const *picked = nullptr;

@@ -51,9 +51,9 @@ constexpr std::size_t demo_models = 4;
 // the train's locomotive and two coaches, and the wagon standing alone
 constexpr std::size_t demo_vehicles = 4;
 constexpr std::size_t demo_sounds = 2;
-// Triangle corners of the text nodes: the platform (12) twice, the ground strips, fan and lists
-// (24 + 12 + 12 + 9 + 6), and of the baked shelter (wall 12, roof 12, screen 6) twice.
-constexpr std::size_t demo_text_triangle_vertices = 2 * 12 + 24 + 12 + 12 + 9 + 6;
+// Triangle corners of the text nodes: the platform (top, edge, back and ends: 30) twice, the ground sheet
+// with its valley (30), and of the baked shelter (wall 12, roof 12, screen 6) twice.
+constexpr std::size_t demo_text_triangle_vertices = 2 * 30 + 30;
 constexpr std::size_t demo_shelter_vertices = 2 * (12 + 12 + 6);
 // Segment ends of the fences: (p1)_fence twice (3 segments), fence_b 2, fence_a 2, fence_a_gate 4.
 constexpr std::size_t demo_line_vertices = 2 * 6 + 4 + 4 + 8;

@@ -107,37 +107,44 @@ TEST(region_e2e_demo, the_demo_world_loads_feeds_caches_and_builds_without_a_mes
         EXPECT_NE(span->EndSources[1], nullptr) << span->name;
     }
 
-    // Terrain placement: the station b yard turned a quarter round about its origin, in the cell of its centre.
-    glm::dvec3 const yard_centre{215.355746 + 21.0, -0.5, 3406.237886 + 175.0};
-    auto &yard_cell = region.section_at(yard_centre).cell_at(yard_centre);
-    ASSERT_EQ(yard_cell.shapes_opaque.size(), 1u);
-    auto const &yard = yard_cell.shapes_opaque[0];
-    EXPECT_EQ(yard.name, "yard_b");
-    EXPECT_EQ(yard.geometry_origin, yard_cell.centre);
-    ASSERT_EQ(yard.vertices.size(), 6u);
-    EXPECT_NEAR(yard.vertices[1].position.x, 215.355746 + 7.0, 1e-4); // local (-350, -0.5, 7)
-    EXPECT_NEAR(yard.vertices[1].position.z, 3406.237886 + 350.0, 1e-4);
-    EXPECT_NEAR(yard.vertices[1].normal.y, 1.f, 1e-6);
+    // Terrain placement: station b's yard fence turned a quarter round about its origin, in the cell of its centre.
+    glm::dvec3 const fence_centre{215.355746 + 34.0, 1.2, 3406.237886 + 175.0};
+    auto &yard_cell = region.section_at(fence_centre).cell_at(fence_centre);
     ASSERT_EQ(yard_cell.lines.size(), 1u);
     EXPECT_EQ(yard_cell.lines[0].vertices.size(), 4u);
     EXPECT_NEAR(yard_cell.lines[0].vertices[0].position.x, 215.355746 + 34.0, 1e-4);
+    EXPECT_NEAR(yard_cell.lines[0].vertices[1].position.z, 3406.237886 + 350.0, 1e-4); // local (-350, 0.8, 34)
 
-    // The wide ground strips are section-wide pieces; the ones beyond the bridge sit 1040 m up the line.
+    // The ground is one sheet, a section-wide piece, from 1.5 km before the line to 1.5 km beyond its end, with
+    // the river's valley 5.2 m deep under the bridge.
+    scene::shape_node const *ground = nullptr;
     std::size_t section_pieces = 0;
-    double farthest_z = 0.0;
     for (auto const &section : region.sections) {
         if (!section) {
             continue;
         }
         section_pieces += section->shapes.size();
         for (auto const &shape : section->shapes) {
-            for (auto const &vertex : shape.vertices) {
-                farthest_z = std::max(farthest_z, vertex.position.z);
+            if (shape.name == "ground") {
+                ground = &shape;
             }
         }
     }
-    EXPECT_GE(section_pieces, 3u);
-    EXPECT_DOUBLE_EQ(farthest_z, 1040.0 + 590.0);
+    EXPECT_EQ(section_pieces, 1u);
+    ASSERT_NE(ground, nullptr);
+    ASSERT_EQ(ground->vertices.size(), 30u);
+    double nearest_z = 0.0;
+    double farthest_z = 0.0;
+    double lowest = 0.0;
+    for (auto const &vertex : ground->vertices) {
+        nearest_z = std::min(nearest_z, vertex.position.z);
+        farthest_z = std::max(farthest_z, vertex.position.z);
+        lowest = std::min(lowest, vertex.position.y);
+        EXPECT_GT(vertex.normal.y, 0.9f);
+    }
+    EXPECT_DOUBLE_EQ(nearest_z, -1500.0);
+    EXPECT_DOUBLE_EQ(farthest_z, 5300.0);
+    EXPECT_NEAR(lowest, -5.2, 1e-6);
 
     // The cache saved from the text loads into a fresh region with the same pieces.
     test_support::scratch_directory scratch;
@@ -197,9 +204,9 @@ TEST(region_e2e_demo, the_demo_world_loads_feeds_caches_and_builds_without_a_mes
     for (auto const &span : simulation::traction_registry) {
         EXPECT_FALSE(span->Geometry.is_null()) << span->name;
     }
-    EXPECT_FALSE(yard.geometry.is_null());
-    EXPECT_TRUE(yard.vertices.empty()) << "uploaded pieces free their world vertices";
-    EXPECT_EQ(global_renderer()->Geometry_Vertices(yard.geometry).size(), 6u);
+    EXPECT_FALSE(ground->geometry.is_null());
+    EXPECT_TRUE(ground->vertices.empty()) << "uploaded pieces free their world vertices";
+    EXPECT_EQ(global_renderer()->Geometry_Vertices(ground->geometry).size(), 30u);
     EXPECT_EQ(log.lines(), std::vector<std::string>{});
 }
 

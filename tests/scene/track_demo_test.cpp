@@ -1,7 +1,12 @@
-// The demo world's track layout: it loads and binds without a message and without an open end.
+// The demo world's track layout: it loads and binds without a message and without an open end, and its curves
+// lean inwards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+
+#include "scene/segment.h"
+#include "scene/track.h"
 
 #include "tests/core/test_support.h"
 #include "tests/scene/track_support.h"
@@ -79,6 +84,37 @@ TEST_F(track_demo, main_line_runs_from_buffer_to_buffer)
     EXPECT_EQ(piece->name, "*buf_b");
     EXPECT_GT(length, 3000.0);
     EXPECT_LT(length, 4000.0);
+}
+
+// Cant leans a vehicle towards the inside of its curve: the roll's sign is the opposite of the heading's
+// turn (a right-hand curve, heading growing, takes a negative roll), and each curve of the line has one.
+TEST_F(track_demo, every_canted_curve_leans_towards_its_inside)
+{
+    world.loader.load_file("scenery/demo/track.inc");
+    world.bind();
+    for (auto const &piece : simulation::track_registry) {
+        SCOPED_TRACE(piece->name);
+        auto const &segment = *piece->Segment;
+        for (double s = 1.0; s + 1.0 <= segment.Length; s += 1.0) {
+            glm::dvec3 position;
+            glm::dvec3 angles;
+            double const before = segment.PlaceAtDistance(s - 1.0, position, angles);
+            double const after = segment.PlaceAtDistance(s + 1.0, position, angles);
+            segment.PlaceAtDistance(s, position, angles);
+            double const turn = std::remainder(after - before, 2.0 * M_PI);
+            // straights turn by rounding only
+            if (std::abs(turn) > 1e-6) {
+                EXPECT_LE(angles.x * turn, 0.0) << s;
+            }
+        }
+    }
+    for (char const *name : {"curve1", "curve2", "curve3", "curve4"}) {
+        glm::dvec3 position;
+        glm::dvec3 angles;
+        auto const &segment = *world.track(name)->Segment;
+        segment.PlaceAtDistance(0.5 * segment.Length, position, angles);
+        EXPECT_NEAR(std::abs(angles.x), 3.0 * M_PI / 180.0, 1e-6) << name;
+    }
 }
 
 } // namespace

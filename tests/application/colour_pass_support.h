@@ -1,0 +1,36 @@
+// Where the colour pass shows a point: window points of world points and of a vehicle's model points.
+#pragma once
+
+#include <algorithm>
+
+#include <glm/glm.hpp>
+
+#include "core/settings.h"
+#include "gfx/gfx_renderer.h"
+#include "opengl33renderer/opengl33_renderer.h"
+#include "vehicle/dynamic_object.h"
+
+namespace colour_pass {
+
+inline opengl33_renderer &renderer() { return static_cast<opengl33_renderer &>(*global_renderer()); }
+
+// The window point (origin top-left) where the last colour pass showed a world point.
+inline glm::vec2 window_point(glm::dvec3 const &world)
+{
+    auto const &pass = renderer().colour_pass;
+    auto const clip = pass.projection * pass.view * glm::vec4(glm::vec3(world - pass.camera), 1.f);
+    glm::vec2 const ndc = glm::vec2(clip) / clip.w;
+    auto const &settings = global_settings();
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(settings.width),
+            (0.5f - ndc.y * 0.5f) * static_cast<float>(settings.height)};
+}
+
+// A point of the vehicle's models (its own or its cab's) in the world.
+inline glm::dvec3 world_point(TDynamicObject const &vehicle, glm::vec3 const &model)
+{
+    glm::dmat4 transform;
+    std::copy(vehicle.ModelMatrix.begin(), vehicle.ModelMatrix.end(), &transform[0][0]);
+    return vehicle.Position + glm::dvec3(transform * glm::dvec4(glm::dvec3(model), 1.0));
+}
+
+} // namespace colour_pass
