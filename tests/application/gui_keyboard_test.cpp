@@ -30,6 +30,8 @@ protected:
         simulation::player_cab = nullptr;
         keyboard_.on_key_event(GLFW_KEY_LEFT_SHIFT, GLFW_RELEASE);
         keyboard_.on_key_event(GLFW_KEY_LEFT_CONTROL, GLFW_RELEASE);
+        // the key table is the process's: a key left pressed would move a later case's camera
+        keyboard_input::key_states = {};
     }
 
     scratch_directory scratch_;

@@ -17,6 +17,7 @@
 #include "application/main_loop.h"
 #include "core/command_bus.h"
 #include "core/timer.h"
+#include "input/keyboard_input.h"
 #include "simulation/state_controller.h"
 #include "tests/application/app_test_support.h"
 #include "tests/core/test_support.h"
@@ -99,6 +100,7 @@ protected:
         // the settings as a new process has them, before the run reads its own
         global_settings() = sim_settings{};
         debug_mode = false;
+        keyboard_input::key_states = {}; // no key held
         // a log file an earlier test opened in another directory would take this run's lines
         global_log_sink().start_over();
         prepare_content(scratch.path(), profile_lines());
