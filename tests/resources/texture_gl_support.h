@@ -24,7 +24,11 @@ class context : public ::testing::Test {
 protected:
     void SetUp() override {
         ZQ_REQUIRE_DISPLAY();
+        // Cases change settings and capabilities the texture code reads; each starts from the same ones.
+        saved_settings = global_settings();
+        opengl_texture::forget_unit_bindings();
         shared = std::make_unique<test_support::gl_window>(test_support::gl_window_request{});
+        saved_capabilities = gl::capabilities();
         window = shared->get();
         ASSERT_NE(window, nullptr) << shared->failure();
         global_settings().debuglog = 0;
@@ -33,8 +37,13 @@ protected:
     void TearDown() override {
         shared.reset();
         window = nullptr;
+        global_settings() = saved_settings;
+        gl::capabilities() = saved_capabilities;
+        opengl_texture::forget_unit_bindings();
     }
 
+    sim_settings saved_settings;
+    gl::capability_flags saved_capabilities;
     std::unique_ptr<test_support::gl_window> shared;
     GLFWwindow *window = nullptr;
 };
