@@ -22,9 +22,8 @@ namespace {
 
 using fiz_test::fiz_files;
 
-constexpr double dt = 0.01; // s
-constexpr int sub_steps = 5;
-constexpr double frame = dt * sub_steps;
+constexpr double dt = physics_test::demo_dt;
+constexpr double frame = physics_test::demo_frame;
 constexpr double minute = 60.0;
 
 bool finite(TVehiclePhysics const &v) {
@@ -65,13 +64,7 @@ protected:
 
     // Runs frames until the condition holds; the simulated seconds taken, or -1 past the limit.
     double run_until(std::function<bool()> const &condition, double limit) {
-        double t = 0.0;
-        while (!condition()) {
-            if (t > limit) {
-                return -1.0;
-            }
-            line_.step(dt, sub_steps);
-            t += frame;
+        return physics_test::step_frames_until(line_, condition, limit, [this] {
             time_ += frame;
             if (++frames_ % 10 == 0) {
                 trace();
@@ -79,11 +72,11 @@ protected:
             for (auto const *vehicle : train_) {
                 if (!finite(*vehicle)) {
                     ADD_FAILURE() << "non-finite state in " << vehicle->Name << " at " << time_ << " s";
-                    return -1.0;
+                    return false;
                 }
             }
-        }
-        return t;
+            return true;
+        });
     }
     void run_for(double seconds) {
         run_until([] { return false; }, seconds - frame / 2.0);

@@ -20,9 +20,7 @@ namespace {
 
 using fiz_test::fiz_files;
 
-constexpr double dt = 0.01; // s
-constexpr int sub_steps = 5;
-constexpr double frame = dt * sub_steps;
+constexpr double frame = physics_test::demo_frame;
 
 class DemoLocoPull : public ::testing::Test {
 protected:
@@ -36,20 +34,14 @@ protected:
     // Runs frames until the condition holds; the simulated seconds taken, or -1 past the limit.
     // The driver acknowledges the alerter every 20 s.
     double run_until(std::function<bool()> const &condition, double limit) {
-        double t = 0.0;
-        while (!condition()) {
-            if (t > limit) {
-                return -1.0;
-            }
-            line_.step(dt, sub_steps);
-            t += frame;
+        return physics_test::step_frames_until(line_, condition, limit, [this] {
             since_acknowledged_ += frame;
             if (since_acknowledged_ >= 20.0) {
                 loco_->AcknowledgeSafetySystem();
                 since_acknowledged_ = 0.0;
             }
-        }
-        return t;
+            return true;
+        });
     }
 
     // Battery, pantographs, line breaker and compressor; the reverser forward.

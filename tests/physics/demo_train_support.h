@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,29 @@ inline std::vector<TVehiclePhysics *> demo_goods_train(straight_line &line, fiz_
         EXPECT_TRUE(train[i]->CoupleTo(0, 1, train[i + 1], bits, true, false));
     }
     return train;
+}
+
+// The frame both demo-train tests step by: five physics steps of 10 ms.
+inline constexpr double demo_dt = 0.01; // s
+inline constexpr int demo_sub_steps = 5;
+inline constexpr double demo_frame = demo_dt * demo_sub_steps;
+
+// Steps the line a frame at a time until the condition holds, and gives the time that took; -1
+// past the limit, or when after_frame (run after every frame) returns false.
+inline double step_frames_until(straight_line &line, std::function<bool()> const &condition, double limit,
+                                std::function<bool()> const &after_frame) {
+    double t = 0.0;
+    while (!condition()) {
+        if (t > limit) {
+            return -1.0;
+        }
+        line.step(demo_dt, demo_sub_steps);
+        t += demo_frame;
+        if (!after_frame()) {
+            return -1.0;
+        }
+    }
+    return t;
 }
 
 } // namespace physics_test
