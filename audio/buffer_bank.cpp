@@ -1,6 +1,7 @@
 // The buffer bank's lookup, loading and release, and the decoding of one buffer with its transcript.
 #include "audio/buffer_bank.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -106,6 +107,13 @@ buffer_handle buffer_bank::create(std::string const &path)
     return handle;
 }
 
+bool buffer_bank::lacks_wanted_buffer(buffer_handle handle) const
+{
+    // made while sound was switched off, so it neither has a buffer nor waits for a device
+    return buffers_[handle].id == audio_buffer::no_buffer && global_settings().soundenabled &&
+           std::find(waiting_.begin(), waiting_.end(), handle) == waiting_.end();
+}
+
 void buffer_bank::reload(buffer_handle handle)
 {
     auto &buffer = buffers_[handle];
@@ -118,7 +126,7 @@ void buffer_bank::reload(buffer_handle handle)
 buffer_handle buffer_bank::find_or_create(std::string const &base)
 {
     if (auto const handle = find(base); handle != 0) {
-        if (buffers_[handle].released) {
+        if (buffers_[handle].released || lacks_wanted_buffer(handle)) {
             reload(handle);
         }
         return handle;

@@ -11,7 +11,7 @@ class buffer_bank {
 public:
     buffer_bank() : buffers_(1) {} // entry 0: the null buffer
 
-    // Finds or loads the sound: the vehicle directory being loaded, the name itself when it holds a
+    // Finds or loads the sound (again, when it was released or loaded while sound was off): the vehicle directory being loaded, the name itself when it holds a
     // '/', then "sounds/", each with ".ogg", ".flac", ".wav". 0 when nothing is found (reported
     // every time), when the file cannot be decoded (reported) or when the name leaves the data tree.
     buffer_handle fetch(std::string const &name);
@@ -34,6 +34,8 @@ public:
 private:
     buffer_handle find_or_create(std::string const &base);
     void reload(buffer_handle handle);
+    // Sound is on, but the entry has no buffer and is not waiting for a device to get one.
+    bool lacks_wanted_buffer(buffer_handle handle) const;
 
     std::vector<audio_buffer> buffers_;
     std::unordered_map<std::string, buffer_handle> index_;

@@ -249,6 +249,27 @@ TEST_F(audio_device, a_sound_loaded_before_the_device_opened_gets_its_buffer_whe
     EXPECT_EQ(log.count("sound: loading file: sounds/early.wav"), 2u) << "once at the fetch, once at the upload";
 }
 
+TEST_F(audio_device, a_sound_loaded_while_sound_was_off_gets_its_buffer_when_fetched_with_sound_on)
+{
+    sound_file("sounds/off.wav", 4410);
+    global_settings().soundenabled = false;
+    auto const handle = global_audio().fetch_buffer("sounds/off.wav");
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(global_audio().buffer(handle).id, audio_buffer::no_buffer);
+
+    global_settings().soundenabled = true;
+    ASSERT_NO_FATAL_FAILURE(open_device("null"));
+    EXPECT_EQ(global_audio().fetch_buffer("sounds/off.wav"), handle);
+    ALuint const buffer = global_audio().buffer(handle).id;
+    ASSERT_NE(buffer, audio_buffer::no_buffer);
+    ALint size = 0;
+    alGetBufferi(buffer, AL_SIZE, &size);
+    EXPECT_EQ(size, 4410 * 2);
+    test_support::log_capture log;
+    EXPECT_EQ(global_audio().fetch_buffer("sounds/off.wav"), handle);
+    EXPECT_EQ(log.count("sound: loading file: sounds/off.wav"), 0u) << "loaded once it has its buffer";
+}
+
 TEST_F(audio_device, the_tear_down_closes_the_device_once_and_later_calls_do_nothing)
 {
     ASSERT_NO_FATAL_FAILURE(open_device("null"));

@@ -100,6 +100,7 @@ protected:
         // the settings as a new process has them, before the run reads its own
         global_settings() = sim_settings{};
         debug_mode = false;
+        physics_log = false;
         keyboard_input::key_states = {}; // no key held
         // a log file an earlier test opened in another directory would take this run's lines
         global_log_sink().start_over();
@@ -113,6 +114,7 @@ protected:
         global_settings() = settings_before;
         free_fly = free_fly_before;
         debug_mode = debug_mode_before;
+        physics_log = physics_log_before;
     }
 
     // The real start-up with these arguments and a runner of its frames; no frame has run yet.
@@ -185,6 +187,7 @@ protected:
     sim_settings const settings_before = global_settings();
     bool const free_fly_before = free_fly;
     bool const debug_mode_before = debug_mode;
+    bool const physics_log_before = physics_log;
     scratch_directory scratch;
     working_directory working{scratch.path()};
     std::unique_ptr<main_loop_runner> runner;
