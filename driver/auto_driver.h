@@ -217,6 +217,9 @@ public:
     double VelDesired() const { return wanted_velocity; }
     double VelRoad() const { return consist_speed_limit(); }
     double VelLimitLast() const { return last_traced_limit; }
+    // m to the record of the last traced limit, and to the nearest switch ahead; 0 when none
+    double LastLimitDistance() const;
+    double SwitchesAheadDistance() const;
     double VelSignalLast() const { return last_signal_velocities[0]; }
     double VelSignalNext() const { return signal_velocity; }
     double VelNext() const { return next_velocity; }
@@ -258,6 +261,10 @@ public:
     double BlendedHandlePosition() const;
     int ManualBrakeSteps() const;
     double brake_pipe_step = 0.0;   // the kind-2 handle's pressure step
+    // for display: a hydraulic diesel's traction percentage and the set value it is capped at;
+    // the controller step of those diesels is still to be built, so nothing writes them yet
+    int diesel_percentage = 0;
+    int diesel_percentage_cap = 0;
 
     // -- engine preparation: true once the vehicle is ready to drive
     bool PrepareEngine();

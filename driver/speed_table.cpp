@@ -226,3 +226,26 @@ std::string TAutoDriver::SpeedTableEntryText(std::int64_t index) const
     }
     return SpeedTable[static_cast<std::size_t>(index)].Text();
 }
+
+double TAutoDriver::LastLimitDistance() const
+{
+    // each change of the traced limit adds a track record, so the last one holds the last limit
+    for (auto record = SpeedTable.rbegin(); record != SpeedTable.rend(); ++record) {
+        if ((record->Flags & (speed_flag::active | speed_flag::track)) == (speed_flag::active | speed_flag::track)) {
+            return record->Distance;
+        }
+    }
+    return 0.0;
+}
+
+double TAutoDriver::SwitchesAheadDistance() const
+{
+    double nearest = 0.0;
+    for (auto const &record : SpeedTable) {
+        bool const active_switch = (record.Flags & speed_flag::active) != 0 && (record.Flags & speed_flag::not_plain) != 0;
+        if (active_switch && record.Distance > 0.0 && (nearest == 0.0 || record.Distance < nearest)) {
+            nearest = record.Distance;
+        }
+    }
+    return nearest;
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "application/ui_panel.h"
+#include "ui/vehicle_motion_history.h"
 
 class TDriverCab;
 class TDynamicObject;
@@ -34,4 +35,11 @@ public:
 
     // Clears and refills the four lists; all stay empty when no vehicle is inspected.
     void update(debug_inspection const &inspected, debug_vehicle_lines &lines);
+
+    vehicle_motion_history const &history() const { return history_; }
+
+private:
+    void add_vehicle_lines(debug_inspection const &inspected, std::vector<text_line> &lines);
+
+    vehicle_motion_history history_;
 };
