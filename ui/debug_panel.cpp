@@ -119,11 +119,9 @@ template <typename Names> void combo(char const *label, Names const &names, int 
         return;
     }
     for (std::size_t index = 0; index < names.size(); ++index) {
-        ImGui::PushID(static_cast<int>(index));
         if (ImGui::Selectable(text(names, index), static_cast<std::size_t>(selected) == index && selected >= 0)) {
             selected = static_cast<int>(index);
         }
-        ImGui::PopID();
     }
     ImGui::EndCombo();
 }
