@@ -108,26 +108,19 @@ std::string clock_text(int minutes) {
     return text;
 }
 
-// An entry's index only inside the list, else nothing selected.
-template <typename Names> char const *entry_name(Names const &names, int index, char const *(*text)(Names const &, std::size_t)) {
-    return index >= 0 && static_cast<std::size_t>(index) < names.size() ? text(names, static_cast<std::size_t>(index)) : "";
-}
-
-template <typename Names> void combo(char const *label, Names const &names, int &selected,
-                                     char const *(*text)(Names const &, std::size_t)) {
-    if (!ImGui::BeginCombo(translated(label), entry_name(names, selected, text))) {
+// An index outside the list selects nothing.
+void combo(char const *label, std::vector<char const *> const &names, int &selected) {
+    bool const inside = selected >= 0 && static_cast<std::size_t>(selected) < names.size();
+    if (!ImGui::BeginCombo(translated(label), inside ? names[static_cast<std::size_t>(selected)] : "")) {
         return;
     }
     for (std::size_t index = 0; index < names.size(); ++index) {
-        if (ImGui::Selectable(text(names, index), static_cast<std::size_t>(selected) == index && selected >= 0)) {
+        if (ImGui::Selectable(names[index], inside && static_cast<std::size_t>(selected) == index)) {
             selected = static_cast<int>(index);
         }
     }
     ImGui::EndCombo();
 }
-
-char const *port_text(std::vector<std::string> const &ports, std::size_t index) { return ports[index].c_str(); }
-char const *baud_text(decltype(uart_link::baud_rates) const &rates, std::size_t index) { return rates[index]; }
 
 } // namespace
 
@@ -278,7 +271,8 @@ void debug_panel::draw_debug_time_controls() {
         settings.time_speed = debug_labels::time_speed_factor(step);
     }
     caption("CAUTION: drawing range change can affect FPS badly");
-    float range = static_cast<float>(std::log(std::clamp<double>(settings.basedrawrange, draw_range_min, draw_range_max)));
+    float range =
+        static_cast<float>(std::log(std::clamp<double>(settings.basedrawrange, draw_range_min, draw_range_max)));
     if (slider_float("Base drawing range", to_string_fixed(settings.basedrawrange, 0) + " m", range,
                      std::log(draw_range_min), std::log(draw_range_max))) {
         settings.basedrawrange =
@@ -335,7 +329,8 @@ void debug_panel::draw_graphics_settings() {
         settings.gfx_shadow_angle_min = std::clamp(std::round(angle / 0.05f) * 0.05f, -1.f, -0.2f);
     }
     if (debug_mode) {
-        setting_slider("Sky saturation", to_string_fixed(settings.sky_saturation, 2), settings.sky_saturation, 0.f, 3.f);
+        setting_slider("Sky saturation", to_string_fixed(settings.sky_saturation, 2), settings.sky_saturation, 0.f,
+                       3.f);
         setting_slider("Sky hue correction", to_string_fixed(settings.sky_hue_correction, 2),
                        settings.sky_hue_correction, 0.f, 1.f);
     }
@@ -359,7 +354,11 @@ void debug_panel::draw_uart() {
         return;
     }
     auto &status = global_uart_status();
-    combo("Port", status.ports, status.selected_port, port_text);
-    combo("Baud", uart_link::baud_rates, status.selected_baud, baud_text);
+    std::vector<char const *> ports;
+    for (auto const &port : status.ports) {
+        ports.push_back(port.c_str());
+    }
+    combo("Port", ports, status.selected_port);
+    combo("Baud", {uart_link::baud_rates.begin(), uart_link::baud_rates.end()}, status.selected_baud);
     ImGui::Checkbox(translated("Enabled"), &status.enabled);
 }

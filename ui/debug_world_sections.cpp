@@ -177,8 +177,8 @@ void add_power_grid_lines(std::vector<text_line> &lines) {
 
 void add_camera_lines(std::vector<text_line> &lines) {
     auto const &camera = global_settings().camera;
-    add_line(lines, "Position: [" + to_string_fixed(camera.position.x, 2) + ", " + to_string_fixed(camera.position.y, 2) +
-                        ", " + to_string_fixed(camera.position.z, 2) + "]");
+    add_line(lines, "Position: [" + to_string_fixed(camera.position.x, 2) + ", " +
+                        to_string_fixed(camera.position.y, 2) + ", " + to_string_fixed(camera.position.z, 2) + "]");
     add_line(lines, "Azimuth: " + to_string_fixed(180.0 - camera.yaw * 180.0 / std::numbers::pi, 0) + " " +
                         compass_point(camera.yaw, camera_compass));
 }

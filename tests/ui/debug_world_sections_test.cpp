@@ -1,4 +1,4 @@
-// The debug panel's world sections (scenario, event queue, power grid, camera, renderer, serial link) and its slider texts.
+// The debug panel's world sections (scenario, events, power grid, camera, renderer, serial link) and slider texts.
 #include <cmath>
 #include <limits>
 #include <memory>
