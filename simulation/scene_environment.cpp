@@ -46,20 +46,25 @@ void scene_environment::set_season(int day_of_year) {
     set_weather_name();
 }
 
+std::string weather_keyword(float overcast, std::string const &season) {
+    if (overcast <= 0.1f) {
+        return "clear:";
+    }
+    if (overcast <= 0.5f) {
+        return "scattered:";
+    }
+    if (overcast <= 0.9f) {
+        return "broken:";
+    }
+    if (overcast <= 1.0f) {
+        return "overcast:";
+    }
+    return season == "winter:" ? "snow:" : "rain:";
+}
+
 void scene_environment::set_weather_name() {
     auto &settings = global_settings();
-    float const overcast = settings.overcast;
-    if (overcast <= 0.1f) {
-        settings.weather = "clear:";
-    } else if (overcast <= 0.5f) {
-        settings.weather = "scattered:";
-    } else if (overcast <= 0.9f) {
-        settings.weather = "broken:";
-    } else if (overcast <= 1.0f) {
-        settings.weather = "overcast:";
-    } else {
-        settings.weather = settings.season == "winter:" ? "snow:" : "rain:";
-    }
+    settings.weather = weather_keyword(settings.overcast, settings.season);
 }
 
 void scene_environment::init()

@@ -1,6 +1,8 @@
 // scene_environment: the world's sky, sun and moon, season, weather, light, precipitation, rain sound and wind.
 #pragma once
 
+#include <string>
+
 #include "audio/sound_source.h"
 #include "simulation/environment_wind.h"
 #include "simulation/precipitation_field.h"
@@ -51,6 +53,9 @@ private:
     bool mirror_view = false;
     bool rain_started = false;
 };
+
+// The weather keyword ("clear:" ... "rain:", "snow:") for an overcast and a season name.
+std::string weather_keyword(float overcast, std::string const &season);
 
 // The single global environment.
 scene_environment &global_environment();
