@@ -1,9 +1,7 @@
 // The key mapper drawn headless by Dear ImGui: captions, real clicks on its buttons, key capture, Load and Save.
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -12,68 +10,20 @@
 #include "core/command_catalog.h"
 #include "core/settings.h"
 #include "tests/core/test_support.h"
+#include "tests/ui/support/gui_probe.h"
 #include "ui/keymapper_panel.h"
 
 namespace {
 
 constexpr float window_width = 800.f;
 
-// An ImGui context without a back-end: frames are built and rendered to draw lists only.
-class headless_gui {
+// The key mapper in a fixed, tall window at the origin of the probe's display.
+class headless_gui : public gui_probe::probe {
 public:
-    headless_gui() {
-        ImGui::CreateContext();
-        auto &io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(window_width, 4000.f);
-        io.DeltaTime = 1.f / 60.f;
-        unsigned char *pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~headless_gui() { ImGui::DestroyContext(); }
-    headless_gui(headless_gui const &) = delete;
-    headless_gui &operator=(headless_gui const &) = delete;
+    headless_gui() : probe(ImVec2(window_width, 4000.f)) {}
 
-    // One frame of the panel in a fixed, tall window at the origin.
-    void frame(ui::keymapper_panel &panel) {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0.f, 0.f));
-        ImGui::SetNextWindowSize(ImVec2(window_width, 3900.f));
-        panel.draw();
-        ImGui::Render();
-    }
-    // Hover, press and release at one point: a button there reports its click on the release.
-    void click(ui::keymapper_panel &panel, ImVec2 point) {
-        auto &io = ImGui::GetIO();
-        io.MousePos = point;
-        frame(panel);
-        io.MouseDown[0] = true;
-        frame(panel);
-        io.MouseDown[0] = false;
-        frame(panel);
-    }
-    // The visible glyphs of the last frame in drawing order (blanks draw nothing).
-    std::string drawn_text() const {
-        std::unordered_map<unsigned long long, char> glyph_at;
-        auto const *font = ImGui::GetIO().Fonts->Fonts[0];
-        for (auto const &glyph : font->Glyphs) {
-            if (glyph.Visible && glyph.Codepoint < 128) {
-                glyph_at[key(glyph.U0, glyph.V0)] = static_cast<char>(glyph.Codepoint);
-            }
-        }
-        std::string text;
-        auto const *data = ImGui::GetDrawData();
-        for (int list = 0; list < data->CmdListsCount; ++list) {
-            for (auto const &vertex : data->CmdLists[list]->VtxBuffer) {
-                auto const found = glyph_at.find(key(vertex.uv.x, vertex.uv.y));
-                if (found != glyph_at.end()) {
-                    text += found->second;
-                }
-            }
-        }
-        return text;
-    }
+    void frame(ui::keymapper_panel &panel) { probe::frame(body(panel)); }
+    void click(ui::keymapper_panel &panel, ImVec2 point) { probe::click(point, body(panel)); }
     // The centre of the binding button of the row-th binding (0 = lowest command id).
     static ImVec2 binding_button(int row) {
         auto const &style = ImGui::GetStyle();
@@ -88,11 +38,12 @@ public:
     }
 
 private:
-    static unsigned long long key(float u, float v) {
-        unsigned long long bits_u = 0, bits_v = 0;
-        std::memcpy(&bits_u, &u, sizeof u);
-        std::memcpy(&bits_v, &v, sizeof v);
-        return bits_u << 32 | bits_v;
+    static gui_probe::frame_body body(ui::keymapper_panel &panel) {
+        return [&panel] {
+            ImGui::SetNextWindowPos(ImVec2(0.f, 0.f));
+            ImGui::SetNextWindowSize(ImVec2(window_width, 3900.f));
+            panel.draw();
+        };
     }
 };
 
