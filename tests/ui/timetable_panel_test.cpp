@@ -109,6 +109,12 @@ TEST_F(timetable_table, title_relation_and_weight_lines) {
 
 TEST_F(timetable_table, an_empty_relation_is_one_empty_line_and_collapsed_adds_only_the_next_stop) {
     auto &timetable = train.driver().Timetable();
+    panel.expand = false;
+    panel.update();
+    ASSERT_EQ(panel.text_lines.size(), 2u);
+    EXPECT_EQ(panel.text_lines[1].text, " -> " + train.driver().TimetableText());
+    EXPECT_TRUE(panel.table_lines.empty());
+
     timetable.relation_from.clear();
     timetable.stop_count = 0;
     panel.expand = false;
