@@ -93,8 +93,6 @@ void driver_ui::size_panels() {
     scenario.title = translations.lookup_cstr("Scenario");
     scenario.size_min = {435, 85};
     scenario.size_max = {max_width, max_height};
-    // A format the timetable panel fills in.
-    timetable.title = translations.lookup_format("%-*.*s    Time: %d:%02d:%02d");
     timetable.size_min = {435, 70};
     timetable.size_max = {435, max_height};
     transcripts.title = translations.lookup_cstr("Transcripts");

@@ -27,6 +27,14 @@ void ui_panel::draw() {
     if (!is_open) {
         return;
     }
+    if (begin_window()) {
+        draw_contents();
+        popups.remove_if([](auto const &popup) { return popup->draw(); }); // in order, once each
+    }
+    ImGui::End();
+}
+
+bool ui_panel::begin_window() {
     float const scale = global_settings().ui_scale;
     if (size.x > 0) {
         ImGui::SetNextWindowSize(scaled(size, scale));
@@ -45,19 +53,19 @@ void ui_panel::draw() {
             flags |= ImGuiWindowFlags_NoResize;
         }
     }
-    if (ImGui::Begin(label.c_str(), &is_open, flags)) {
-        draw_contents();
-        popups.remove_if([](auto const &popup) { return popup->draw(); }); // in order, once each
-    }
-    ImGui::End();
+    return ImGui::Begin(label.c_str(), &is_open, flags);
 }
 
 void ui_panel::draw_contents() {
     for (auto const &line : text_lines) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(line.color.r, line.color.g, line.color.b, line.color.a));
-        ImGui::TextUnformatted(line.text.c_str(), line.text.c_str() + line.text.size());
-        ImGui::PopStyleColor();
+        draw_line(line);
     }
+}
+
+void ui_panel::draw_line(text_line const &line) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(line.color.r, line.color.g, line.color.b, line.color.a));
+    ImGui::TextUnformatted(line.text.c_str(), line.text.c_str() + line.text.size());
+    ImGui::PopStyleColor();
 }
 
 void ui_log_panel::draw_contents() {

@@ -30,6 +30,11 @@ public:
     virtual void draw();
     // Every text line, oldest first, drawn literally (never as a format).
     virtual void draw_contents();
+    // One line in its colour, drawn literally.
+    static void draw_line(text_line const &line);
+    // Sizes and begins the panel's window (title + "###" + name, the close box bound to the open
+    // flag); the caller ends it with ImGui::End() whatever this returns.
+    bool begin_window();
 
     std::string title; // shown instead of the name when not empty
     bool is_open;

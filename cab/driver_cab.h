@@ -150,6 +150,10 @@ public:
     bool dashboard_light = false;
     bool timetable_light = false;
     bool master_controller_held = false; // a master-controller command is held
+    // s: runs up from -0.15 and jumps back above 0.15 while the vehicle's alerter is due, else 0;
+    // the alerter markers show while it is positive
+    double alerter_blink_phase = 0.0;
+    std::array<double, 10> pressure_channels{}; // read by the engine view; nothing writes them yet
     // the train table for screens: per-vehicle values of up to 20 vehicles
     struct train_row {
         // bar, except the mass (kg); "brakes:" reads the first four

@@ -17,6 +17,7 @@ namespace {
 
 constexpr float held_above = 0.95f;
 constexpr float controller_step_interval = 0.5f; // s
+constexpr double alerter_blink_half_period = 0.15; // s on, then as long off
 
 bool stands_held(TCabGauge const &gauge) {
     return gauge.GetValue() > held_above;
@@ -151,6 +152,17 @@ void step_master_controller(TDriverCab &cab, TVehiclePhysics &mover, double dt) 
     }
 }
 
+void step_alerter_blink(TDriverCab &cab, TVehiclePhysics const &occupied, double dt) {
+    if (!occupied.SafetySystem.AlerterTimedOut()) {
+        cab.alerter_blink_phase = 0.0;
+        return;
+    }
+    cab.alerter_blink_phase += dt;
+    if (cab.alerter_blink_phase > alerter_blink_half_period) {
+        cab.alerter_blink_phase = -alerter_blink_half_period;
+    }
+}
+
 } // namespace
 
 bool TDriverCab::Update(double dt) {
@@ -158,6 +170,7 @@ bool TDriverCab::Update(double dt) {
     if (occupied_vehicle == nullptr || occupied_mover == nullptr || controlling == nullptr) {
         return true;
     }
+    step_alerter_blink(*this, *occupied_mover, dt);
     close_by_held_switch(*this, *controlling, dt);
     run_door_timers(*this, *occupied_mover, dt);
     take_door_and_reverser_flags(*this);

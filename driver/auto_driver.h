@@ -91,6 +91,8 @@ public:
     TTimetable &Timetable() { return timetable; }
     TTimetable const &Timetable() const { return timetable; }
     std::string Relation() const { return timetable.Relation(); }
+    // km/h the timetable allows on the current section.
+    double TrainSpeed() const { return timetable.timetable_speed; }
     int StationCount() const { return timetable.stop_count; }
     int StationIndex() const { return timetable.current_stop; }
     float ObstacleDistance() const { return obstacle_distance; }
@@ -399,6 +401,7 @@ public:
 
     // clocks of the update loop, s
     double stop_wait_clock = 0.0;   // counts up towards departure; negative while a stop lasts
+    double WaitingTime() const { return stop_wait_clock; }
     double hint_countdown = 0.0;    // next hint-free action
     double brake_handle_clock = 0.0; // the train brake handle off its running position
     double orders_wait_time = 0.0;  // waiting for orders; negative while exchanging passengers

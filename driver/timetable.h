@@ -22,6 +22,8 @@ struct TTimetableStop {
     float departure_minute = -1.f;
     float closing_value = 0.f;
     bool pt_stop = false;
+    // The row's stop flag: a stop without boarding ("pt" in the track data).
+    bool StopFlag() const { return pt_stop; }
     int platform = -1;
     sound_source announcement{2, 50.f};
 };
@@ -72,6 +74,8 @@ public:
     double braking_mass_ratio = 0.0;
     std::string engine_type;
     double engine_load = 0.0;
+    // The train's mass in t: the number the header gives after the engine type.
+    double TrainMass() const { return engine_load; }
     std::array<TTimetableStop, max_rows> rows;
     int stop_count = 0;
     int current_stop = 0;

@@ -1,12 +1,27 @@
-// Stand-in until the panels issue: the timetable panel, whose lines are never filled yet.
+// The timetable panel: the scenario clock in the title, the train's relation and, expanded, its weights and its timetable as a box-drawn table.
 #pragma once
 
-#include "application/ui_panel.h"
+#include <vector>
 
-class timetable_panel : public ui_panel {
+#include "ui/expandable_panel.h"
+
+class TAutoDriver;
+class TDynamicObject;
+class TTimetable;
+
+class timetable_panel : public ui_expandable_panel {
 public:
-    using ui_panel::ui_panel;
-    void draw_contents() override;
+    using ui_expandable_panel::ui_expandable_panel;
+    // While open: the title, then the lines of the train in view.
+    void update() override;
+    // While open and filled: the window in the mono font, without an expand box (F2 expands).
+    void draw() override;
+    // The window's body: the lines, then, expanded, the table lines joined edge to edge.
+    void draw_body();
 
-    bool expand = false; // the longer form
+    std::vector<text_line> table_lines; // rebuilt by every update
+
+private:
+    void add_weight_lines(TAutoDriver const &driver);
+    void add_table(TAutoDriver const &driver, TDynamicObject const &vehicle);
 };

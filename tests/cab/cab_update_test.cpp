@@ -113,6 +113,28 @@ TEST_F(cab_update, cab_end_follows_the_mover_and_only_an_ai_driver_rereads_it) {
     }
 }
 
+TEST_F(cab_update, the_alerter_blink_phase_counts_while_the_alerter_is_due_and_is_zero_otherwise) {
+    auto *loco = vehicle("loco", "cabloco", 500.0, "1");
+    auto cab = person_cab(loco);
+    auto &safety = loco->Physics->SafetySystem;
+    safety.Powered = true;
+    safety.IdleTime = safety.AwareDelay + 1.0;
+    ASSERT_TRUE(safety.AlerterTimedOut());
+
+    // 0.07 s steps: up past 0.15, then from -0.15 up again
+    double const expected[] = {0.07, 0.14, -0.15, -0.08, -0.01, 0.06, 0.13, -0.15};
+    for (double const phase : expected) {
+        cab->Update(0.07);
+        EXPECT_NEAR(cab->alerter_blink_phase, phase, 1e-9);
+    }
+    safety.IdleTime = 0.0; // acknowledged
+    cab->Update(0.07);
+    EXPECT_EQ(cab->alerter_blink_phase, 0.0);
+    for (double const value : cab->pressure_channels) {
+        EXPECT_EQ(value, 0.0);
+    }
+}
+
 TEST_F(cab_update, door_permits_are_seen_from_the_occupied_cab) {
     auto *loco = vehicle("loco", "cabloco", 500.0, "1");
     auto cab = person_cab(loco);
