@@ -219,7 +219,7 @@ public:
     double VelDesired() const { return wanted_velocity; }
     double VelRoad() const { return consist_speed_limit(); }
     double VelLimitLast() const { return last_traced_limit; }
-    // m to the record of the last traced limit, and to the nearest switch ahead; 0 when none
+    // m to the record of the last traced limit, -1 when none; m to the nearest switch ahead, 0 when none
     double LastLimitDistance() const;
     double SwitchesAheadDistance() const;
     double VelSignalLast() const { return last_signal_velocities[0]; }

@@ -235,7 +235,7 @@ double TAutoDriver::LastLimitDistance() const
             return record->Distance;
         }
     }
-    return 0.0;
+    return -1.0;
 }
 
 double TAutoDriver::SwitchesAheadDistance() const

@@ -18,7 +18,6 @@
 #include "physics/vehicle_physics.h"
 #include "scene/traction.h"
 #include "scene/traction_power_source.h"
-#include "ui/cab_pressure_channels.h"
 #include "ui/debug_ai_section.h"
 #include "ui/traction_debug.h"
 #include "ui/vehicle_status_text.h"
@@ -165,7 +164,7 @@ std::string inverter_row(TVehiclePhysics const &physics, TDynamicObject const &v
     std::string text = std::string(controller_labels[r]) + fixed_column(controller[r]) + " | " + variable_labels[r] +
                        fixed_column(physics.EIMVars[r]);
     if (row <= 9 && own_cab) {
-        text += std::string(" | ") + channel_labels[r] + fixed_column(cab_pressure_channel(*cab, row));
+        text += std::string(" | ") + channel_labels[r] + fixed_column(cab->pressure_channels[static_cast<std::size_t>(row)]);
     } else if (row == 12) {
         text += "        med:";
     } else if (row >= 13) {

@@ -16,8 +16,6 @@ namespace {
 constexpr double grade_shown_from = 0.25;      // %
 constexpr double coming_limit_reach = 10000.0; // m
 constexpr double obstacle_shown_within = 75.0; // m
-// The driver keeps no distance to a passed limit that still holds the train: never positive.
-constexpr double last_limit_distance = -1.0;
 
 // -1 is no limit: the larger of any two.
 int smaller_limit(int a, int b) {
@@ -112,6 +110,7 @@ std::string drivingaid_panel::new_limit_text(TAutoDriver const &driver, int limi
     if ((driver.CurrentOrder() & (driver_order::obey_train | driver_order::bank)) != 0) {
         order_speed = driver.TrainSpeed() > 0.0 ? saturated_int(driver.TrainSpeed()) : -1;
     }
+    double const last_limit_distance = driver.LastLimitDistance();
     if (last_limit_distance > 0.0) {
         int const last = saturated_int(driver.VelLimitLast());
         speed = order_speed == last ? order_speed : smaller_limit(order_speed, last);
