@@ -1,6 +1,8 @@
 // The driving GUI layer: panel list and keys, pause handling, menus and extra windows.
 #include "application/driver_ui.h"
 
+#include <algorithm>
+
 #include <GLFW/glfw3.h>
 #include <glm/vec3.hpp>
 #include <imgui.h>
@@ -50,6 +52,7 @@ driver_ui::driver_ui() {
     list_panels();
     log_panel.is_open = false; // F9 and the "Windows" menu open it
     size_panels();
+    place_panels();
     auto const &settings = global_settings();
     if (settings.gui_defaultwindows) {
         driving_aid.is_open = true;
@@ -100,6 +103,23 @@ void driver_ui::size_panels() {
     transcripts.title = translations.lookup_cstr("Transcripts");
     transcripts.size_min = {435, 85};
     transcripts.size_max = {max_width, max_height};
+}
+
+// Each panel its own first-use corner, so that none opens over another: the driving aid top left with
+// the scenario below it, the timetable at the right edge, the debug data between them and the
+// transcripts along the bottom.
+void driver_ui::place_panels() {
+    auto const &settings = global_settings();
+    int const width = settings.framebuffer_width;
+    int const height = settings.framebuffer_height;
+    constexpr int margin = 10;
+    constexpr int top = 30; // below the menu bar
+    constexpr int panel_width = 435;
+    driving_aid.place = glm::ivec2{margin, top};
+    scenario.place = glm::ivec2{margin, top + 150};
+    timetable.place = glm::ivec2{std::max(3 * margin, width - panel_width - margin), top};
+    debug.place = glm::ivec2{std::max(margin + 40, width / 2 - 200), top + 60};
+    transcripts.place = glm::ivec2{margin, std::max(top + 300, height - 140)};
 }
 
 bool driver_ui::on_key(int key, int action) {

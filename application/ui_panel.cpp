@@ -28,6 +28,7 @@ void ui_panel::draw() {
         return;
     }
     float const scale = global_settings().ui_scale;
+    place_next_window();
     if (size.x > 0) {
         ImGui::SetNextWindowSize(scaled(size, scale));
     } else if (size_min.x == -1) {
@@ -50,6 +51,12 @@ void ui_panel::draw() {
         popups.remove_if([](auto const &popup) { return popup->draw(); }); // in order, once each
     }
     ImGui::End();
+}
+
+void ui_panel::place_next_window() const {
+    if (place) {
+        ImGui::SetNextWindowPos(scaled(*place, global_settings().ui_scale), ImGuiCond_FirstUseEver);
+    }
 }
 
 void ui_panel::draw_contents() {
