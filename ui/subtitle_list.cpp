@@ -11,9 +11,10 @@
 namespace {
 
 constexpr double seconds_per_degree = 240.0;
-// Half a day: a time further ahead is taken as one from before midnight. No line lasts longer, so
-// every line leaves within a day whatever numbers its transcript holds.
-constexpr float max_offset_seconds = 180.0 * seconds_per_degree;
+// Offsets are kept within [0, half a day): a time more than half a day ahead is taken as one from
+// before midnight, and a line may wait behind earlier ones as long as they last, so a longer or
+// negative offset could make a line read as ahead when it is long past and stay for a day more.
+constexpr float max_offset_seconds = 179.0 * seconds_per_degree;
 // '[' and ']' frame the two numbers; the blank splits them (words of the text are joined by '|').
 constexpr char const *transcript_delimiters = "[ ]\n\r";
 
@@ -22,7 +23,7 @@ std::string with_blanks(std::string text) {
     return text;
 }
 
-float clamped_offset(float seconds) { return std::clamp(seconds, -max_offset_seconds, max_offset_seconds); }
+float clamped_offset(float seconds) { return std::clamp(seconds, 0.f, max_offset_seconds); }
 
 } // namespace
 

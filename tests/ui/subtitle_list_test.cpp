@@ -104,11 +104,12 @@ TEST_F(subtitles, lines_leave_in_order_from_the_front) {
     EXPECT_EQ(list_.expiry_mark, 360.f);
 }
 
-TEST_F(subtitles, numbers_out_of_reason_still_leave_within_a_day) {
-    set_clock(clock_degrees(6, 0, 0));
-    list_.add_transcript("[-99999999 1e30]a\n[1e38 -1e38]b\n[nan inf]c\n[2 1e9]d");
+TEST_F(subtitles, numbers_out_of_reason_still_leave_within_half_a_day) {
+    set_clock(clock_degrees(12, 1, 0));
+    // lines long past queued behind ones lasting half a day must not read as ahead after midnight
+    list_.add_transcript("[-99999999 1e30]a\n[1e38 -1e38]b\n[nan inf]c\n[0 -1e30]d\n[2 1e9]e\n[0 -5]f\n[0 1]g");
     EXPECT_FALSE(list_.lines.empty());
-    for (int step = 0; step < 24 * 60 * 2 + 1; ++step) { // a day in half minutes
+    for (int step = 0; step < 12 * 60 * 2 + 2; ++step) { // half a day and a minute, in half minutes
         advance(30.0);
         if (simulation::clock_angles.hand >= 360.0) {
             simulation::clock_angles.hand -= 360.0;
