@@ -9,6 +9,7 @@
 
 #include "application/driver_ui.h"
 #include "core/settings.h"
+#include "tests/ui/driving_world.h"
 #include "tests/ui/support/gui_probe.h"
 #include "ui/subtitle_list.h"
 
@@ -27,7 +28,8 @@ bool overlap(rect const &a, rect const &b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
-class window_places : public ::testing::Test {
+// The player's cab in a driven vehicle, so that every panel has lines to show.
+class window_places : public ui_test::driving_world {
 protected:
     void SetUp() override {
         auto &settings = global_settings();
@@ -58,7 +60,9 @@ protected:
     }
     // The five windows after a few frames (ImGui fits a new window's size over its first frames).
     std::array<ImGuiWindow *, 5> drawn(gui_probe::probe &probe) const {
-        gui_->transcripts.update();
+        for (ui_panel *panel : panels()) {
+            panel->update();
+        }
         for (int frame = 0; frame < 3; ++frame) {
             probe.frame(body());
         }
