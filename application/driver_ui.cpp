@@ -93,6 +93,9 @@ void driver_ui::size_panels() {
     auto &translations = global_translation_table();
 
     driving_aid.title = translations.lookup_cstr("Driving Aid");
+    // its lines change length with the vehicle and the expand box: the window follows them
+    driving_aid.window_flags =
+        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
     scenario.title = translations.lookup_cstr("Scenario");
     scenario.size_min = {435, 85};
     scenario.size_max = {max_width, max_height};
@@ -115,10 +118,12 @@ void driver_ui::place_panels() {
     constexpr int top = 30; // below the menu bar
     constexpr int panel_width = 435;
     int const right = width - panel_width - margin;
+    // The two panels opened by default sit in the sky above the line, clear of the cab's desk; the
+    // timetable opens below the scenario panel.
     driving_aid.place = glm::ivec2{margin, top};
-    timetable.place = glm::ivec2{std::max(3 * margin, right), top};
+    scenario.place = glm::ivec2{std::max(7 * margin, right), top};
+    timetable.place = glm::ivec2{std::max(3 * margin, right), top + 130};
     debug.place = glm::ivec2{std::max(5 * margin, width / 2 - 200), top + 60};
-    scenario.place = glm::ivec2{std::max(7 * margin, right), std::max(top + 300, height / 2 + 60)};
     transcripts.place = glm::ivec2{margin, std::max(top + 300, height - 140)};
 }
 
