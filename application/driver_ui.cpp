@@ -93,9 +93,6 @@ void driver_ui::size_panels() {
     auto &translations = global_translation_table();
 
     driving_aid.title = translations.lookup_cstr("Driving Aid");
-    // its lines change length with the vehicle and the expand box: the window follows them
-    driving_aid.window_flags =
-        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
     scenario.title = translations.lookup_cstr("Scenario");
     scenario.size_min = {435, 85};
     scenario.size_max = {max_width, max_height};
