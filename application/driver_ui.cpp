@@ -1,6 +1,8 @@
 // The driving GUI layer: panel list and keys, pause handling, menus and extra windows.
 #include "application/driver_ui.h"
 
+#include <algorithm>
+
 #include <GLFW/glfw3.h>
 #include <glm/vec3.hpp>
 #include <imgui.h>
@@ -50,6 +52,7 @@ driver_ui::driver_ui() {
     list_panels();
     log_panel.is_open = false; // F9 and the "Windows" menu open it
     size_panels();
+    place_panels();
     auto const &settings = global_settings();
     if (settings.gui_defaultwindows) {
         driving_aid.is_open = true;
@@ -98,6 +101,25 @@ void driver_ui::size_panels() {
     transcripts.title = translations.lookup_cstr("Transcripts");
     transcripts.size_min = {435, 85};
     transcripts.size_max = {max_width, max_height};
+}
+
+// Each panel its own first-use corner, so that none opens over another and the middle of the view,
+// where the line runs, stays clear of the panels that "gui.defaultwindows" opens: the driving aid top
+// left, the timetable at the right edge, the scenario below the middle at the right (it grows
+// downwards with its hints), the debug data between the top two and the transcripts along the bottom.
+void driver_ui::place_panels() {
+    auto const &settings = global_settings();
+    int const width = settings.framebuffer_width;
+    int const height = settings.framebuffer_height;
+    constexpr int margin = 10;
+    constexpr int top = 30; // below the menu bar
+    constexpr int panel_width = 435;
+    int const right = width - panel_width - margin;
+    driving_aid.place = glm::ivec2{margin, top};
+    timetable.place = glm::ivec2{std::max(3 * margin, right), top};
+    debug.place = glm::ivec2{std::max(5 * margin, width / 2 - 200), top + 60};
+    scenario.place = glm::ivec2{std::max(7 * margin, right), std::max(top + 300, height / 2 + 60)};
+    transcripts.place = glm::ivec2{margin, std::max(top + 300, height - 140)};
 }
 
 bool driver_ui::on_key(int key, int action) {
@@ -195,6 +217,12 @@ void driver_ui::follow_training_recording() {
 
 void driver_ui::draw_pause_popup() {
     char const *title = translated("Simulation Paused");
+    // Begun in the frame it opens, so that it takes the focus: ImGui closes an opened popup that has
+    // no window yet at the next frame when no other window holds the focus.
+    if (pause_shown && !pause_popup_open) {
+        ImGui::OpenPopup(title);
+        pause_popup_open = true;
+    }
     ImGui::SetNextWindowSize(ImVec2(-1.f, -1.f));
     // Modal: it takes the keyboard too, so only its buttons resume or quit.
     if (ImGui::BeginPopupModal(title, nullptr, 0)) {
@@ -212,9 +240,6 @@ void driver_ui::draw_pause_popup() {
     }
     if (!pause_shown) {
         pause_popup_open = false;
-    } else if (!pause_popup_open) {
-        ImGui::OpenPopup(title); // drawn from the next frame on
-        pause_popup_open = true;
     }
 }
 

@@ -49,6 +49,7 @@ private:
     bool on_mouse_event() const { return pause_shown; }
     void list_panels();
     void size_panels();
+    void place_panels();
     void follow_training_recording();
     void draw_pause_popup();
     void draw_desync_window();

@@ -36,6 +36,7 @@ void ui_panel::draw() {
 
 bool ui_panel::begin_window() {
     float const scale = global_settings().ui_scale;
+    place_next_window();
     if (size.x > 0) {
         ImGui::SetNextWindowSize(scaled(size, scale));
     } else if (size_min.x == -1) {
@@ -54,6 +55,12 @@ bool ui_panel::begin_window() {
         }
     }
     return ImGui::Begin(label.c_str(), &is_open, flags);
+}
+
+void ui_panel::place_next_window() const {
+    if (place) {
+        ImGui::SetNextWindowPos(scaled(*place, global_settings().ui_scale), ImGuiCond_FirstUseEver);
+    }
 }
 
 void ui_panel::draw_contents() {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -35,12 +36,15 @@ public:
     // Sizes and begins the panel's window (title + "###" + name, the close box bound to the open
     // flag); the caller ends it with ImGui::End() whatever this returns.
     bool begin_window();
+    // Before Begin: the first-use place, scaled by "ui.scale"; a place the user or imgui.ini gives wins.
+    void place_next_window() const;
 
     std::string title; // shown instead of the name when not empty
     bool is_open;
     glm::ivec2 size{-1, -1};     // unscaled pixels; <= 0 = none
     glm::ivec2 size_min{-1, -1}; // <= 0 = no size constraint
     glm::ivec2 size_max{-1, -1};
+    std::optional<glm::ivec2> place; // top-left corner at first use, unscaled pixels; none = ImGui's choice
     std::deque<text_line> text_lines;
     int window_flags = -1; // -1 = chosen by size
     std::string name;      // the window's identity

@@ -42,7 +42,7 @@ constexpr std::size_t demo_power_sources = 1;
 // (p1)_info twice, the three "__simulation." cells, and one per track circuit and area: sta_switches,
 // stb_tracks, sta2c, sta1c (named in a track's name) and sta_area.
 constexpr std::size_t demo_memcells = 2 + 3 + 5;
-constexpr std::size_t demo_events = 8;
+constexpr std::size_t demo_events = 9;
 constexpr std::size_t demo_launchers = 3;
 // launch_1201 and launch_1202; clock_ticker stands in the region
 constexpr std::size_t demo_global_launchers = 2;
@@ -50,7 +50,8 @@ constexpr std::size_t demo_global_launchers = 2;
 constexpr std::size_t demo_models = 4;
 // the train's locomotive and two coaches, and the wagon standing alone
 constexpr std::size_t demo_vehicles = 4;
-constexpr std::size_t demo_sounds = 2;
+// (p1)_ambience twice and the announcement at station a
+constexpr std::size_t demo_sounds = 3;
 // Triangle corners of the text nodes: the platform (top, edge, back and ends: 30) twice, the ground sheet
 // with its valley (30), and of the baked shelter (wall 12, roof 12, screen 6) twice.
 constexpr std::size_t demo_text_triangle_vertices = 2 * 30 + 30;

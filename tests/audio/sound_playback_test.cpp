@@ -32,7 +32,7 @@ protected:
         sound_file("sounds/begin.wav", 2205);
         sound_file("sounds/end.wav", 4410);
         sound_file("sounds/blip.wav", 8820);
-        global_subtitles().transcripts.clear();
+        global_subtitles().lines.clear();
     }
     sound_source &make(std::string const &definition, float range = 50.f, int placement = sound_placement::general)
     {
@@ -211,22 +211,23 @@ TEST_F(sound_playback, a_transcript_shows_when_a_part_count_becomes_one_with_gai
     global_settings().lang = "en";
     auto &sound = make("sounds/blip.wav");
     sound.play(0);
-    EXPECT_EQ(global_subtitles().transcripts, std::vector<std::string>{"blip"});
+    ASSERT_EQ(global_subtitles().lines.size(), 1u);
+    EXPECT_EQ(global_subtitles().lines.front().text, "blip");
     for (int frames = 0; frames < 5; ++frames) {
         frame();
         std::this_thread::sleep_for(10ms);
     }
     sound.play(0);
-    EXPECT_EQ(global_subtitles().transcripts.size(), 1u);
+    EXPECT_EQ(global_subtitles().lines.size(), 1u);
     ASSERT_TRUE(frames_until([&sound] { return sound.main_part().play_count == 1; }));
-    EXPECT_EQ(global_subtitles().transcripts.size(), 2u);
+    EXPECT_EQ(global_subtitles().lines.size(), 2u);
     ASSERT_TRUE(frames_until([&sound] { return !sound.is_playing(); }));
 
     auto &silent = make("sounds/blip.wav");
     silent.gain(0.f);
     silent.play(0);
     frame();
-    EXPECT_EQ(global_subtitles().transcripts.size(), 2u);
+    EXPECT_EQ(global_subtitles().lines.size(), 2u);
 }
 
 TEST_F(sound_playback, only_a_loop_that_an_event_started_is_replayed)

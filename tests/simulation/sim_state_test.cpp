@@ -410,8 +410,9 @@ struct demo_counts {
     static constexpr std::size_t cells = 2 + 3 + 5;
     // the signals, the clock tower and the semaphore; the shelters are baked
     static constexpr std::size_t models = 4;
-    static constexpr std::size_t sounds = 2;
-    static constexpr std::size_t events = 8;
+    // the two platform ambiences and the announcement at station a
+    static constexpr std::size_t sounds = 3;
+    static constexpr std::size_t events = 9;
 };
 
 TEST_F(sim_state_test, the_demo_scenario_loads_without_a_report)

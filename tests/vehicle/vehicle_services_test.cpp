@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/clock_angle_values.h"
 #include "core/settings.h"
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
@@ -43,7 +44,11 @@ protected:
         global_renderer() = std::move(recorder);
         global_subtitles().lines.clear();
     }
-    ~vehicle_services() override { global_subtitles().lines.clear(); }
+    ~vehicle_services() override
+    {
+        global_subtitles().lines.clear();
+        simulation::clock_angles = {};
+    }
 
     // A vehicle of physics type "coach" in "dynamic/fx/", with a board sub-model.
     std::unique_ptr<TDynamicObject> coach(std::string const &name)
@@ -239,6 +244,7 @@ TEST_F(vehicle_services, radio_stop_calls_the_own_driver_when_the_radio_can_take
         }
         log.clear();
         global_subtitles().lines.clear();
+        simulation::clock_angles.hand = 100.0;
         vehicle->RadioStop();
         // the driver that takes the call brakes its own vehicle
         EXPECT_EQ(vehicle->Physics->PendingCommand == "Emergency_brake", r.called);
@@ -246,8 +252,8 @@ TEST_F(vehicle_services, radio_stop_calls_the_own_driver_when_the_radio_can_take
         if (r.subtitle) {
             auto const &line = global_subtitles().lines.front();
             EXPECT_EQ(line.text, "!! RADIO-STOP !!");
-            EXPECT_EQ(line.start, 0.f);
-            EXPECT_EQ(line.end, 10.f);
+            EXPECT_EQ(line.start, 100.f); // due now, for 10 s
+            EXPECT_NEAR((line.end - line.start) * 240.0, 10.0, 0.01);
         }
     }
 }
