@@ -30,8 +30,11 @@
 #include "core/utilities.h"
 #include "driver/auto_driver.h"
 #include "driver/driver_hints.h"
+#include "events/basic_event.h"
+#include "events/event_registry.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/vehicle_registry.h"
+#include "ui/subtitle_list.h"
 #include "tests/support/driving_e2e_support.h"
 #include "vehicle/dynamic_object.h"
 
@@ -62,7 +65,7 @@ struct pixel {
     int b = 0;
 };
 
-// A glyph's quad in a window's draw list, in window coordinates (top left at the origin).
+// A glyph's quad in a window's draw list, in display coordinates.
 struct glyph_quad {
     ImVec2 min;
     ImVec2 max;
@@ -79,6 +82,12 @@ protected:
         driving_e2e_fixture::SetUp();
         // no device to open here: OpenAL Soft's null back-end, before the run's first AL call
         setenv("ALSOFT_DRIVERS", "null", 1);
+        global_subtitles() = subtitle_list{}; // as a new process has it
+        // the fonts a user's run links in (scripts/run): the table's box glyphs are in them
+        fs::path const fonts = "/usr/share/fonts/truetype/dejavu";
+        fs::create_directories(scratch.path() / "fonts");
+        fs::create_symlink(fonts / "DejaVuSans.ttf", scratch.path() / "fonts" / "dejavusans.ttf");
+        fs::create_symlink(fonts / "DejaVuSansMono.ttf", scratch.path() / "fonts" / "dejavusansmono.ttf");
     }
     void TearDown() override
     {
@@ -216,27 +225,46 @@ protected:
         return ImVec2((first.min.x + first.max.x) / 2.f, (first.min.y + first.max.y) / 2.f);
     }
 
-    // A click on the header's label through the window's callbacks, until the header is open: the
-    // pointer is the display's, which another test's window may move between two frames.
+    // A click through the window's callbacks at that point. The pointer is the display's: a case
+    // that clicks holds the display alone (ZQ_SERIAL_TESTS_ui), so no other window moves it.
+    void click(ImVec2 point)
+    {
+        glfwSetCursorPos(window(), point.x, point.y);
+        // the pointer counts while it is over the window, focused or not
+        ImGui_ImplGlfw_CursorEnterCallback(window(), GLFW_TRUE);
+        sim_application::on_glfw_mouse_button(window(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        ASSERT_TRUE(frames(1));
+        auto const &io = ImGui::GetIO();
+        last_click = "at (" + std::to_string(point.x) + ", " + std::to_string(point.y) + ") the GUI had the pointer at (" +
+                     std::to_string(io.MousePos.x) + ", " + std::to_string(io.MousePos.y) + "), over " +
+                     (GImGui->HoveredWindow != nullptr ? GImGui->HoveredWindow->Name : "no window");
+        sim_application::on_glfw_mouse_button(window(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+        ASSERT_TRUE(frames(2));
+    }
+    std::string last_click;
+
+    // A click on the header's label opens it.
     void open_header(std::string const &window_name, std::string const &label)
     {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            auto const *found = drawn(window_name);
-            ASSERT_NE(found, nullptr) << window_name;
-            if (found->StateStorage.GetInt(ImHashStr(label.c_str(), 0, found->ID), 0) != 0) {
-                return;
-            }
-            auto const place = text_place(*found, label);
-            ASSERT_TRUE(place) << label << " in " << window_name;
-            glfwSetCursorPos(window(), place->x, place->y);
-            // the pointer counts while it is over the window, focused or not
-            ImGui_ImplGlfw_CursorEnterCallback(window(), GLFW_TRUE);
-            sim_application::on_glfw_mouse_button(window(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-            ASSERT_TRUE(run_until([] { return true; }, 1));
-            sim_application::on_glfw_mouse_button(window(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-            ASSERT_TRUE(frames(2));
-        }
-        FAIL() << label << " stays closed";
+        auto const *found = drawn(window_name);
+        ASSERT_NE(found, nullptr) << window_name;
+        auto const place = text_place(*found, label);
+        ASSERT_TRUE(place) << label << " in " << window_name;
+        ASSERT_NO_FATAL_FAILURE(click(*place));
+        found = drawn(window_name);
+        ASSERT_NE(found, nullptr) << window_name;
+        ASSERT_NE(found->StateStorage.GetInt(ImHashStr(label.c_str(), 0, found->ID), 0), 0)
+            << label << " stays closed; the click: " << last_click;
+    }
+    // A click on the window's title bar brings it to the front, as a user does.
+    void bring_to_front(std::string const &window_name)
+    {
+        auto const *found = drawn(window_name);
+        ASSERT_NE(found, nullptr) << window_name;
+        ASSERT_NO_FATAL_FAILURE(click(ImVec2(found->Pos.x + 20.f, found->Pos.y + found->TitleBarHeight() / 2.f)));
+        auto const windows = drawn_windows();
+        ASSERT_FALSE(windows.empty());
+        ASSERT_EQ(windows.back(), drawn(window_name)) << window_name << " stays behind; the click: " << last_click;
     }
 
     // The quads of that glyph of that font in the window's draw list, in drawing order.
@@ -291,6 +319,100 @@ protected:
         return in_range(p.r, bg.x) && in_range(p.g, bg.y) && in_range(p.b, bg.z);
     }
 
+    // The column just inside the window's left border, beside the widgets, on every row no later
+    // window covers: the background.
+    static void expect_background_shows(picture const &shot, ImGuiWindow const &window)
+    {
+        auto const windows = drawn_windows();
+        auto const self = std::find(windows.begin(), windows.end(), &window);
+        ASSERT_NE(self, windows.end());
+        int const x = static_cast<int>(window.Pos.x) + 2;
+        int shown = 0;
+        std::vector<int> other_rows;
+        // the bottom rows left out: the corners may be rounded
+        for (int y = static_cast<int>(window.InnerRect.Min.y) + 1; y < static_cast<int>(window.InnerRect.Max.y) - 8; ++y) {
+            bool const covered = std::any_of(self + 1, windows.end(), [x, y](ImGuiWindow const *above) {
+                return above->Rect().Contains(ImVec2(x + 0.5f, y + 0.5f));
+            });
+            if (covered || x < 0 || y < 0 || x >= shot.width || y >= shot.height) {
+                continue;
+            }
+            ++shown;
+            if (!window_background(shot.at(x, y))) {
+                other_rows.push_back(y);
+            }
+        }
+        EXPECT_GT(shown, 0) << window.Name << " is hidden";
+        EXPECT_TRUE(other_rows.empty()) << window.Name << ": " << other_rows.size() << " of " << shown
+                                        << " rows at x " << x << " are not the background, the first " << other_rows.front();
+    }
+    // The column of the left stroke of the table's top-left corner is drawn on every row down to
+    // the bottom-left corner: the box lines join.
+    static void expect_table_column_joins(picture const &shot, ImGuiWindow const &window)
+    {
+        ASSERT_NE(ui_layer::gui_font_mono, nullptr);
+        auto const tops = glyph_quads(window, *ui_layer::gui_font_mono, 0x250C);
+        auto const bottoms = glyph_quads(window, *ui_layer::gui_font_mono, 0x2514);
+        ASSERT_EQ(tops.size(), 1u);
+        ASSERT_EQ(bottoms.size(), 1u);
+        auto const &top = tops.front();
+        auto const &bottom = bottoms.front();
+        // below the corner's middle only its downward stroke is drawn: the brightest pixel there
+        int const probe_row = static_cast<int>(std::floor(top.max.y)) - 1;
+        int column = static_cast<int>(std::floor(top.min.x));
+        for (int x = column; x < static_cast<int>(std::ceil(top.max.x)); ++x) {
+            auto const p = shot.at(x, probe_row);
+            auto const best = shot.at(column, probe_row);
+            if (p.r + p.g + p.b > best.r + best.g + best.b) {
+                column = x;
+            }
+        }
+        int const first_row = static_cast<int>(std::ceil((top.min.y + top.max.y) / 2.f)) + 1;
+        int const last_row = static_cast<int>(std::floor((bottom.min.y + bottom.max.y) / 2.f)) - 1;
+        ASSERT_LT(first_row, last_row);
+        auto const windows = drawn_windows();
+        auto const self = std::find(windows.begin(), windows.end(), &window);
+        ASSERT_NE(self, windows.end());
+        for (auto above = self + 1; above != windows.end(); ++above) {
+            ASSERT_FALSE((*above)->Rect().Overlaps(ImRect(ImVec2(static_cast<float>(column), static_cast<float>(first_row)),
+                                                          ImVec2(column + 1.f, static_cast<float>(last_row)))))
+                << (*above)->Name << " covers the table";
+        }
+        int gaps = 0;
+        std::optional<int> first_gap;
+        for (int y = first_row; y <= last_row; ++y) {
+            if (window_background(shot.at(column, y))) {
+                ++gaps;
+                first_gap = first_gap.value_or(y);
+            }
+        }
+        EXPECT_EQ(gaps, 0) << "column " << column << ", rows " << first_row << ".." << last_row << ", first gap at "
+                           << first_gap.value_or(-1);
+    }
+
+    // A panel window the last frame drew holds what it exists for.
+    static void expect_no_empty_window()
+    {
+        auto &ui = gui();
+        if (drawn(transcripts_window) != nullptr) {
+            EXPECT_FALSE(ui.transcripts.text_lines.empty()) << "a transcripts window without a line";
+        }
+        if (auto const *timetable = drawn(timetable_window())) {
+            EXPECT_FALSE(ui.timetable.text_lines.empty()) << "a timetable window without its lines";
+            EXPECT_EQ(title_of(*timetable).find('%'), std::string::npos) << timetable->Name;
+        }
+        if (drawn(scenario_window) != nullptr) {
+            EXPECT_FALSE(ui.scenario.text_lines.empty()) << "a scenario window without its task";
+        }
+    }
+    // The window shows all it holds: nothing is left to scroll to.
+    static void expect_contents_fit(std::string const &name)
+    {
+        auto const *window = drawn(name);
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_EQ(window->ScrollMax.x, 0.f) << name << " is too narrow for its lines";
+        EXPECT_EQ(window->ScrollMax.y, 0.f) << name << " is too low for its lines";
+    }
     static bool lines_in(std::vector<text_line> const &lines, glm::vec4 colour)
     {
         return !lines.empty() && std::all_of(lines.begin(), lines.end(), [&](auto const &line) { return line.color == colour; });
@@ -398,6 +520,25 @@ TEST_F(timetabled_train_panels, the_driving_aid_timetable_scenario_and_debug_win
                 first_colour == text_colour);
     EXPECT_EQ(table[2].color, first_colour);
 
+    expect_contents_fit(driving_aid_window);
+
+    // the pixels, once the windows that fit themselves to their contents have shown and the
+    // timetable has been brought over the debug window: each window's background, and the
+    // timetable's box joined from top to bottom
+    ASSERT_TRUE(frames(2));
+    ASSERT_NO_FATAL_FAILURE(bring_to_front(timetable_window()));
+    auto const shot = read_picture();
+    for (auto const &name : {std::string(driving_aid_window), std::string(scenario_window), timetable_window(),
+                             std::string(debug_window)}) {
+        SCOPED_TRACE(name);
+        if (auto const *window = drawn(name)) {
+            expect_background_shows(shot, *window);
+        }
+    }
+    if (auto const *window = drawn(timetable_window())) {
+        expect_table_column_joins(shot, *window);
+    }
+
     // the scenario panel
     ASSERT_EQ(ui.scenario.text_lines.size(), 1u);
     EXPECT_EQ(ui.scenario.text_lines[0].text, "Current task:\n " + driver.OrderDescription());
@@ -445,8 +586,17 @@ protected:
 
 TEST_F(demo_new_user_panels, the_windows_open_filled_and_the_frame_rate_reads_whole)
 {
-    ASSERT_NO_FATAL_FAILURE(start({"-s", "demo.scn", "-v", "demo_loco"}));
+    ASSERT_NO_FATAL_FAILURE(launch({"-s", "demo.scn", "-v", "demo_loco"}));
+    ASSERT_TRUE(run_until(
+        [] {
+            if (driving_on_top()) {
+                expect_no_empty_window();
+            }
+            return driving_on_top() && simulation::is_ready;
+        },
+        600));
     ASSERT_TRUE(tick_frame());
+    ASSERT_NO_FATAL_FAILURE(expect_no_empty_window());
     auto &ui = gui();
 
     // the windows "gui.defaultwindows" opens, with their lines
@@ -458,12 +608,16 @@ TEST_F(demo_new_user_panels, the_windows_open_filled_and_the_frame_rate_reads_wh
     ASSERT_FALSE(ui.scenario.text_lines.empty());
     EXPECT_TRUE(ui.scenario.text_lines[0].text.starts_with("Current task:\n ")) << ui.scenario.text_lines[0].text;
     EXPECT_EQ(drawn(transcripts_window), nullptr);
+    ASSERT_TRUE(frames(2));
+    expect_contents_fit(driving_aid_window);
+    expect_contents_fit(scenario_window);
 
     // F2: the timetable, titled from its first drawn frame; no '%' drawn anywhere
     key(GLFW_KEY_F2);
     std::optional<std::string> first_title;
     for (int frame = 0; frame < 5 && !first_title; ++frame) {
-        ASSERT_TRUE(run_until([] { return true; }, 1));
+        ASSERT_TRUE(frames(1));
+        ASSERT_NO_FATAL_FAILURE(expect_no_empty_window());
         if (auto const *timetable = drawn(timetable_window())) {
             first_title = title_of(*timetable);
             EXPECT_EQ(*first_title, timetable_title());
@@ -482,11 +636,14 @@ TEST_F(demo_new_user_panels, the_windows_open_filled_and_the_frame_rate_reads_wh
         }
     }
 
-    // F12, two seconds, then "Gfx Renderer" opened by a click on its header
+    // F12, two seconds of frames, then "Gfx Renderer" opened by a click on its header
     key(GLFW_KEY_F12);
-    run_for(2.0);
-    auto const *debug = drawn(debug_window);
-    ASSERT_NE(debug, nullptr);
+    double const until = timer_real_total() + 2.0;
+    while (timer_real_total() < until) {
+        ASSERT_TRUE(frames(1));
+        ASSERT_NO_FATAL_FAILURE(expect_no_empty_window());
+    }
+    ASSERT_NE(drawn(debug_window), nullptr);
     ASSERT_NO_FATAL_FAILURE(open_header(debug_window, "Gfx Renderer"));
     ASSERT_TRUE(tick_frame());
     ASSERT_FALSE(ui.debug.renderer_lines.empty());
@@ -497,6 +654,161 @@ TEST_F(demo_new_user_panels, the_windows_open_filled_and_the_frame_rate_reads_wh
     ASSERT_FALSE(digits.empty()) << renderer_line;
     EXPECT_GE(std::stoi(digits), 1) << renderer_line;
     EXPECT_EQ(renderer_line.find(" (slowmotion"), std::string::npos) << renderer_line;
+
+    // each open window in a place of its own inside the main window
+    std::vector<ImVec2> corners;
+    for (auto const &name : {std::string(driving_aid_window), std::string(scenario_window), timetable_window(),
+                             std::string(debug_window)}) {
+        auto const *window = drawn(name);
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_GE(window->Pos.x, 0.f) << name;
+        EXPECT_GE(window->Pos.y, 0.f) << name;
+        EXPECT_LT(window->Pos.x, static_cast<float>(global_settings().framebuffer_width)) << name;
+        EXPECT_LT(window->Pos.y, static_cast<float>(global_settings().framebuffer_height)) << name;
+        for (auto const &corner : corners) {
+            EXPECT_FALSE(corner.x == window->Pos.x && corner.y == window->Pos.y) << name << " opens on another window's corner";
+        }
+        corners.push_back(window->Pos);
+    }
+
+    EXPECT_TRUE(errors().empty()) << test_support::read_file(scratch.path() / "errors.txt");
+}
+
+class demo_world_with_sound : public driving_panels_e2e {
+protected:
+    void SetUp() override
+    {
+        driving_panels_e2e::SetUp();
+        add_profile_lines("soundenabled yes");
+        timer_set_delta_override(0.05);
+    }
+    static driver_mode &mode() { return dynamic_cast<driver_mode &>(*global_application().top_mode()); }
+    // Puts the free camera there, at rest, and runs frames until the panels have read it.
+    bool move_camera(glm::dvec3 const &place)
+    {
+        auto &camera = mode().main_camera();
+        camera.position = place;
+        camera.velocity = glm::dvec3(0.0);
+        return tick_frames(2) && global_settings().camera.position == place;
+    }
+    static double nearest_vehicle_distance(glm::dvec3 const &place)
+    {
+        double nearest = 1e9;
+        auto const &vehicles = simulation::vehicles();
+        for (std::size_t index = 0; index < vehicles.size(); ++index) {
+            if (vehicles.at(index) != nullptr) {
+                nearest = std::min(nearest, glm::distance(vehicles.position(index), place));
+            }
+        }
+        return nearest;
+    }
+};
+
+// The queue's events that are not disabled, in the order of its walk, as many as the section shows.
+std::vector<basic_event const *> shown_queued_events()
+{
+    std::vector<basic_event const *> events;
+    for (auto const *event = simulation::event_registry.queue_head; event != nullptr && events.size() < 29;
+         event = event->queue_next) {
+        if (!event->ignored && !event->passive) {
+            events.push_back(event);
+        }
+    }
+    return events;
+}
+
+TEST_F(demo_world_with_sound, the_announcement_shows_for_its_time_and_the_debug_sections_read_the_world)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"-s", "demo.scn", "-v", "ghostview"}));
+    auto &ui = gui();
+    auto &subtitles = global_subtitles();
+
+    // the announcement: its line shown within three frames of its event
+    bool launched = false;
+    for (int frame = 0; frame < 400 && !launched; ++frame) {
+        ASSERT_TRUE(frames(1));
+        launched = log().find("EVENT LAUNCHED: announce_onstart") != std::string::npos;
+        if (!launched) {
+            ASSERT_EQ(drawn(transcripts_window), nullptr) << "no line due yet";
+        }
+    }
+    ASSERT_TRUE(launched) << log();
+    if (drawn(transcripts_window) == nullptr) {
+        ASSERT_TRUE(run_until([] { return drawn(transcripts_window) != nullptr; }, 3));
+    }
+    ASSERT_EQ(subtitles.lines.size(), 1u);
+    std::string const announcement = "The train to stb departs from platform 1";
+    EXPECT_EQ(subtitles.lines.front().text, announcement);
+    ASSERT_EQ(ui.transcripts.text_lines.size(), 1u);
+    EXPECT_EQ(ui.transcripts.text_lines[0].text, announcement);
+    EXPECT_EQ(ui.transcripts.text_lines[0].color, glm::vec4(1.f));
+
+    // there while the clock runs its 6 s, gone at the first tick after; a frame close to the
+    // instant itself is left out
+    double const added = subtitles.lines.front().start;
+    bool gone = false;
+    for (int frame = 0; frame < 400 && !gone; ++frame) {
+        ASSERT_TRUE(tick_frame());
+        double const seconds = (subtitle_now() - added) * 240.0;
+        if (seconds < 6.0 - 0.02) {
+            ASSERT_EQ(subtitles.lines.size(), 1u) << seconds << " s after its adding";
+            ASSERT_NE(drawn(transcripts_window), nullptr) << seconds;
+        } else if (seconds > 6.0 + 0.02) {
+            EXPECT_TRUE(subtitles.lines.empty()) << seconds;
+            EXPECT_EQ(drawn(transcripts_window), nullptr) << seconds;
+            gone = true;
+        }
+    }
+    ASSERT_TRUE(gone);
+
+    // the debug panel with the free camera far from every vehicle, and two of the demo's events
+    // queued for later
+    for (auto const &[name, delay] : {std::pair{"log_clock", 40.0}, std::pair{"noon_info", 30.0}}) {
+        ASSERT_TRUE(simulation::event_registry.add_to_queue(simulation::event_registry.find_event(name), nullptr, delay))
+            << name;
+    }
+    key(GLFW_KEY_F12);
+    glm::dvec3 const far_away{1000.0, 20.0, 300.0};
+    ASSERT_GE(nearest_vehicle_distance(far_away), 500.0);
+    ASSERT_TRUE(move_camera(far_away));
+    ASSERT_NE(drawn(debug_window), nullptr);
+    auto const &debug = ui.debug;
+    EXPECT_TRUE(debug.vehicle_lines.vehicle.empty());
+    EXPECT_TRUE(debug.vehicle_lines.engine.empty());
+    EXPECT_TRUE(debug.vehicle_lines.ai.empty());
+    EXPECT_TRUE(debug.vehicle_lines.scan_table.empty());
+
+    ASSERT_EQ(debug.scenario_lines.size(), 2u);
+    auto const &timers = debug.scenario_lines[0].text;
+    EXPECT_TRUE(timers.starts_with("vehicles: ")) << timers;
+    EXPECT_NE(timers.find(" msec update total: "), std::string::npos) << timers;
+    EXPECT_TRUE(timers.ends_with(" msec")) << timers;
+    auto const &world = debug.scenario_lines[1].text;
+    EXPECT_TRUE(world.starts_with("Light level: ")) << world;
+    EXPECT_NE(world.find("\nWind: azimuth "), std::string::npos) << world;
+    EXPECT_TRUE(world.ends_with("\nAir temperature: 18.0 deg C")) << world;
+
+    ASSERT_GE(debug.power_grid_lines.size(), 2u);
+    EXPECT_EQ(debug.power_grid_lines[0].text, "Name:               Output: Current: Timeout:");
+    std::string feeder = "demo_feeder";
+    feeder.resize(20, ' ');
+    EXPECT_TRUE(debug.power_grid_lines[1].text.starts_with(feeder + " ")) << debug.power_grid_lines[1].text;
+
+    auto const queued = shown_queued_events();
+    ASSERT_GE(queued.size(), 2u);
+    ASSERT_EQ(debug.event_queue_lines.size(), queued.size() + 1);
+    EXPECT_EQ(debug.event_queue_lines[0].text, "Delay:   Event:");
+    for (std::size_t index = 0; index < queued.size(); ++index) {
+        EXPECT_EQ(debug.event_queue_lines[index + 1].text.substr(9, queued[index]->name.size()), queued[index]->name)
+            << debug.event_queue_lines[index + 1].text;
+    }
+
+    // the camera beside the wagon: the vehicle sections inspect it
+    auto const *wagon = simulation::vehicles().find("demo_wagon");
+    ASSERT_NE(wagon, nullptr);
+    ASSERT_TRUE(move_camera(wagon->Position + glm::dvec3(0.0, 4.0, 0.0)));
+    ASSERT_FALSE(debug.vehicle_lines.vehicle.empty());
+    EXPECT_TRUE(debug.vehicle_lines.vehicle[0].text.starts_with("Name: demo_wagon")) << debug.vehicle_lines.vehicle[0].text;
 
     EXPECT_TRUE(errors().empty()) << test_support::read_file(scratch.path() / "errors.txt");
 }
