@@ -27,6 +27,7 @@
 #include "core/command_catalog.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "core/translation.h"
 #include "core/utilities.h"
 #include "driver/auto_driver.h"
 #include "driver/driver_hints.h"
@@ -93,6 +94,9 @@ protected:
     {
         timer_set_delta_override(-1.0);
         driving_e2e_fixture::TearDown();
+        // the run's labels and lookups, which a later test's language would not replace
+        global_translation_table() = translation_table{};
+        global_subtitles() = subtitle_list{};
     }
     void add_profile_lines(std::string const &lines) const
     {
@@ -232,6 +236,9 @@ protected:
         glfwSetCursorPos(window(), point.x, point.y);
         // the pointer counts while it is over the window, focused or not
         ImGui_ImplGlfw_CursorEnterCallback(window(), GLFW_TRUE);
+        // over the window first, as a hand moves: the menu bar that a pointer over the GUI calls
+        // up takes the focus in the frame it appears, and a click in that frame focuses nothing
+        ASSERT_TRUE(frames(2));
         sim_application::on_glfw_mouse_button(window(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
         ASSERT_TRUE(frames(1));
         auto const &io = ImGui::GetIO();
@@ -264,7 +271,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(click(ImVec2(found->Pos.x + 20.f, found->Pos.y + found->TitleBarHeight() / 2.f)));
         auto const windows = drawn_windows();
         ASSERT_FALSE(windows.empty());
-        ASSERT_EQ(windows.back(), drawn(window_name)) << window_name << " stays behind; the click: " << last_click;
+        ASSERT_EQ(windows.back(), drawn(window_name))
+            << window_name << " stays behind " << windows.back()->Name << "; the click: " << last_click;
     }
 
     // The quads of that glyph of that font in the window's draw list, in drawing order.
