@@ -114,6 +114,8 @@ set(ZQ_GL_TEST_SUITES application resources gfx events driver ui)
 # tests that send key presses to their own window
 set(ZQ_SERIAL_TESTS_events "launcher_key.*")
 set(ZQ_SERIAL_TESTS_input "keyboard_led_x11.*")
+# tests that click their window through the display's one pointer
+set(ZQ_SERIAL_TESTS_ui "timetabled_train_panels.*:demo_new_user_panels.*")
 
 # zq_add_test_suite(<subsystem>): one GoogleTest executable of every source in
 # tests/<subsystem>/; discovered when ctest runs, not at build time.

@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+
+#include <imgui.h>
 
 #include "cab/driver_cab.h"
 #include "core/settings.h"
@@ -34,6 +37,10 @@ char direction_letter(TVehiclePhysics const &occupied) {
 }
 
 } // namespace
+
+drivingaid_panel::drivingaid_panel(std::string name, bool is_open) : ui_expandable_panel(std::move(name), is_open) {
+    window_flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
+}
 
 void drivingaid_panel::update() {
     if (!is_open) {

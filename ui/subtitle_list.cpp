@@ -38,7 +38,8 @@ bool subtitle_due(subtitle_list::line const &line, double now) {
     if (line.start - now > 180.0) {
         now += 360.0;
     }
-    return line.start <= now;
+    // at the precision the line keeps: a start of now itself may have rounded up
+    return line.start <= static_cast<float>(now);
 }
 
 void subtitle_list::add_transcript(std::string const &text) {

@@ -181,4 +181,23 @@ TEST_F(drivingaid, the_grade_is_drawn_with_one_percent_sign_after_the_box) {
     EXPECT_EQ(text.find("%%"), std::string::npos) << text;
 }
 
+TEST_F(drivingaid, the_window_grows_with_its_lines_from_an_empty_first_frame) {
+    gui_probe::probe probe;
+    panel.is_open = true;
+    simulation::player_cab = nullptr;
+    panel.update();
+    probe.frame([this] { panel.draw(); }); // opened before any line was there
+
+    simulation::player_cab = &cab;
+    panel.expand = true;
+    panel.update();
+    for (int frame = 0; frame < 3; ++frame) {
+        probe.frame([this] { panel.draw(); });
+    }
+    auto const *window = gui_probe::probe::drawn_window("Driving Aid###Driving Aid");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ScrollMax.x, 0.f) << "the lines are cut at the right";
+    EXPECT_EQ(window->ScrollMax.y, 0.f) << "the lines are cut at the bottom";
+}
+
 } // namespace

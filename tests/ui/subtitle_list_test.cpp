@@ -91,6 +91,17 @@ TEST_F(subtitles, a_line_stays_across_midnight_until_its_end) {
     EXPECT_EQ(list_.expiry_mark, 360.f);
 }
 
+TEST_F(subtitles, a_line_without_delay_is_due_at_once_whichever_way_its_time_rounds) {
+    // the line keeps its times in single precision: 100.000005 rounds up, 100.000003 down
+    for (double const degrees : {100.000005, 100.000003, clock_degrees(12, 0, 8.35)}) {
+        reset();
+        set_clock(degrees);
+        list_.add_line("now", 0.f, 1.f, 0);
+        ASSERT_EQ(list_.lines.size(), 1u);
+        EXPECT_TRUE(subtitle_due(list_.lines.front(), subtitle_now())) << degrees;
+    }
+}
+
 TEST_F(subtitles, lines_leave_in_order_from_the_front) {
     set_clock(clock_degrees(12, 0, 0));
     list_.add_line("long", 0.f, 10.f, 0);
