@@ -120,7 +120,8 @@ void driver_ui::place_panels() {
     driving_aid.place = glm::ivec2{margin, top};
     scenario.place = glm::ivec2{std::max(7 * margin, right), top};
     timetable.place = glm::ivec2{std::max(3 * margin, right), top + 130};
-    debug.place = glm::ivec2{std::max(5 * margin, width / 2 - 200), top + 60};
+    // its title below the timetable's, so a covered timetable can still be brought forward
+    debug.place = glm::ivec2{std::max(5 * margin, width / 2 - 200), top + 170};
     transcripts.place = glm::ivec2{margin, std::max(top + 300, height - 140)};
 }
 
