@@ -3,9 +3,6 @@
 
 #include <cmath>
 #include <limits>
-#include <utility>
-
-#include <imgui.h>
 
 #include "cab/driver_cab.h"
 #include "core/settings.h"
@@ -37,10 +34,6 @@ char direction_letter(TVehiclePhysics const &occupied) {
 }
 
 } // namespace
-
-drivingaid_panel::drivingaid_panel(std::string name, bool is_open) : ui_expandable_panel(std::move(name), is_open) {
-    window_flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
-}
 
 void drivingaid_panel::update() {
     if (!is_open) {

@@ -12,9 +12,7 @@ class TVehiclePhysics;
 
 class drivingaid_panel : public ui_expandable_panel {
 public:
-    // The window fits its lines as they come and go and as the panel expands: a size taken from
-    // its first frame, drawn before the first update, would hide them.
-    drivingaid_panel(std::string name, bool is_open);
+    using ui_expandable_panel::ui_expandable_panel;
     // While open: three lines from the player's cab, its vehicle and that vehicle's driver; none
     // without them.
     void update() override;

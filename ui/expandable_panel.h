@@ -10,7 +10,8 @@
 
 class ui_expandable_panel : public ui_panel {
 public:
-    using ui_panel::ui_panel;
+    // Its window follows its lines as they come and as it expands or collapses.
+    ui_expandable_panel(std::string name, bool is_open);
     // The translated "expand" check box, then the lines.
     void draw_contents() override;
 

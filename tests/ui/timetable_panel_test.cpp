@@ -199,3 +199,24 @@ TEST_F(timetable_table, drawn_only_once_filled_and_expanded_without_an_expand_bo
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(timetable_table, expanded_after_opening_collapsed_the_window_grows_to_the_whole_table) {
+    gui_probe::probe probe;
+    panel.expand = false;
+    panel.update();
+    for (int frame = 0; frame < 3; ++frame) {
+        probe.frame([this] { panel.draw(); });
+    }
+    panel.expand = true; // the second F2
+    panel.update();
+    for (int frame = 0; frame < 3; ++frame) {
+        probe.frame([this] { panel.draw(); });
+    }
+    auto const *window = gui_probe::probe::drawn_window("###Timetable");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ScrollMax.y, 0.f) << "the table is cut at the bottom";
+}
+
+} // namespace
