@@ -275,7 +275,9 @@ bool translation_table::parse_po(std::istream &input) {
             return;
         }
         auto key = msgctxt.empty() ? msgid : msgctxt + context_separator + msgid;
-        entries_.emplace(std::move(key), std::move(msgstr));
+        if (entries_.emplace(std::move(key), std::move(msgstr)).second) {
+            lookup_cache_.clear(); // a lookup made before may now have a translation
+        }
     };
 
     std::string line;

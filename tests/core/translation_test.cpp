@@ -139,6 +139,12 @@ TEST_F(translation_test, CachedLookupsFollowTheTextAtTheAddress) {
 
     std::string const own = "Other";
     EXPECT_EQ(&table.lookup(own), &own);
+
+    // a file read after a lookup gives its translation to the next one
+    char const *later = "Later";
+    EXPECT_EQ(table.lookup_cstr(later, true), later);
+    load_text(table, "msgid \"Later\"\nmsgstr \"Potem\"\n");
+    EXPECT_STREQ(table.lookup_cstr(later, true), "Potem");
 }
 
 TEST_F(translation_test, TranslatedFormatIsUsedOnlyWithTheSameConversions) {
