@@ -47,18 +47,11 @@ void post_to_simulation(command_id command, double param1, double param2, std::s
 
 void draw_lines(std::vector<text_line> const &lines) {
     for (auto const &line : lines) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(line.color.r, line.color.g, line.color.b, line.color.a));
-        ImGui::TextUnformatted(line.text.c_str(), line.text.c_str() + line.text.size());
-        ImGui::PopStyleColor();
+        ui_panel::draw_line(line);
     }
 }
 
-void caption(char const *text) {
-    auto const &colour = global_settings().uitextcolor;
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(colour.r, colour.g, colour.b, colour.a));
-    ImGui::TextUnformatted(translated(text));
-    ImGui::PopStyleColor();
-}
+void caption(char const *text) { ui_panel::draw_line({translated(text), global_settings().uitextcolor}); }
 
 // A section shown only with lines; true while it is open.
 bool plain_section(char const *header, std::vector<text_line> const &lines) {
