@@ -1,5 +1,7 @@
-// Stand-in until the panels issue: the base of the popups a panel owns and draws after its contents.
+// The base of the small click windows a panel opens over itself; the panel draws and deletes them.
 #pragma once
+
+#include <string>
 
 class ui_panel;
 
@@ -12,11 +14,20 @@ public:
     popup(popup const &) = delete;
     popup &operator=(popup const &) = delete;
 
-    // Draws one frame of the popup; true when it is finished and may be deleted.
-    virtual bool draw() = 0;
+    // One frame, after the owning panel's contents: opens the popup on its first call; true once the
+    // GUI reports it closed, so that the panel deletes it.
+    virtual bool draw();
+
+    std::string const &id() const { return id_; }
 
 protected:
+    // The widgets, inside the open popup.
+    virtual void draw_content() = 0;
+
     ui_panel &parent_;
+
+private:
+    std::string id_; // "popup:" + a run-wide number, given at the first draw
 };
 
 } // namespace ui
