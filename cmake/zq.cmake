@@ -34,13 +34,13 @@ pkg_check_modules(ZQ_DEPS REQUIRED IMPORTED_TARGET
   glfw3 imgui libpng openal sndfile luajit libserialport python3-embed gl egl glesv2 x11)
 set(ZQ_EXTERNAL_LIBS Threads::Threads PkgConfig::ZQ_DEPS ${CMAKE_DL_LIBS})
 
-# The OpenGL 3.3 core and OpenGL ES 3.0 loaders, generated at build time by Debian's glad
-# (merged into one header, since two separate loaders define the same symbols).
+# The OpenGL 3.3 compatibility (core plus the fixed-function names) and OpenGL ES 3.0 loaders, generated
+# at build time by Debian's glad (merged into one header, since two separate loaders define the same symbols).
 set(ZQ_GLAD_DIR "${CMAKE_BINARY_DIR}/glad")
 find_program(ZQ_GLAD_EXECUTABLE glad REQUIRED)
 add_custom_command(
   OUTPUT "${ZQ_GLAD_DIR}/src/gl.c" "${ZQ_GLAD_DIR}/include/glad/gl.h"
-  COMMAND "${ZQ_GLAD_EXECUTABLE}" --quiet --reproducible --merge --api "gl:core=3.3,gles2=3.0"
+  COMMAND "${ZQ_GLAD_EXECUTABLE}" --quiet --reproducible --merge --api "gl:compatibility=3.3,gles2=3.0"
           --out-path "${ZQ_GLAD_DIR}" c > /dev/null
   COMMENT "Generating the OpenGL loaders with glad"
   VERBATIM)

@@ -11,6 +11,8 @@ namespace gfx {
 namespace {
 
 constexpr unsigned int gl_texture0 = 0x84C0;
+constexpr unsigned int gl_triangles = 0x0004;
+constexpr unsigned int gl_triangle_strip = 0x0005;
 
 std::uint64_t steady_now() {
     return static_cast<std::uint64_t>(
@@ -22,6 +24,16 @@ vertex_list const empty_vertices;
 index_list const empty_indices;
 
 } // namespace
+
+std::uint64_t counted_primitives(unsigned int type, std::uint64_t count) {
+    if (type == gl_triangles) {
+        return count / 3;
+    }
+    if (type == gl_triangle_strip) {
+        return count < 2 ? 0 : count - 2;
+    }
+    return 0;
+}
 
 bool geometry_bank::overwrite_vertices(vertex_list &vertices, geometry_ref chunk, std::size_t offset) {
     if (chunk.chunk == 0 || chunk.chunk > chunks.size()) {

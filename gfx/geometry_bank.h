@@ -62,6 +62,9 @@ public:
     // 0 = not drawn since the last release.
     std::uint64_t last_use(geometry_ref bank) const;
     std::size_t sweep_position() const { return sweep.position; }
+    // The texture units every draw sends coordinates to (unit numbers n, sent as GL_TEXTURE0 + n).
+    void set_stream_units(std::vector<unsigned int> units) { stream_units = std::move(units); }
+    std::vector<unsigned int> const &units() const { return stream_units; }
 
     std::uint64_t primitive_count = 0; // the owning renderer zeroes it every frame
 
@@ -90,5 +93,8 @@ private:
     std::vector<unsigned int> stream_units;
     mutable unsigned invalid_reported = 0;
 };
+
+// Primitives a draw of n vertices or indices makes: triangles and strips only.
+std::uint64_t counted_primitives(unsigned int type, std::uint64_t count);
 
 } // namespace gfx

@@ -65,7 +65,8 @@ void read_capabilities() {
     flags.clip_control = flags.arb_clip_control || flags.ext_clip_control;
     flags.multi_bind = desktop && GLAD_GL_ARB_multi_bind != 0 && glad_glBindTextures != nullptr;
     flags.srgb_decode = GLAD_GL_EXT_texture_sRGB_decode != 0;
-    flags.draw_base_vertex = desktop && GLAD_GL_VERSION_3_2 != 0 && glad_glDrawRangeElementsBaseVertex != nullptr;
+    flags.draw_base_vertex = desktop && (GLAD_GL_VERSION_3_2 != 0 || GLAD_GL_ARB_draw_elements_base_vertex != 0) &&
+                             glad_glDrawRangeElementsBaseVertex != nullptr;
     flags.draw_base_vertex_oes =
         es && GLAD_GL_OES_draw_elements_base_vertex != 0 && glad_glDrawElementsBaseVertexOES != nullptr;
     flags.khr_debug = GLAD_GL_KHR_debug != 0 &&
@@ -74,6 +75,12 @@ void read_capabilities() {
     flags.string_marker = GLAD_GL_GREMEDY_string_marker != 0 && glad_glStringMarkerGREMEDY != nullptr;
     flags.wide_lines = true;
     flags.gles31 = es && context_version() >= es31_version;
+    bool const arb_framebuffers = desktop && (GLAD_GL_VERSION_3_0 != 0 || GLAD_GL_ARB_framebuffer_object != 0) &&
+                                  glad_glGenFramebuffers != nullptr;
+    bool const ext_framebuffers =
+        desktop && GLAD_GL_EXT_framebuffer_object != 0 && glad_glGenFramebuffersEXT != nullptr;
+    flags.framebuffer_objects = arb_framebuffers || ext_framebuffers;
+    flags.framebuffer_objects_ext = !arb_framebuffers && ext_framebuffers;
 }
 
 } // namespace gl

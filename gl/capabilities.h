@@ -12,13 +12,15 @@ struct capability_flags {
     bool ext_clip_control = false;
     bool multi_bind = false;              // GL_ARB_multi_bind
     bool srgb_decode = false;             // GL_EXT_texture_sRGB_decode
-    bool draw_base_vertex = false;        // glDrawRangeElementsBaseVertex (desktop 3.2+)
+    bool draw_base_vertex = false;        // glDrawRangeElementsBaseVertex (desktop 3.2+ or its ARB extension)
     bool draw_base_vertex_oes = false;    // glDrawElementsBaseVertexOES (GLES)
     bool khr_debug = false;               // GL_KHR_debug (KHR-suffixed entry points under GLES)
     bool timer_query = false;             // GL_TIME_ELAPSED queries (desktop)
     bool string_marker = false;           // GL_GREMEDY_string_marker
     bool wide_lines = true;               // the renderer's own line-width probe may clear it
     bool gles31 = false;                  // an ES context of 3.1 or more
+    bool framebuffer_objects = false;     // desktop framebuffer objects, ARB (core) or EXT entry points
+    bool framebuffer_objects_ext = false; // only the EXT entry points
 };
 
 capability_flags &capabilities();

@@ -12,7 +12,7 @@
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/utilities.h"
-#include "gfx/basic_gl_renderer.h"
+#include "gfx/texture_limits.h"
 #include "gl/capabilities.h"
 
 namespace opengl33 {

@@ -7,6 +7,8 @@
 #include <glad/gl.h>
 
 #include "core/settings.h"
+#include "gfx/pick_colour.h"
+#include "gfx/section_scan.h"
 #include "gfx/transform_stacks.h"
 #include "gl/capabilities.h"
 #include "gl/debug_marker.h"
@@ -72,7 +74,7 @@ void opengl33_renderer::Render_Region(scene::world_region &region) {
     auto const &settings = global_settings();
     visible_sections.clear();
     visible_cells.clear();
-    auto const scan = opengl33::scan_sections(current_pass.camera, current_pass.draw_range, settings.draw_range_factor);
+    auto const scan = gfx::scan_sections(current_pass.camera, current_pass.draw_range, settings.draw_range_factor);
     for (int row = scan.first_row; scan.n >= 0 && row <= scan.first_row + scan.n; ++row) {
         if (row < 0) {
             continue;
@@ -171,7 +173,7 @@ void opengl33_renderer::Render_Cells() {
                 ++statistics.paths;
                 ++statistics.drawcalls;
                 if (picked_nodes.size() < pick_index_limit) {
-                    model_ubs.param[0] = opengl33::pick_colour(static_cast<std::uint32_t>(picked_nodes.size() + 1));
+                    model_ubs.param[0] = gfx::index_to_pick_color(static_cast<std::uint32_t>(picked_nodes.size() + 1));
                     picked_nodes.push_back(track);
                 } else {
                     model_ubs.param[0] = {0.f, 0.f, 0.f, 1.f};
@@ -204,7 +206,7 @@ void opengl33_renderer::Render_Cells() {
             for (auto *instance : cell->models_opaque) {
                 if (current_mode == rendermode::pickscenery) {
                     // a culled instance leaves its colour to the next one
-                    model_ubs.param[0] = opengl33::pick_colour(static_cast<std::uint32_t>(picked_nodes.size() + 1));
+                    model_ubs.param[0] = gfx::index_to_pick_color(static_cast<std::uint32_t>(picked_nodes.size() + 1));
                 }
                 Render_Instance(*instance);
             }

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "core/settings.h"
+#include "gfx/pick_colour.h"
 #include "gfx/transform_stacks.h"
 #include "gl/debug_marker.h"
 #include "gl/program.h"
@@ -158,7 +159,7 @@ void opengl33_renderer::Render_Submodel(TSubModel *submodel) {
                 } else if (picked_controls.size() < pick_index_limit) {
                     shaders.pick->bind();
                     picked_controls.push_back(node);
-                    model_ubs.param[0] = opengl33::pick_colour(static_cast<std::uint32_t>(picked_controls.size()));
+                    model_ubs.param[0] = gfx::index_to_pick_color(static_cast<std::uint32_t>(picked_controls.size()));
                 } else {
                     // beyond the colour range: black, never decoded
                     shaders.pick->bind();

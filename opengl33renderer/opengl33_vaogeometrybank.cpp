@@ -39,16 +39,6 @@ void *byte_offset(std::uint64_t offset) { return reinterpret_cast<void *>(static
 
 } // namespace
 
-std::uint64_t counted_primitives(unsigned int type, std::uint64_t count) {
-    if (type == GL_TRIANGLES) {
-        return count / 3;
-    }
-    if (type == GL_TRIANGLE_STRIP) {
-        return count < 2 ? 0 : count - 2;
-    }
-    return 0;
-}
-
 opengl33_vaogeometrybank::opengl33_vaogeometrybank() = default;
 
 opengl33_vaogeometrybank::~opengl33_vaogeometrybank() { drop_gpu_data(); }

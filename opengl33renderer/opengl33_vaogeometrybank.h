@@ -50,7 +50,4 @@ private:
     std::uint64_t attribute_base = 0; // the vertex the attributes point at
 };
 
-// Primitives a draw of n vertices or indices makes: triangles and strips only.
-std::uint64_t counted_primitives(unsigned int type, std::uint64_t count);
-
 } // namespace gfx

@@ -7,8 +7,6 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
-#include "core/utilities.h"
-
 namespace opengl33 {
 
 float mode_draw_range(rendermode mode, float factor, float base_range, float viewport_factor, float shadow_range) {
@@ -102,18 +100,6 @@ glm::vec2 texel_snap_offset(glm::dvec4 const &origin_clip, int shadow_map_size) 
     return {static_cast<float>((std::round(x) - x) / k), static_cast<float>((std::round(y) - y) / k)};
 }
 
-section_scan scan_sections(glm::dvec3 const &camera, float draw_range, float factor) {
-    section_scan scan;
-    auto const extent = static_cast<double>(draw_range) * factor / 1000.0;
-    if (!std::isfinite(camera.x) || !std::isfinite(camera.z) || !std::isfinite(extent)) {
-        return scan;
-    }
-    scan.n = 2 * saturated_int(std::ceil(extent));
-    scan.first_column = saturated_int(std::floor(camera.x / 1000.0 + 250.0)) - scan.n / 2;
-    scan.first_row = saturated_int(std::floor(camera.z / 1000.0 + 250.0)) - scan.n / 2;
-    return scan;
-}
-
 bool headlight_before(glm::dvec3 const &a_position, float a_intensity, glm::dvec3 const &b_position,
                       float b_intensity, glm::dvec3 const &camera) {
     if (a_intensity == 0.f) {
@@ -166,10 +152,5 @@ glm::vec4 shadow_colour(float sun_elevation, bool moon_above_horizon, float over
 }
 
 float shadow_tone(float red) { return std::pow(red, 2.2f); }
-
-glm::vec4 pick_colour(std::uint32_t index) {
-    return {static_cast<float>((index >> 16) & 0xFF) / 255.f, static_cast<float>((index >> 8) & 0xFF) / 255.f,
-            static_cast<float>(index & 0xFF) / 255.f, 1.f};
-}
 
 } // namespace opengl33

@@ -35,14 +35,6 @@ void snap_bounds(glm::vec3 &low, glm::vec3 &high, float quantum);
 // The clip-space shift that puts the world origin of the light view on a texel.
 glm::vec2 texel_snap_offset(glm::dvec4 const &origin_clip, int shadow_map_size);
 
-// The square of sections a region scan tests: first column and row, and n (the scan runs to c0 + n).
-struct section_scan {
-    int first_column = 0;
-    int first_row = 0;
-    int n = -1; // below 0: nothing
-};
-section_scan scan_sections(glm::dvec3 const &camera, float draw_range, float factor);
-
 // Whether head-light a goes before b: nearer for its intensity, dark ones last.
 bool headlight_before(glm::dvec3 const &a_position, float a_intensity, glm::dvec3 const &b_position,
                       float b_intensity, glm::dvec3 const &camera);
@@ -60,8 +52,5 @@ glm::vec2 moon_atlas_cell(float phase);
 glm::vec4 shadow_colour(float sun_elevation, bool moon_above_horizon, float overcast);
 // The shaders' shadow tone of a shadow colour's red.
 float shadow_tone(float red);
-
-// Pick colour of an index: red the high byte, blue the low one.
-glm::vec4 pick_colour(std::uint32_t index);
 
 } // namespace opengl33

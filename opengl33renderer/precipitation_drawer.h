@@ -9,7 +9,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "resources/resource_refs.h"
+#include "gfx/precipitation_mesh.h"
 
 class gfx_renderer;
 
@@ -18,14 +18,6 @@ class buffer;
 class program;
 class vao;
 } // namespace gl
-
-namespace precipitation_mesh {
-
-// Four layers of four rings around the viewer; the legacy renderer draws the same mesh.
-void build(int segments, std::vector<glm::vec3> &vertices, std::vector<glm::vec2> &coordinates,
-           std::vector<std::uint16_t> &indices);
-
-} // namespace precipitation_mesh
 
 class precipitation_drawer {
 public:
@@ -47,11 +39,5 @@ public:
     std::unique_ptr<gl::buffer> vertex_buffer;
     std::unique_ptr<gl::buffer> coordinate_buffer;
     std::unique_ptr<gl::buffer> index_buffer;
-    texture_ref texture = 0; // none
-    float chosen_overcast = -1.f;
-    std::string chosen_weather;
-    std::string chosen_name;
-
-private:
-    void choose_texture(gfx_renderer &renderer, std::string const &name);
+    gfx::precipitation_texture picture;
 };

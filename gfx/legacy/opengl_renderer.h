@@ -1,6 +1,295 @@
-// Stand-in until the legacy renderer's issue: the OpenGL 2.1 renderer, registered as "legacy".
+// The fixed-function OpenGL 2.1 renderer, registered as "legacy".
+// Built so far: start-up, the geometry banks, the environment helpers and one opaque pass of the
+// region, models and vehicles. The frame itself is still the not-ready frame (clear colour and GUI),
+// picks are answered with none and no dynamic light is lit.
 #pragma once
 
-#include "gfx/basic_gl_renderer.h"
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
-class opengl_renderer : public basic_gl_renderer {};
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "gfx/gfx_renderer.h"
+#include "gfx/precipitation_mesh.h"
+#include "gfx/view_volume.h"
+#include "resources/material_cache.h"
+#include "resources/texture_cache.h"
+
+class TAnimModel;
+class TDynamicObject;
+class TMemCell;
+class TModel3d;
+class TSubModel;
+class TTrack;
+
+namespace scene {
+class world_region;
+class region_section;
+class section_cell;
+class shape_node;
+} // namespace scene
+
+namespace gfx {
+class bank_registry;
+}
+
+class opengl_renderer : public gfx_renderer {
+public:
+    enum rendermode : int {
+        none = 0,
+        color = 1,
+        shadows = 2,
+        cabshadows = 3,
+        reflections = 4,
+        pickcontrols = 5,
+        pickscenery = 6
+    };
+
+    struct draw_counters {
+        std::uint32_t vehicles = 0;
+        std::uint32_t models = 0;
+        std::uint32_t submodels = 0;
+        std::uint32_t paths = 0;
+        std::uint32_t traction = 0;
+        std::uint32_t shapes = 0;
+        std::uint32_t lines = 0;
+        std::uint32_t particles = 0;
+        std::uint32_t drawcalls = 0;
+    };
+
+    struct renderpass_config {
+        rendermode draw_mode = none;
+        glm::dvec3 camera{0.0}; // what everything is drawn relative to
+        glm::dvec3 viewer{0.0}; // the colour pass's camera: the distance origin of the shadow modes
+        glm::mat4 projection{1.f};
+        glm::mat4 modelview{1.f}; // the camera's rotation
+        gfx::view_volume volume;
+        float draw_range = 0.f; // metres
+        draw_counters counters;
+    };
+
+    struct light_record {
+        glm::vec4 ambient{0.f, 0.f, 0.f, 1.f};
+        glm::vec4 diffuse{1.f, 1.f, 1.f, 1.f};
+        glm::vec4 specular{1.f, 1.f, 1.f, 1.f};
+        glm::vec3 position{0.f};
+        glm::vec3 direction{0.f};
+        bool directional = true;
+        std::int32_t id = -1; // GL light name
+
+        // Under the model-view in force.
+        void apply_position() const;
+        // 1 sends the stored colours; other levels scale their RGB, clamped to 0.05..1.
+        void apply_colours(float intensity = 1.f) const;
+    };
+
+    // What a sub-model walk reads at every node.
+    struct walk_state {
+        std::uint32_t pass_mask = 0;
+        TModel3d *model = nullptr;
+        double distance = 0.0; // squared
+        material_ref const *skins = nullptr; // four, or none
+        TDynamicObject *vehicle = nullptr;
+    };
+
+    opengl_renderer();
+    ~opengl_renderer() override;
+
+    bool Startup(GLFWwindow *window) override;
+    bool Register_Viewport(extraviewport_config const &config) override;
+    void Shutdown_Vr() override {}
+    bool Render_Frame() override;
+    void Present_Frame() override;
+    float Current_Fps() override { return frames_per_second; }
+    gfx::geometry_ref Make_Geometry_Bank() override;
+    gfx::geometry_ref Add_Geometry(gfx::vertex_list vertices, gfx::geometry_ref bank, unsigned int type) override;
+    gfx::geometry_ref Add_Indexed_Geometry(gfx::index_list indices, gfx::vertex_list vertices, gfx::geometry_ref bank,
+                                           unsigned int type) override;
+    bool Overwrite_Geometry(gfx::vertex_list vertices, gfx::geometry_ref chunk, unsigned int type,
+                            std::size_t offset) override;
+    bool Extend_Geometry(gfx::vertex_list vertices, gfx::geometry_ref chunk, unsigned int type) override;
+    gfx::index_list const &Geometry_Indices(gfx::geometry_ref chunk) const override;
+    gfx::vertex_list const &Geometry_Vertices(gfx::geometry_ref chunk) const override;
+    material_ref Lookup_Material(std::string const &name, bool load_now) override;
+    void Use_Material(material_ref material, TSubModel const *submodel, gfx::shape_lighting const *lighting) override;
+    opengl_material const &Material_Data(material_ref material) const override;
+    std::shared_ptr<gl::program> Lookup_Material_Program(std::string const &) override { return {}; }
+    texture_ref Lookup_Texture(std::string const &name, bool load_now, int format_hint) override;
+    void Use_Texture_On_Unit(int unit, texture_ref texture) override;
+    void Use_Texture(texture_ref texture) override { Use_Texture_On_Unit(diffuse_unit, texture); }
+    opengl_texture &Texture_Data(texture_ref texture) override;
+    opengl_texture const &Texture_Data(texture_ref texture) const override;
+    void Queue_Control_Pick(control_pick_callback callback) override;
+    void Queue_Node_Pick(node_pick_callback callback) override;
+    TSubModel const *Last_Picked_Control() const override { return last_picked_control; }
+    scene::basic_node *Last_Picked_Node() const override { return last_picked_node; }
+    glm::dvec3 Pointer_World_Position() const override { return pointer_offset; }
+    void Tick(double real_delta) override;
+    void Resolve_Control_Pick() override {}
+    void Resolve_Node_Pick() override {}
+    glm::dvec3 Resolve_Pointer_Position() override { return pointer_offset + current_pass.camera; }
+    bool Debug_Ui_Visible(std::optional<bool>) override { return false; }
+    std::string const &Timing_Text() const override { return timing_text; }
+    std::string const &Statistics_Text() const override { return statistics_text; }
+    void Update_Lights();
+
+    // State every pass starts from.
+    void Setup_Matrices();
+    void Setup_Drawing(bool alpha);
+    void Setup_Units(bool diffuse, bool shadows, bool reflections);
+    void Switch_Units(bool diffuse, bool shadows, bool reflections);
+
+    // The environment helpers.
+    void Update_Sky_Dome();
+    void Draw_Sky_Dome();
+    void Update_Precipitation();
+    void Draw_Precipitation(int unit);
+    void Update_Smoke(renderpass_config const &pass);
+    std::size_t Draw_Smoke(int unit); // quads drawn
+
+    // One pass of the scene.
+    void Render_Region(scene::world_region &region);
+    void Render_Sections();
+    void Render_Cells();
+    void Render_Shape(scene::shape_node &shape, bool ignore_range);
+    void Render_Paths(std::vector<TTrack *> const &tracks);
+    void Render_Instance(TAnimModel &instance);
+    void Render_Memcell(TMemCell &memcell);
+    bool Render_Vehicle(TDynamicObject *vehicle);
+    bool Render_Model(TModel3d *model, std::uint32_t const *owner_flags, material_ref const *skins, double distance,
+                      glm::dvec3 const &offset, glm::vec3 const &angles);
+    void Render_Submodel(TSubModel *submodel);
+
+    // Sun intensity for the drawing that follows (1 restores it).
+    void Set_Sun_Level(float level);
+    // Squared distance of a node as the range tests take it.
+    double Node_Distance(glm::dvec3 const &position) const;
+    material_ref Submodel_Material(TSubModel const &submodel) const;
+    bool Shadow_Ranked_Out(material_ref material) const;
+
+    // Start-up results.
+    int reflection_unit = 0;
+    int shadow_unit = 1;
+    int helper_unit = 2;
+    int diffuse_unit = 3;
+    bool framebuffers = false;
+    int shadow_map_size = 2048;
+    struct framebuffer_record {
+        std::uint32_t framebuffer = 0;
+        std::uint32_t texture = 0;      // colour, depth or cube texture
+        std::uint32_t renderbuffer = 0; // depth
+    };
+    framebuffer_record pick_target;
+    framebuffer_record shadow_target;
+    framebuffer_record cab_shadow_target;
+    framebuffer_record reflection_target;
+    bool reflection_needs_update = false;
+    gfx::geometry_ref billboard;
+    texture_ref glare_texture = 0;
+    texture_ref sun_texture = 0;
+    texture_ref moon_texture = 0;
+    texture_ref reflection_texture = 0;
+    texture_ref smoke_texture = 0;
+    material_ref invalid_material = 0;
+
+    // Lighting.
+    light_record sun;
+    std::vector<light_record> lights;
+    glm::vec4 light_model_ambient{0.f, 0.f, 0.f, 1.f};
+    float specular_factor = 1.f; // the two shading factors; no high-contrast option
+    float shading_factor = 1.f;
+    float fog_range = 0.f;
+    bool vehicle_lighting = false;
+
+    // Pass state.
+    renderpass_config current_pass;
+    draw_counters &counters() { return current_pass.counters; }
+    glm::vec4 shadow_colour{1.f};
+    bool diffuse_enabled = true;
+    bool shadows_enabled = false;
+    bool reflections_enabled = false;
+    std::uint32_t frame_stamp = 0;
+    walk_state walk;
+    std::vector<scene::region_section *> sections;
+    std::vector<std::pair<double, scene::section_cell *>> cells;
+    std::vector<TSubModel const *> picked_controls;
+    std::vector<scene::basic_node *> picked_nodes;
+    // Vehicles drawn in this frame; compared only, never followed.
+    std::unordered_set<TDynamicObject const *> drawn_vehicles;
+    bool memcell_view = false; // the editor's view of memory cells
+    bool pointer_requested = false;
+
+    // Helper buffers (0 = not made).
+    struct sky_buffers {
+        std::uint32_t indices = 0;
+        std::uint32_t vertices = 0;
+        std::uint32_t colours = 0;
+        std::size_t index_count = 0;
+    } sky;
+    struct precipitation_buffers {
+        std::vector<glm::vec3> vertices;
+        std::vector<glm::vec2> coordinates;
+        std::vector<std::uint16_t> indices;
+        std::uint32_t vertex_buffer = 0;
+        std::uint32_t coordinate_buffer = 0;
+        std::uint32_t index_buffer = 0;
+        gfx::precipitation_texture picture;
+    } precipitation;
+    struct smoke_vertex {
+        glm::vec3 position{0.f};
+        std::array<std::uint8_t, 4> colour{};
+        glm::vec2 texture{0.f};
+        std::uint32_t padding = 0;
+    };
+    struct smoke_buffers {
+        std::vector<smoke_vertex> vertices;
+        std::uint32_t buffer = 0;
+        std::size_t capacity = 0; // vertices
+    } smoke;
+
+    std::unique_ptr<gfx::bank_registry> banks;
+    std::unique_ptr<material_cache> materials;
+    std::unique_ptr<texture_cache> textures;
+
+private:
+    bool Check_Capabilities();
+    void Setup_State();
+    void Setup_Lights();
+    void Load_Common_Textures();
+    void Setup_Framebuffers();
+    bool Make_Pick_Target();
+    bool Make_Depth_Target(framebuffer_record &target, int size);
+    bool Make_Reflection_Target();
+    void Release_Framebuffers();
+    void Release_Helper_Buffers();
+    void Basic_Configuration(char const *reason);
+    void Draw_Track_Chunks(TTrack &track, std::vector<gfx::geometry_ref> const &chunks, material_ref material);
+    void Draw_Pick_Track(TTrack &track);
+    void Draw_Mesh(TSubModel &submodel);
+    void Draw_Lit_Mesh(TSubModel &submodel);
+    void Draw_Glare(TSubModel &submodel);
+    void Draw_Point_Cloud(TSubModel &submodel);
+    void Draw_Vehicle_Models(TDynamicObject &vehicle, double distance);
+    void Next_Pick_Colour(scene::basic_node *node);
+
+    GLFWwindow *window = nullptr;
+    float frames_per_second = 0.f;
+    std::string timing_text;
+    std::string statistics_text;
+    TSubModel const *last_picked_control = nullptr;
+    scene::basic_node *last_picked_node = nullptr;
+    glm::dvec3 pointer_offset{0.0};
+    std::deque<control_pick_callback> control_pick_requests;
+    std::deque<node_pick_callback> node_pick_requests;
+    bool started = false;
+};

@@ -7,7 +7,7 @@
 #include <glad/gl.h>
 
 #include "core/settings.h"
-#include "gfx/basic_gl_renderer.h"
+#include "gfx/texture_limits.h"
 #include "opengl33renderer/opengl33_renderer.h"
 
 namespace {

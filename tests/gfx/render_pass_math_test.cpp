@@ -6,8 +6,10 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "gfx/pick_colour.h"
+#include "gfx/section_scan.h"
 #include "opengl33renderer/pass_math.h"
-#include "opengl33renderer/precipitation_drawer.h"
+#include "gfx/precipitation_mesh.h"
 
 namespace {
 
@@ -89,14 +91,14 @@ TEST(pass_preparation, the_sun_is_quantised_and_a_zero_keeps_the_last) {
 }
 
 TEST(region_culling, the_section_scan_covers_the_range_and_stops_at_the_edges) {
-    auto const scan = scan_sections({0.0, 0.0, 0.0}, 2500.f, 1.f);
+    auto const scan = gfx::scan_sections({0.0, 0.0, 0.0}, 2500.f, 1.f);
     EXPECT_EQ(scan.n, 6); // 7 x 7 sections
     EXPECT_EQ(scan.first_column, 247);
     EXPECT_EQ(scan.first_row, 247);
-    auto const edge = scan_sections({-249900.0, 0.0, 0.0}, 2500.f, 1.f);
+    auto const edge = gfx::scan_sections({-249900.0, 0.0, 0.0}, 2500.f, 1.f);
     EXPECT_EQ(edge.first_column, -3); // the scan skips columns below 0
-    EXPECT_EQ(scan_sections({NAN, 0.0, 0.0}, 2500.f, 1.f).n, -1);
-    EXPECT_EQ(scan_sections({0.0, 0.0, INFINITY}, 2500.f, 1.f).n, -1);
+    EXPECT_EQ(gfx::scan_sections({NAN, 0.0, 0.0}, 2500.f, 1.f).n, -1);
+    EXPECT_EQ(gfx::scan_sections({0.0, 0.0, INFINITY}, 2500.f, 1.f).n, -1);
 }
 
 TEST(light_selection, headlights_are_ordered_by_distance_for_their_intensity) {
@@ -138,8 +140,8 @@ TEST(environment, moon_cells_and_shadow_colours) {
 }
 
 TEST(pick_colours, indices_map_to_bytes) {
-    EXPECT_EQ(pick_colour(1), glm::vec4(0.f, 0.f, 1.f / 255.f, 1.f));
-    EXPECT_EQ(pick_colour(0x010203), glm::vec4(1.f / 255.f, 2.f / 255.f, 3.f / 255.f, 1.f));
+    EXPECT_EQ(gfx::index_to_pick_color(1), glm::vec4(0.f, 0.f, 1.f / 255.f, 1.f));
+    EXPECT_EQ(gfx::index_to_pick_color(0x010203), glm::vec4(1.f / 255.f, 2.f / 255.f, 3.f / 255.f, 1.f));
 }
 
 TEST(precipitation_mesh, eighteen_segments_give_four_layers_of_four_rings) {

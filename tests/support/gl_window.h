@@ -20,6 +20,7 @@ namespace test_support {
 
 struct gl_window_request {
     bool gles = false; // GLES through EGL, else a desktop core profile
+    bool compatibility = false; // desktop without profile or forward-compatible hints (the legacy 2.1 request)
     int major = 3;
     int minor = 3;
     int width = 64;
@@ -41,7 +42,7 @@ public:
         if (request.gles) {
             glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
             glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
-        } else {
+        } else if (!request.compatibility) {
             glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
             glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
         }

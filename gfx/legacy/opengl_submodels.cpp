@@ -1,0 +1,280 @@
+// Placing a model and the opaque sub-model walk, with the glares of free spotlights and unlit point clouds.
+#include "gfx/legacy/opengl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glad/gl.h>
+#include <glm/geometric.hpp>
+
+#include "core/settings.h"
+#include "gfx/geometry_bank.h"
+#include "gfx/legacy/legacy_gl_state.h"
+#include "gfx/pick_colour.h"
+#include "gfx/transform_stacks.h"
+#include "resources/material.h"
+#include "resources/model3d.h"
+#include "resources/submodel.h"
+
+namespace {
+
+constexpr std::uint32_t default_owner_flags = 0x30300030;
+constexpr std::uint32_t transform_bits = submodel_flags::animated | submodel_flags::transformed;
+constexpr std::size_t pick_index_limit = 0xFFFFFF;
+constexpr unsigned int geometry_streams = 11; // positions, normals, texture coordinates
+constexpr unsigned int point_cloud_streams = 13; // positions, colours, texture coordinates
+
+bool in_range(TSubModel const &node, double distance) {
+    return node.visible != 0 && node.min_distance <= distance && distance < node.max_distance;
+}
+
+void place(glm::dvec3 const &offset, glm::vec3 const &angles) {
+    auto &stacks = gfx::global_transform_stacks();
+    stacks.push();
+    stacks.translate(static_cast<float>(offset.x), static_cast<float>(offset.y), static_cast<float>(offset.z));
+    if (angles.y != 0.f) {
+        stacks.rotate(angles.y, 0.0, 1.0, 0.0);
+    }
+    if (angles.x != 0.f) {
+        stacks.rotate(angles.x, 1.0, 0.0, 0.0);
+    }
+    if (angles.z != 0.f) {
+        stacks.rotate(angles.z, 0.0, 0.0, 1.0);
+    }
+}
+
+bool push_node_transform(TSubModel &node) {
+    if ((node.flags & transform_bits) == 0) {
+        return false;
+    }
+    auto &stacks = gfx::global_transform_stacks();
+    stacks.push();
+    if (node.matrix != nullptr) {
+        stacks.multiply(*node.matrix);
+    }
+    if (node.animation_mode != submodel_animation::none) {
+        node.ApplyAnimationToStack(node.animation_mode);
+    }
+    return true;
+}
+
+void front_material(GLenum name, glm::vec4 const &value) { glMaterialfv(GL_FRONT, name, &value[0]); }
+
+glm::vec4 const no_colour{0.f, 0.f, 0.f, 1.f};
+
+} // namespace
+
+bool opengl_renderer::Render_Model(TModel3d *model, std::uint32_t const *owner_flags, material_ref const *skins,
+                                   double distance, glm::dvec3 const &offset, glm::vec3 const &angles) {
+    if (model == nullptr || model->root == nullptr) {
+        return false;
+    }
+    place(offset, angles);
+    auto const owner = owner_flags != nullptr && *owner_flags != 0 ? *owner_flags : default_owner_flags;
+    auto const mask = owner ^ 0x0F0F000Fu;
+    bool drawn = false;
+    if ((mask & model->flags & 0x1F1F001Fu) != 0) {
+        walk = {mask, model, distance, owner_flags != nullptr ? skins : nullptr, walk.vehicle};
+        Render_Submodel(model->root);
+        drawn = true;
+    }
+    gfx::global_transform_stacks().pop();
+    return drawn;
+}
+
+void opengl_renderer::Render_Submodel(TSubModel *submodel) {
+    for (auto *node = submodel; node != nullptr;) {
+        if (in_range(*node, walk.distance)) {
+            bool const transformed = push_node_transform(*node);
+            if (node->type < submodel_kind::transform) {
+                if ((node->flags & walk.pass_mask & 0x1Fu) != 0) {
+                    Draw_Mesh(*node);
+                }
+            } else if (node->type == submodel_kind::free_spotlight) {
+                Draw_Glare(*node);
+            } else if (node->type == submodel_kind::stars) {
+                Draw_Point_Cloud(*node);
+            }
+            if (node->child != nullptr && (node->flags & walk.pass_mask & 0x1F0000u) != 0) {
+                Render_Submodel(node->child);
+            }
+            if (transformed) {
+                gfx::global_transform_stacks().pop();
+            }
+        }
+        node = (node->flags & walk.pass_mask & 0x1F000000u) != 0 ? node->next : nullptr;
+    }
+}
+
+void opengl_renderer::Draw_Mesh(TSubModel &node) {
+    ++counters().submodels;
+    ++counters().drawcalls;
+    switch (current_pass.draw_mode) {
+    case shadows:
+        if (Shadow_Ranked_Out(Submodel_Material(node))) {
+            --counters().submodels;
+            --counters().drawcalls;
+            return;
+        }
+        Use_Material(Submodel_Material(node), &node, nullptr);
+        banks->draw_chunk(node.geometry, geometry_streams);
+        break;
+    case cabshadows:
+    case pickscenery:
+        Use_Material(Submodel_Material(node), &node, nullptr);
+        banks->draw_chunk(node.geometry, geometry_streams);
+        break;
+    case pickcontrols:
+        if (picked_controls.size() < pick_index_limit) {
+            picked_controls.push_back(&node);
+            legacy_gl::set_colour(gfx::index_to_pick_color(static_cast<std::uint32_t>(picked_controls.size())));
+        } else {
+            legacy_gl::set_colour(no_colour);
+        }
+        Use_Material(Submodel_Material(node), &node, nullptr);
+        banks->draw_chunk(node.geometry, geometry_streams);
+        break;
+    case color:
+    case reflections:
+        Draw_Lit_Mesh(node);
+        break;
+    default:
+        break;
+    }
+}
+
+void opengl_renderer::Draw_Lit_Mesh(TSubModel &node) {
+    auto const &settings = global_settings();
+    if (vehicle_lighting) {
+        glEnable(GL_NORMALIZE);
+    }
+    auto const material = Submodel_Material(node);
+    Use_Material(material, &node, nullptr);
+    auto const threshold = std::clamp(Material_Data(material).min_alpha(), 0.f, 1.f);
+    bool const translucent = node.opacity < 1.f;
+    if (translucent) {
+        glAlphaFunc(GL_GREATER, 0.f);
+        glEnable(GL_BLEND);
+        legacy_gl::set_colour(glm::vec4(glm::vec3(node.diffuse), node.opacity));
+    } else {
+        legacy_gl::set_colour(glm::vec4(glm::vec3(node.diffuse), 1.f));
+        if (threshold != 0.f && threshold != 0.5f) {
+            glAlphaFunc(GL_GREATER, threshold);
+        }
+    }
+    auto const specular_strength = sun.specular.a;
+    if (vehicle_lighting && specular_strength > 0.01f) {
+        front_material(GL_SPECULAR, glm::vec4(glm::vec3(node.specular) * specular_strength * specular_factor, 1.f));
+        glEnable(GL_RESCALE_NORMAL);
+    }
+    auto const stored = std::array<bool, 3>{diffuse_enabled, shadows_enabled, reflections_enabled};
+    bool const self_lit = node.emission_level > 0.f && settings.light_level < node.light_threshold;
+    if (self_lit) {
+        front_material(GL_EMISSION, glm::vec4(glm::vec3(node.diffuse) * node.emission_level, 1.f));
+        Switch_Units(diffuse_enabled, false, false);
+    }
+    banks->draw_chunk(node.geometry, geometry_streams);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    if (translucent) {
+        glDisable(GL_BLEND);
+    }
+    front_material(GL_SPECULAR, no_colour);
+    front_material(GL_EMISSION, no_colour);
+    if (self_lit) {
+        Switch_Units(stored[0], stored[1], stored[2]);
+    }
+    glDisable(GL_RESCALE_NORMAL);
+    glDisable(GL_NORMALIZE);
+}
+
+void opengl_renderer::Draw_Glare(TSubModel &node) {
+    auto const mode = current_pass.draw_mode;
+    if (mode != color && mode != reflections) {
+        return;
+    }
+    auto const &settings = global_settings();
+    auto &stacks = gfx::global_transform_stacks();
+    auto const &modelview = stacks.top(GL_MODELVIEW);
+    auto const lamp = glm::vec3(modelview * glm::vec4(0.f, 0.f, -0.05f, 1.f));
+    auto const axis = glm::vec3(modelview * glm::vec4(0.f, 0.f, -1.f, 1.f)) - lamp;
+    auto const to_eye = -lamp;
+    if (glm::length(axis) == 0.f || glm::length(to_eye) == 0.f) {
+        return;
+    }
+    auto const cosine = glm::dot(glm::normalize(axis), glm::normalize(to_eye));
+    node.LastViewCosine = cosine;
+    if (!(cosine > node.cone_falloff)) {
+        return;
+    }
+    auto const span = node.cone_hotspot - node.cone_falloff;
+    auto strength = span != 0.f ? std::clamp((cosine - node.cone_falloff) / span, 0.f, 1.f) : 1.f;
+    auto const range = static_cast<double>(node.max_distance);
+    auto const near_factor =
+        range > 0.0 ? std::max(0.5f, static_cast<float>((range - walk.distance) / range)) : 0.5f;
+    auto const size = std::max(3.f, 5.f * near_factor * strength);
+    if (settings.overcast > 0.75f) {
+        auto const c = std::clamp(settings.overcast * 0.75f - 0.5f, 0.f, 1.f);
+        strength = ((1.f - c + 0.25f * c) * (1.f - near_factor) + near_factor) * strength;
+    }
+    if (!(strength > 0.f)) {
+        return;
+    }
+    glm::vec3 const colour = node.override_colour.r >= 0.f ? node.override_colour : glm::vec3(node.diffuse);
+    auto const alpha = std::min(strength, 1.f) * node.opacity;
+    Use_Material(0, nullptr, nullptr);
+    GLfloat saved_density = 0.f;
+    glGetFloatv(GL_FOG_DENSITY, &saved_density);
+    glFogf(GL_FOG_DENSITY, 1.f / std::max(2.f * fog_range, 500.f));
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_POINT_BIT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glAlphaFunc(GL_GREATER, 0.f);
+    stacks.push();
+    stacks.load(glm::mat4(1.f));
+    stacks.translate(lamp.x, lamp.y, lamp.z);
+    auto const stored = std::array<bool, 3>{diffuse_enabled, shadows_enabled, reflections_enabled};
+    Switch_Units(false, false, false);
+    if (settings.overcast > 1.f) {
+        auto const k = std::clamp(fog_range / 2000.f, 0.f, 1.f);
+        glPointSize((2.f * (1.f - k) + k) * settings.overcast * size);
+        legacy_gl::set_colour(glm::vec4(colour, alpha * 0.5f));
+        glDepthMask(GL_FALSE);
+        banks->draw_chunk(node.geometry, geometry_streams);
+        glDepthMask(GL_TRUE);
+    }
+    glPointSize(size);
+    legacy_gl::set_colour(glm::vec4(colour, alpha));
+    banks->draw_chunk(node.geometry, geometry_streams);
+    Switch_Units(stored[0], stored[1], stored[2]);
+    stacks.pop();
+    glPopAttrib();
+    glFogf(GL_FOG_DENSITY, saved_density);
+}
+
+void opengl_renderer::Draw_Point_Cloud(TSubModel &node) {
+    auto const mode = current_pass.draw_mode;
+    if ((mode != color && mode != reflections) || !(global_settings().light_level < node.light_threshold)) {
+        return;
+    }
+    glPushAttrib(GL_ENABLE_BIT);
+    Use_Material(0, nullptr, nullptr);
+    glDisable(GL_LIGHTING);
+    banks->draw_chunk(node.geometry, point_cloud_streams);
+    glPopAttrib();
+}
+
+material_ref opengl_renderer::Submodel_Material(TSubModel const &node) const {
+    auto const material = node.material;
+    if (material >= 0) {
+        return material;
+    }
+    auto const skin = -material;
+    if (skin > 4 || walk.skins == nullptr) {
+        return 0;
+    }
+    return walk.skins[skin - 1];
+}
+
+bool opengl_renderer::Shadow_Ranked_Out(material_ref material) const {
+    return Material_Data(material).shadow_rank > global_settings().gfx_shadow_rank_cutoff;
+}

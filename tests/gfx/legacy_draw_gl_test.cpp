@@ -1,0 +1,342 @@
+// Legacy drawing on a 2.1 compatibility window: both bank kinds, the pass state helpers and the opaque sub-model walk.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gfx/geometry_bank.h"
+#include "gfx/legacy/opengl_geometrybank.h"
+#include "gfx/legacy/opengl_renderer.h"
+#include "gl/capabilities.h"
+#include "legacy_gl_support.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using legacy_test::expect_colour;
+using legacy_test::side;
+using mode = opengl_renderer::rendermode;
+
+class vbo_bank : public legacy_test::renderer_test {
+protected:
+    // Draws a lit, textured quad through a bank of the kind; the pixel at the centre.
+    glm::vec4 lit_quad(bool vbo) {
+        global_settings().usevbo = vbo;
+        EXPECT_TRUE(start());
+        pass(mode::color);
+        probe_lighting();
+        auto const bank = renderer->Make_Geometry_Bank();
+        auto const chunk = quad(bank, 0.f, 0.f, 1.f);
+        renderer->Use_Material(renderer->Lookup_Material("plain", true), nullptr, nullptr);
+        legacy_gl_colour({0.5f, 0.25f, 1.f, 1.f});
+        gfx::global_transform_stacks().translate(0.f, 0.f, -2.f);
+        renderer->banks->draw_chunk(chunk, 11);
+        auto const centre = pixel(side / 2, side / 2);
+        global_renderer().reset();
+        renderer = nullptr;
+        return centre;
+    }
+    static void legacy_gl_colour(glm::vec4 const &colour) { glColor4f(colour.r, colour.g, colour.b, colour.a); }
+    gfx::opengl_vbogeometrybank &vbo(gfx::geometry_ref bank) {
+        return *static_cast<gfx::opengl_vbogeometrybank *>(renderer->banks->bank(bank));
+    }
+};
+
+TEST_F(vbo_bank, both_bank_kinds_draw_the_same_pixels_and_count_primitives) {
+    auto const from_buffers = lit_quad(true);
+    auto const from_lists = lit_quad(false);
+    expect_colour(from_buffers, {0.5f, 0.25f, 1.f}, "diffuse x sun 1");
+    EXPECT_EQ(from_buffers, from_lists);
+    for (bool const buffers : {true, false}) {
+        global_settings().usevbo = buffers;
+        ASSERT_TRUE(start());
+        auto const bank = renderer->Make_Geometry_Bank();
+        gfx::vertex_list three(3);
+        gfx::vertex_list four(4);
+        auto const triangles = renderer->Add_Indexed_Geometry({0, 1, 2}, three, bank, GL_TRIANGLES);
+        auto const strip = renderer->Add_Geometry(four, bank, GL_TRIANGLE_STRIP);
+        auto const lines = renderer->Add_Geometry(four, bank, GL_LINES);
+        auto *target = renderer->banks->bank(bank);
+        EXPECT_EQ(target->draw_chunk(triangles, {0, 3}, 11), 1U) << buffers;
+        EXPECT_EQ(target->draw_chunk(strip, {0, 3}, 11), 2U) << buffers;
+        EXPECT_EQ(target->draw_chunk(lines, {0, 3}, 11), 0U) << buffers;
+        EXPECT_EQ(gfx::counted_primitives(GL_TRIANGLE_STRIP, 2), 0U);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << buffers;
+        global_renderer().reset();
+        renderer = nullptr;
+    }
+}
+
+TEST_F(vbo_bank, the_layout_uploads_each_chunk_once_and_rebuilds_after_an_addition) {
+    ASSERT_TRUE(start());
+    auto const bank = renderer->Make_Geometry_Bank();
+    auto const a = renderer->Add_Geometry(gfx::vertex_list(3), bank, GL_TRIANGLES);
+    auto const b = renderer->Add_Indexed_Geometry({0, 1, 2, 3, 4, 5}, gfx::vertex_list(6), bank, GL_TRIANGLES);
+    auto const c = renderer->Add_Geometry(gfx::vertex_list(4), bank, GL_TRIANGLE_STRIP);
+    auto &target = vbo(bank);
+    gfx_test::counted<glad_glBufferSubData> uploads;
+    for (auto const chunk : {a, b, c}) {
+        renderer->banks->draw_chunk(chunk, 11);
+    }
+    auto const &records = target.records();
+    ASSERT_EQ(records.size(), 3U);
+    EXPECT_EQ(records[1].vertex_offset, 3U);
+    EXPECT_EQ(records[2].vertex_offset, 9U);
+    EXPECT_EQ(records[2].index_offset, 6U);
+    GLint size = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, target.vertex_buffer());
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(size, 624);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, target.index_buffer());
+    glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(size, 24);
+    EXPECT_EQ(uploads.count(), 4) << "vertices of three chunks, indices of one";
+    renderer->banks->draw_chunk(a, 11);
+    EXPECT_EQ(uploads.count(), 4) << "drawn again without a second upload";
+    auto const names = target.vertex_buffer();
+    // the same count keeps the buffers and re-uploads that chunk only
+    uploads.reset();
+    renderer->Overwrite_Geometry(gfx::vertex_list(3), a, GL_TRIANGLES, 0);
+    renderer->banks->draw_chunk(a, 11);
+    EXPECT_EQ(target.vertex_buffer(), names);
+    EXPECT_EQ(uploads.count(), 1);
+    // an added chunk deletes both; each chunk then uploads at its own next draw
+    renderer->Add_Geometry(gfx::vertex_list(3), bank, GL_TRIANGLES);
+    EXPECT_EQ(target.vertex_buffer(), 0U);
+    uploads.reset();
+    renderer->banks->draw_chunk(c, 11);
+    EXPECT_EQ(uploads.count(), 1);
+    renderer->banks->draw_chunk(a, 11);
+    EXPECT_EQ(uploads.count(), 2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+GLenum out_of_memory() { return GL_OUT_OF_MEMORY; }
+
+TEST_F(vbo_bank, out_of_memory_draws_nothing_and_tries_again) {
+    ASSERT_TRUE(start());
+    auto const bank = renderer->Make_Geometry_Bank();
+    auto const plain = renderer->Add_Geometry(gfx::vertex_list(3), bank, GL_TRIANGLES);
+    auto const empty_bank = renderer->Make_Geometry_Bank();
+    {
+        gfx_test::counted<glad_glGenBuffers> generated;
+        EXPECT_EQ(renderer->banks->bank(empty_bank)->draw_chunk({empty_bank.bank, 1}, {0, 3}, 11), 0U);
+        EXPECT_EQ(generated.count(), 0) << "an empty bank makes no buffer";
+    }
+    {
+        test_support::log_capture log;
+        gfx_test::replaced<glad_glGetError> failing(out_of_memory);
+        EXPECT_EQ(vbo(bank).draw_chunk(plain, {0, 3}, 11), 0U);
+        EXPECT_EQ(vbo(bank).vertex_buffer(), 0U);
+        EXPECT_EQ(log.count_starting("openGL error: out of memory; failed to create a geometry buffer"), 1U);
+    }
+    EXPECT_EQ(vbo(bank).draw_chunk(plain, {0, 3}, 11), 1U) << "the next draw tries again";
+    // releasing the bound bank switches its arrays off
+    renderer->banks->bank(bank)->drop_gpu_data();
+    for (auto const array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY}) {
+        EXPECT_FALSE(glIsEnabled(array)) << std::hex << array;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(vbo_bank, display_lists_recompile_for_other_flags_without_doubling_the_count) {
+    global_settings().usevbo = false;
+    ASSERT_TRUE(start());
+    auto const bank = renderer->Make_Geometry_Bank();
+    auto const chunk = renderer->Add_Geometry(gfx::vertex_list(6), bank, GL_TRIANGLES);
+    auto &target = *static_cast<gfx::opengl_dlgeometrybank *>(renderer->banks->bank(bank));
+    gfx_test::counted<glad_glNewList> compiled;
+    EXPECT_EQ(target.draw_chunk(chunk, {0, 3}, 11), 2U);
+    EXPECT_EQ(target.draw_chunk(chunk, {0, 3}, 11), 2U);
+    EXPECT_EQ(compiled.count(), 1);
+    EXPECT_EQ(target.draw_chunk(chunk, {0, 3}, 13), 2U);
+    EXPECT_EQ(compiled.count(), 2);
+    target.drop_gpu_data();
+    EXPECT_EQ(target.draw_chunk(chunk, {0, 3}, 13), 2U);
+    renderer->Overwrite_Geometry(gfx::vertex_list(6), chunk, GL_TRIANGLES, 0);
+    EXPECT_EQ(target.draw_chunk(chunk, {0, 3}, 13), 2U);
+    EXPECT_EQ(compiled.count(), 4);
+}
+
+class pass_state : public legacy_test::renderer_test {};
+
+TEST_F(pass_state, matrices_and_drawing_state_per_mode) {
+    ASSERT_TRUE(start());
+    pass(mode::color, {0.0, 0.0, 0.0}, glm::rotate(glm::mat4(1.f), 0.5f, glm::vec3(0.f, 1.f, 0.f)));
+    GLfloat projection[16] = {};
+    GLfloat modelview[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    EXPECT_FLOAT_EQ(projection[0], renderer->current_pass.projection[0][0]);
+    EXPECT_FLOAT_EQ(projection[14], renderer->current_pass.projection[3][2]);
+    EXPECT_FLOAT_EQ(modelview[2], renderer->current_pass.modelview[0][2]);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLfloat reference = 0.f;
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    EXPECT_FLOAT_EQ(reference, 0.5f);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+
+    renderer->current_pass.draw_mode = mode::pickscenery;
+    renderer->Setup_Drawing(false);
+    GLint function = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
+    EXPECT_EQ(function, GL_ALWAYS);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+    GLint shading = 0;
+    glGetIntegerv(GL_SHADE_MODEL, &shading);
+    EXPECT_EQ(shading, GL_FLAT);
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(glm::vec4(colour[0], colour[1], colour[2], colour[3]), glm::vec4(1.f));
+
+    global_settings().fog_end = 3000.f;
+    global_settings().overcast = 1.5f;
+    renderer->current_pass.draw_mode = mode::color;
+    renderer->Setup_Drawing(true);
+    EXPECT_TRUE(glIsEnabled(GL_FOG));
+    GLfloat density = 0.f;
+    glGetFloatv(GL_FOG_DENSITY, &density);
+    EXPECT_FLOAT_EQ(density, 1.f / 1000.f);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(pass_state, lights_send_positions_and_scaled_colours) {
+    ASSERT_TRUE(start());
+    pass(mode::color);
+    gfx::global_transform_stacks().load(glm::mat4(1.f));
+    opengl_renderer::light_record light;
+    light.id = GL_LIGHT1;
+    light.ambient = {0.2f, 0.4f, 0.6f, 0.8f};
+    light.diffuse = {1.f, 0.5f, 0.25f, 1.f};
+    light.specular = {0.5f, 0.5f, 0.5f, 0.5f};
+    light.position = {1.f, 2.f, 3.f};
+    light.direction = {0.f, 0.f, -1.f};
+    for (bool const directional : {true, false}) {
+        light.directional = directional;
+        light.apply_position();
+        GLfloat position[4] = {};
+        glGetLightfv(GL_LIGHT1, GL_POSITION, position);
+        EXPECT_FLOAT_EQ(position[3], directional ? 0.f : 1.f);
+    }
+    GLfloat direction[4] = {};
+    glGetLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, direction);
+    EXPECT_FLOAT_EQ(direction[2], -1.f);
+    light.apply_colours(0.5f);
+    GLfloat ambient[4] = {};
+    glGetLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+    EXPECT_FLOAT_EQ(ambient[0], 0.1f);
+    EXPECT_FLOAT_EQ(ambient[3], 0.8f) << "alpha kept";
+    light.apply_colours(1.f);
+    GLfloat diffuse[4] = {};
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[2], 0.25f);
+}
+
+class submodel_walk : public legacy_test::renderer_test {
+protected:
+    void SetUp() override {
+        renderer_test::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(start());
+        plain = renderer->Lookup_Material("plain", true);
+        bank = renderer->Make_Geometry_Bank();
+        model = std::make_unique<TModel3d>();
+        model->flags = 0x10101010;
+    }
+    void TearDown() override {
+        model.reset();
+        renderer_test::TearDown();
+    }
+    // A mesh node over a small quad at (x, y), 2 m in front of the camera at the origin.
+    TSubModel *node(float x, float y, glm::vec4 const &colour, TSubModel *previous = nullptr) {
+        auto *submodel = new TSubModel();
+        submodel->type = submodel_kind::mesh;
+        submodel->flags = legacy_test::opaque_all;
+        submodel->geometry = quad(bank, x, y, 0.25f);
+        submodel->material = plain;
+        submodel->diffuse = colour;
+        if (previous != nullptr) {
+            previous->next = submodel;
+        } else if (model->root == nullptr) {
+            model->root = submodel;
+        }
+        return submodel;
+    }
+    int column(float x) const { return static_cast<int>((x / 2.f + 0.5f) * side); }
+
+    material_ref plain = 0;
+    gfx::geometry_ref bank;
+    std::unique_ptr<TModel3d> model;
+};
+
+TEST_F(submodel_walk, ranges_siblings_and_the_pick_colours_of_controls) {
+    auto *first = node(-1.f, 0.f, {1.f, 0.f, 0.f, 1.f});
+    auto *child_holder = first;
+    auto *child = new TSubModel();
+    child->type = submodel_kind::mesh;
+    child->flags = legacy_test::opaque_all;
+    child->geometry = quad(bank, 0.f, 0.5f, 0.25f);
+    child_holder->child = child;
+    auto *second = node(0.f, 0.f, {0.f, 1.f, 0.f, 1.f}, first);
+    node(1.f, 0.f, {0.f, 0.f, 1.f, 1.f}, second);
+    first->max_distance = 100.f;
+    glm::dvec3 const ahead{0.0, 0.0, -2.0}; // models are placed relative to the camera
+
+    pass(mode::color, {0.0, 0.0, 0.0});
+    probe_lighting();
+    EXPECT_TRUE(renderer->Render_Model(model.get(), nullptr, nullptr, 200.0, ahead, {}));
+    expect_colour(pixel(column(-0.5f), side / 2), {0.f, 0.f, 0.f}, "out of range");
+    expect_colour(pixel(column(0.f), column(0.25f)), {0.f, 0.f, 0.f}, "nor its child");
+    expect_colour(pixel(column(0.f), side / 2), {0.f, 1.f, 0.f}, "the sibling is drawn");
+
+    first->max_distance = 1e8f;
+    pass(mode::pickcontrols, {0.0, 0.0, 0.0});
+    renderer->picked_controls.clear();
+    renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, ahead, {});
+    ASSERT_EQ(renderer->picked_controls.size(), 4U);
+    EXPECT_EQ(renderer->picked_controls[0], first);
+    EXPECT_EQ(renderer->picked_controls[1], child);
+    EXPECT_EQ(renderer->picked_controls[2], second);
+    EXPECT_EQ(bytes(column(-0.5f), side / 2), (std::array<std::uint8_t, 4>{0, 0, 1, 255}));
+    EXPECT_EQ(bytes(column(0.f), side / 2), (std::array<std::uint8_t, 4>{0, 0, 3, 255}));
+    EXPECT_EQ(bytes(column(0.5f), side / 2), (std::array<std::uint8_t, 4>{0, 0, 4, 255}));
+
+    // a sibling byte without the pass bit ends the chain
+    first->flags &= ~0x1F000000u;
+    renderer->current_pass.counters = {};
+    renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, ahead, {});
+    EXPECT_EQ(renderer->current_pass.counters.submodels, 2U);
+}
+
+TEST_F(submodel_walk, render_model_turns_by_its_angles_and_tests_the_mask) {
+    // a square 2 m out along +x, facing -x
+    gfx::vertex_list square(4);
+    glm::vec2 const corners[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        square[static_cast<std::size_t>(i)].position = {2.f, corners[i].y * 0.25f, corners[i].x * 0.25f};
+    }
+    auto *side_node = node(0.f, 0.f, {1.f, 1.f, 1.f, 1.f});
+    side_node->geometry = renderer->Add_Geometry(square, bank, GL_TRIANGLE_STRIP);
+    for (auto const &[angles, expected] :
+         {std::pair{glm::vec3(0.f, 90.f, 0.f), std::uint8_t{1}}, std::pair{glm::vec3(0.f), std::uint8_t{0}}}) {
+        pass(mode::pickcontrols, {0.0, 0.0, 0.0});
+        glDisable(GL_CULL_FACE);
+        renderer->picked_controls.clear();
+        EXPECT_TRUE(renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, {}, angles));
+        EXPECT_EQ(bytes(side / 2, side / 2)[2], expected) << "+x turned to -z, in front of the camera";
+    }
+    std::uint32_t const translucent_only = 0x20202020;
+    renderer->current_pass.counters = {};
+    EXPECT_FALSE(renderer->Render_Model(model.get(), &translucent_only, nullptr, 0.0, {}, {}));
+    EXPECT_EQ(renderer->current_pass.counters.submodels, 0U);
+    std::uint32_t const none = 0;
+    EXPECT_TRUE(renderer->Render_Model(model.get(), &none, nullptr, 0.0, {}, {}));
+    EXPECT_EQ(renderer->walk.pass_mask, 0x30300030u ^ 0x0F0F000Fu);
+}
+
+} // namespace
