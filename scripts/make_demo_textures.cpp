@@ -691,12 +691,44 @@ bool write_precipitation(std::string const &directory) {
            write_png(directory + "snow_medium.png", snow_picture(160, 0.85, 14u), true);
 }
 
+// 8 x 8 magenta and black squares of one texel: the placeholder of an unusable material.
+std::vector<unsigned char> invalid_picture() {
+    std::vector<unsigned char> out;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            bool const lit = ((x + y) & 1) == 0;
+            out.insert(out.end(), {static_cast<unsigned char>(lit ? 255 : 0), 0, static_cast<unsigned char>(lit ? 255 : 0)});
+        }
+    }
+    return out;
+}
+
+// 64 x 64 sphere-map gradient: sky blue above, fading through the horizon to ground brown below.
+std::vector<unsigned char> reflections_picture() {
+    std::vector<unsigned char> out;
+    for (int y = 0; y < 64; ++y) {
+        double const t = y / 63.0; // 0 top row
+        double const sky = std::clamp(1.0 - 2.0 * t, 0.0, 1.0);
+        double const ground = std::clamp(2.0 * t - 1.0, 0.0, 1.0);
+        double const horizon = 1.0 - sky - ground;
+        auto const mix = [&](double a, double b, double c) {
+            return static_cast<unsigned char>(std::lround(std::clamp(a * sky + b * horizon + c * ground, 0.0, 255.0)));
+        };
+        for (int x = 0; x < 64; ++x) {
+            out.insert(out.end(), {mix(90, 200, 110), mix(140, 200, 90), mix(220, 200, 60)});
+        }
+    }
+    return out;
+}
+
 bool write_effects(std::string const &directory) {
     return write_png(directory + "lightglare.png", fx_picture(glare_shape, {255, 255, 255}), true) &&
            write_png(directory + "sun.png", fx_picture(sun_shape, {255, 250, 230}), true) &&
            write_png(directory + "moon.png", moon_atlas(), true, 256, 256) &&
            write_png(directory + "smoke.png", fx_picture(smoke_shape, {200, 200, 200}), true) &&
-           write_png(directory + "headlights.png", fx_picture(headlight_shape, {255, 255, 255}), true);
+           write_png(directory + "headlights.png", fx_picture(headlight_shape, {255, 255, 255}), true) &&
+           write_png(directory + "invalid.png", invalid_picture(), false, 8, 8) &&
+           write_png(directory + "reflections.png", reflections_picture(), false, 64, 64);
 }
 
 bool write_file(std::string const &path, std::string const &bytes) {

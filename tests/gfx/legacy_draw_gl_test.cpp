@@ -19,7 +19,7 @@ using legacy_test::expect_colour;
 using legacy_test::side;
 using mode = opengl_renderer::rendermode;
 
-class vbo_bank : public legacy_test::renderer_test {
+class legacy_vbo_bank : public legacy_test::renderer_test {
 protected:
     // Draws a lit, textured quad through a bank of the kind; the pixel at the centre.
     glm::vec4 lit_quad(bool vbo) {
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(vbo_bank, both_bank_kinds_draw_the_same_pixels_and_count_primitives) {
+TEST_F(legacy_vbo_bank, both_bank_kinds_draw_the_same_pixels_and_count_primitives) {
     auto const from_buffers = lit_quad(true);
     auto const from_lists = lit_quad(false);
     expect_colour(from_buffers, {0.5f, 0.25f, 1.f}, "diffuse x sun 1");
@@ -69,7 +69,7 @@ TEST_F(vbo_bank, both_bank_kinds_draw_the_same_pixels_and_count_primitives) {
     }
 }
 
-TEST_F(vbo_bank, the_layout_uploads_each_chunk_once_and_rebuilds_after_an_addition) {
+TEST_F(legacy_vbo_bank, the_layout_uploads_each_chunk_once_and_rebuilds_after_an_addition) {
     ASSERT_TRUE(start());
     auto const bank = renderer->Make_Geometry_Bank();
     auto const a = renderer->Add_Geometry(gfx::vertex_list(3), bank, GL_TRIANGLES);
@@ -115,7 +115,7 @@ TEST_F(vbo_bank, the_layout_uploads_each_chunk_once_and_rebuilds_after_an_additi
 
 GLenum out_of_memory() { return GL_OUT_OF_MEMORY; }
 
-TEST_F(vbo_bank, out_of_memory_draws_nothing_and_tries_again) {
+TEST_F(legacy_vbo_bank, out_of_memory_draws_nothing_and_tries_again) {
     ASSERT_TRUE(start());
     auto const bank = renderer->Make_Geometry_Bank();
     auto const plain = renderer->Add_Geometry(gfx::vertex_list(3), bank, GL_TRIANGLES);
@@ -141,7 +141,7 @@ TEST_F(vbo_bank, out_of_memory_draws_nothing_and_tries_again) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(vbo_bank, display_lists_recompile_for_other_flags_without_doubling_the_count) {
+TEST_F(legacy_vbo_bank, display_lists_recompile_for_other_flags_without_doubling_the_count) {
     global_settings().usevbo = false;
     ASSERT_TRUE(start());
     auto const bank = renderer->Make_Geometry_Bank();
@@ -160,9 +160,9 @@ TEST_F(vbo_bank, display_lists_recompile_for_other_flags_without_doubling_the_co
     EXPECT_EQ(compiled.count(), 4);
 }
 
-class pass_state : public legacy_test::renderer_test {};
+class legacy_pass_state : public legacy_test::renderer_test {};
 
-TEST_F(pass_state, matrices_and_drawing_state_per_mode) {
+TEST_F(legacy_pass_state, matrices_and_drawing_state_per_mode) {
     ASSERT_TRUE(start());
     pass(mode::color, {0.0, 0.0, 0.0}, glm::rotate(glm::mat4(1.f), 0.5f, glm::vec3(0.f, 1.f, 0.f)));
     GLfloat projection[16] = {};
@@ -203,7 +203,7 @@ TEST_F(pass_state, matrices_and_drawing_state_per_mode) {
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
 }
 
-TEST_F(pass_state, lights_send_positions_and_scaled_colours) {
+TEST_F(legacy_pass_state, lights_send_positions_and_scaled_colours) {
     ASSERT_TRUE(start());
     pass(mode::color);
     gfx::global_transform_stacks().load(glm::mat4(1.f));
@@ -235,7 +235,7 @@ TEST_F(pass_state, lights_send_positions_and_scaled_colours) {
     EXPECT_FLOAT_EQ(diffuse[2], 0.25f);
 }
 
-class submodel_walk : public legacy_test::renderer_test {
+class legacy_submodel_walk : public legacy_test::renderer_test {
 protected:
     void SetUp() override {
         renderer_test::SetUp();
@@ -274,7 +274,7 @@ protected:
     std::unique_ptr<TModel3d> model;
 };
 
-TEST_F(submodel_walk, ranges_siblings_and_the_pick_colours_of_controls) {
+TEST_F(legacy_submodel_walk, ranges_siblings_and_the_pick_colours_of_controls) {
     auto *first = node(-1.f, 0.f, {1.f, 0.f, 0.f, 1.f});
     auto *child_holder = first;
     auto *child = new TSubModel();
@@ -313,7 +313,7 @@ TEST_F(submodel_walk, ranges_siblings_and_the_pick_colours_of_controls) {
     EXPECT_EQ(renderer->current_pass.counters.submodels, 2U);
 }
 
-TEST_F(submodel_walk, render_model_turns_by_its_angles_and_tests_the_mask) {
+TEST_F(legacy_submodel_walk, render_model_turns_by_its_angles_and_tests_the_mask) {
     // a square 2 m out along +x, facing -x
     gfx::vertex_list square(4);
     glm::vec2 const corners[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};

@@ -321,6 +321,6 @@ e2e_expect_colour() {
     [ "$a" -eq 255 ] || e2e_fail "$1 has alpha $a"
 }
 
-# The stand-in renderers' clear colour (0.25, 0.40, 0.55) and the GUI's menu-bar colour (0.1 grey), as bytes.
-export E2E_CLEAR_RGB="64 102 140"
+# The legacy renderer's start-up clear colour (0.2, 0.4, 0.33333334) and the GUI's menu-bar colour (0.1 grey), as bytes.
+export E2E_LEGACY_CLEAR_RGB="51 102 85"
 export E2E_MENU_BAR_RGB="26 26 26"

@@ -9,13 +9,13 @@ for setting in "gfxrenderer simple" "gfx.usegles yes"; do
     e2e_start
     e2e_wait_window
     e2e_wait_log "translation: "
-    # a drawn frame in the screenshot, RGBA under GLES: the legacy stand-in's clear colour, the modern frame's black
+    # a drawn frame in the screenshot, RGBA under GLES: the legacy renderer's not-ready frame, the modern frame's black
     e2e_screenshot 320 240
     format=RGB
     [ "$setting" = "gfx.usegles yes" ] && format=RGBA
     mapfile -t probe < <(e2e_probe 320 477)
     [ "${probe[0]}" = "640 480 $format" ] || e2e_fail "screenshot is ${probe[0]}, expected 640 480 $format"
-    expected=$E2E_CLEAR_RGB
+    expected=$E2E_LEGACY_CLEAR_RGB
     [ "$setting" = "gfx.usegles yes" ] && expected="0 0 0"
     e2e_expect_colour "bottom row" "${probe[1]}" "$expected"
     e2e_quit
