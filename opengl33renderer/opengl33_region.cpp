@@ -7,6 +7,7 @@
 #include <glad/gl.h>
 
 #include "core/settings.h"
+#include "gfx/node_placement.h"
 #include "gfx/pick_colour.h"
 #include "gfx/section_scan.h"
 #include "gfx/transform_stacks.h"
@@ -29,19 +30,9 @@ constexpr double reflection_margin = 62500.0; // 250 m squared
 constexpr float size_threshold = 9e-6f;
 constexpr std::size_t pick_index_limit = 0xFFFFFF;
 
-void push_at(glm::dvec3 const &origin, glm::dvec3 const &camera) {
-    auto &stacks = gfx::global_transform_stacks();
-    stacks.push();
-    auto const offset = origin - camera;
-    stacks.translate(static_cast<float>(offset.x), static_cast<float>(offset.y), static_cast<float>(offset.z));
-}
-
-void pop() { gfx::global_transform_stacks().pop(); }
-
-double plain_distance(glm::dvec3 const &position, glm::dvec3 const &camera) {
-    auto const difference = position - camera;
-    return glm::dot(difference, difference);
-}
+using gfx::plain_distance;
+using gfx::pop;
+using gfx::push_at;
 
 // zoom x r^2 / d^2 against the threshold; a distance of 0 is in view.
 bool big_enough(float radius, double distance) {

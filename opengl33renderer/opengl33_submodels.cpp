@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "gfx/pick_colour.h"
+#include "gfx/submodel_material.h"
 #include "gfx/transform_stacks.h"
 #include "gl/debug_marker.h"
 #include "gl/program.h"
@@ -354,19 +355,11 @@ void opengl33_renderer::Draw_Glare(TSubModel &node) {
 }
 
 material_ref opengl33_renderer::Submodel_Material(TSubModel const &node) const {
-    auto const material = node.material;
-    if (material >= 0) {
-        return material;
-    }
-    auto const skin = -material;
-    if (skin > 4 || context.skins == nullptr) {
-        return 0;
-    }
-    return context.skins[skin - 1];
+    return gfx::submodel_material(node, context.skins);
 }
 
 bool opengl33_renderer::Shadow_Ranked_Out(material_ref material) const {
-    return Material_Data(material).shadow_rank > global_settings().gfx_shadow_rank_cutoff;
+    return gfx::shadow_ranked_out(Material_Data(material));
 }
 
 void opengl33_renderer::Shadow_Bind(material_ref material) { Bind_Shadow_Material(material); }

@@ -10,6 +10,7 @@
 #include "application/view_camera.h"
 #include "cab/driver_cab.h"
 #include "core/settings.h"
+#include "gfx/node_placement.h"
 #include "gfx/transform_stacks.h"
 #include "gfx/vr_interface.h"
 #include "gl/debug_marker.h"
@@ -31,15 +32,7 @@ glm::mat4 vehicle_motion(TDynamicObject const &vehicle) {
     return view * glm::translate(glm::mat4(1.f), displacement) * glm::inverse(view);
 }
 
-void push_vehicle(TDynamicObject const &vehicle, glm::dvec3 const &camera) {
-    auto &stacks = gfx::global_transform_stacks();
-    stacks.push();
-    auto const offset = vehicle.Position - camera;
-    stacks.translate(static_cast<float>(offset.x), static_cast<float>(offset.y), static_cast<float>(offset.z));
-    glm::dmat4 transform;
-    std::copy(vehicle.ModelMatrix.begin(), vehicle.ModelMatrix.end(), &transform[0][0]);
-    stacks.multiply_double(transform);
-}
+using gfx::push_vehicle;
 
 double scaled_distance(glm::dvec3 const &position, glm::dvec3 const &origin) {
     auto const difference = (position - origin) / static_cast<double>(global_settings().view_scale);

@@ -10,6 +10,7 @@
 #include "events/memcell.h"
 #include "gfx/geometry_bank.h"
 #include "gfx/legacy/legacy_gl_state.h"
+#include "gfx/node_placement.h"
 #include "gfx/pick_colour.h"
 #include "gfx/section_scan.h"
 #include "gfx/transform_stacks.h"
@@ -28,19 +29,9 @@ constexpr std::size_t pick_index_limit = 0xFFFFFF;
 constexpr unsigned int geometry_streams = 11;
 glm::vec4 const black{0.f, 0.f, 0.f, 1.f};
 
-void push_at(glm::dvec3 const &origin, glm::dvec3 const &camera) {
-    auto &stacks = gfx::global_transform_stacks();
-    stacks.push();
-    auto const offset = origin - camera;
-    stacks.translate(static_cast<float>(offset.x), static_cast<float>(offset.y), static_cast<float>(offset.z));
-}
-
-void pop() { gfx::global_transform_stacks().pop(); }
-
-double plain_distance(glm::dvec3 const &position, glm::dvec3 const &camera) {
-    auto const difference = position - camera;
-    return glm::dot(difference, difference);
-}
+using gfx::plain_distance;
+using gfx::pop;
+using gfx::push_at;
 
 // A zoom not above 0 (or not finite) counts as 1.
 double zoom() {

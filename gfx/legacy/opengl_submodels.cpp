@@ -11,6 +11,7 @@
 #include "gfx/geometry_bank.h"
 #include "gfx/legacy/legacy_gl_state.h"
 #include "gfx/pick_colour.h"
+#include "gfx/submodel_material.h"
 #include "gfx/transform_stacks.h"
 #include "resources/material.h"
 #include "resources/model3d.h"
@@ -264,17 +265,9 @@ void opengl_renderer::Draw_Point_Cloud(TSubModel &node) {
 }
 
 material_ref opengl_renderer::Submodel_Material(TSubModel const &node) const {
-    auto const material = node.material;
-    if (material >= 0) {
-        return material;
-    }
-    auto const skin = -material;
-    if (skin > 4 || walk.skins == nullptr) {
-        return 0;
-    }
-    return walk.skins[skin - 1];
+    return gfx::submodel_material(node, walk.skins);
 }
 
 bool opengl_renderer::Shadow_Ranked_Out(material_ref material) const {
-    return Material_Data(material).shadow_rank > global_settings().gfx_shadow_rank_cutoff;
+    return gfx::shadow_ranked_out(Material_Data(material));
 }

@@ -6,6 +6,7 @@
 
 #include "cab/driver_cab.h"
 #include "core/settings.h"
+#include "gfx/node_placement.h"
 #include "gfx/transform_stacks.h"
 #include "resources/model3d.h"
 #include "vehicle/dynamic_object.h"
@@ -21,15 +22,7 @@ double zoom() {
     return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
 }
 
-void push_vehicle(TDynamicObject const &vehicle, glm::dvec3 const &camera) {
-    auto &stacks = gfx::global_transform_stacks();
-    stacks.push();
-    auto const offset = vehicle.Position - camera;
-    stacks.translate(static_cast<float>(offset.x), static_cast<float>(offset.y), static_cast<float>(offset.z));
-    glm::dmat4 transform;
-    std::copy(vehicle.ModelMatrix.begin(), vehicle.ModelMatrix.end(), &transform[0][0]);
-    stacks.multiply_double(transform);
-}
+using gfx::push_vehicle;
 
 double squared(glm::dvec3 const &difference) { return glm::dot(difference, difference); }
 
