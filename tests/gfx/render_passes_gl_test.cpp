@@ -28,6 +28,7 @@
 #include "gl/ubo.h"
 #include "gl/vao.h"
 #include "gl_gfx_support.h"
+#include "scene_builders.h"
 #include "opengl33renderer/opengl33_renderer.h"
 #include "scene/headlights.h"
 #include "scene/shape_node.h"
@@ -57,21 +58,7 @@ constexpr char const *flat_shader = "#include <common>\n#param (color, 0, 0, 4, 
                                     "void main() { out_color = FBOUT(param[0]);\n"
                                     "#if MOTIONBLUR_ENABLED\nout_motion = vec4(0.0);\n#endif\n}\n";
 
-scene::shape_node quad(glm::dvec3 const &centre, float half, glm::vec4 const &colour, material_ref material,
-                       bool translucent) {
-    scene::shape_node shape;
-    glm::dvec3 const corners[] = {{-half, -half, 0.0}, {half, -half, 0.0}, {half, half, 0.0},
-                                  {-half, -half, 0.0}, {half, half, 0.0},  {-half, half, 0.0}};
-    for (auto const &corner : corners) {
-        shape.vertices.push_back({centre + corner, {0.f, 0.f, 1.f}, {0.f, 0.f}});
-    }
-    shape.centre = scene::vertex_mean(shape.vertices);
-    shape.range_max_squared = std::numeric_limits<double>::max();
-    shape.diffuse = colour;
-    shape.material = material;
-    shape.translucent = translucent;
-    return shape;
-}
+using gfx_test::quad;
 
 // An uncompressed TGA of the side whose left half has alpha 0 and right half 160 (where linear and nearest
 // filtering cross 0.5 apart); 24 bits: no alpha at all.

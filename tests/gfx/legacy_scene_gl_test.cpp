@@ -1,0 +1,525 @@
+// Legacy drawing of the scene on a 2.1 compatibility window: the region walk by mode and the opaque vehicle draw.
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "cab/driver_cab.h"
+#include "events/memcell.h"
+#include "gfx/legacy/legacy_gl_state.h"
+#include "gfx/legacy/opengl_renderer.h"
+#include "legacy_gl_support.h"
+#include "physics/vehicle_physics.h"
+#include "scene/track.h"
+#include "scene/world_region.h"
+#include "scene_builders.h"
+#include "vehicle/anim_model.h"
+#include "vehicle/dynamic_object.h"
+
+namespace {
+
+using legacy_test::expect_colour;
+using legacy_test::side;
+using mode = opengl_renderer::rendermode;
+using bytes4 = std::array<std::uint8_t, 4>;
+
+// Everything sits around this point of the first cell of a section; the camera looks down -z at it.
+glm::dvec3 const spot{125.0, 0.0, 125.0};
+
+class legacy_scene : public legacy_test::renderer_test {
+protected:
+    void SetUp() override {
+        renderer_test::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(start());
+        plain = renderer->Lookup_Material("plain", true);
+        ASSERT_NE(plain, 0);
+        bank = renderer->Make_Geometry_Bank();
+        region = std::make_unique<scene::world_region>();
+    }
+    void TearDown() override {
+        region.reset();
+        vehicles.clear();
+        instances.clear();
+        memcells.clear();
+        tracks.clear();
+        models.clear();
+        simulation::player_cab = nullptr;
+        free_fly = false;
+        renderer_test::TearDown();
+    }
+    scene::section_cell &cell_at(glm::dvec3 const &point) { return region->section_at(point).cell_at(point); }
+    // A section-wide shape, or with `in_cell` one of the point's cell, tested for range.
+    void add_shape(glm::dvec3 const &centre, float half, glm::vec4 const &colour, bool in_cell,
+                   double range_min = 0.0) {
+        auto shape = gfx_test::quad(centre, half, colour, plain, false);
+        if (in_cell) {
+            shape.range_min_squared = std::max(range_min, 1e-9);
+        }
+        region->section_at(centre).insert_shape(std::move(shape));
+    }
+    // Makes the geometry of the shapes added so far (and the section around the spot); tracks, which
+    // carry their own chunks here, come after it.
+    void build() {
+        region->section_at(spot);
+        for (auto &section : region->sections) {
+            if (section) {
+                section->build_geometry();
+            }
+        }
+    }
+    // A quad chunk of side 2 x half facing +z at a world point, relative to an origin.
+    gfx::geometry_ref chunk_at(glm::dvec3 const &point, glm::dvec3 const &origin, float half = 1.f) {
+        gfx::vertex_list vertices(4);
+        glm::vec2 const corners[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        auto const centre = glm::vec3(point - origin);
+        for (int i = 0; i < 4; ++i) {
+            auto &vertex = vertices[static_cast<std::size_t>(i)];
+            vertex.position = centre + glm::vec3(corners[i] * half, 0.f);
+            vertex.normal = {0.f, 0.f, 1.f};
+            vertex.texture = (corners[i] + 1.f) * 0.5f;
+        }
+        return renderer->Add_Geometry(vertices, bank, GL_TRIANGLE_STRIP);
+    }
+    // A track whose first material's chunk is a quad at the point.
+    TTrack &add_track(glm::dvec3 const &point, float half = 1.f) {
+        auto &track = *tracks.emplace_back(std::make_unique<TTrack>(scene::node_header{}));
+        track.location = point;
+        auto &cell = cell_at(point);
+        cell.insert_track(&track);
+        region->section_at(point).enclose_cell(cell);
+        track.PrimaryMaterial = plain;
+        track.PrimaryGeometry.push_back(chunk_at(point, cell.centre, half));
+        return track;
+    }
+    // The track's second material gets a chunk too.
+    void add_second_chunk(TTrack &track) {
+        track.SecondaryMaterial = plain;
+        track.SecondaryGeometry.push_back(chunk_at(track.location, cell_at(track.location).centre));
+    }
+    // A model of one mesh node: a quad of side 2 x half around its origin.
+    TModel3d *make_model(float half = 0.5f, glm::vec4 const &colour = glm::vec4(1.f)) {
+        auto &model = *models.emplace_back(std::make_unique<TModel3d>());
+        model.flags = 0x10101010;
+        auto *node = new TSubModel();
+        node->type = submodel_kind::mesh;
+        node->flags = legacy_test::opaque_all;
+        node->material = plain;
+        node->diffuse = colour;
+        node->geometry = chunk_at({}, {}, half);
+        model.root = node;
+        return &model;
+    }
+    TAnimModel &add_instance(glm::dvec3 const &point) {
+        auto &instance = *instances.emplace_back(std::make_unique<TAnimModel>(scene::node_header{}));
+        instance.Model = make_model();
+        instance.render_flags = 0x10101010;
+        instance.bounding_radius = 1.f;
+        instance.location = point;
+        region->add_model(&instance);
+        return instance;
+    }
+    // A vehicle of radius 1 whose body is the model; on the track when one is given.
+    TDynamicObject &add_vehicle(glm::dvec3 const &point, TTrack *track = nullptr) {
+        auto &vehicle = *vehicles.emplace_back(std::make_unique<TDynamicObject>());
+        vehicle.Model = make_model(1.f, {0.5f, 1.f, 0.25f, 1.f});
+        vehicle.ReplaceableSkins.RenderFlags = 0x30300030;
+        vehicle.ModelMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        vehicle.Physics = std::make_unique<TVehiclePhysics>(0.0, "test", "car", 1);
+        auto const edge = 2.0 / std::sqrt(3.0);
+        vehicle.Physics->W = vehicle.Physics->L = vehicle.Physics->H = edge;
+        vehicle.Position = point;
+        if (track != nullptr) {
+            track->VehicleList.push_back(&vehicle);
+        }
+        return vehicle;
+    }
+    // A pass from the camera looking down -z.
+    void look(mode pass_mode, glm::dvec3 const &camera) {
+        pass(pass_mode, camera);
+        legacy_gl::forget_colour();
+        legacy_gl::set_colour(glm::vec4(1.f));
+        if (pass_mode == mode::color || pass_mode == mode::reflections) {
+            probe_lighting();
+        }
+    }
+    opengl_renderer::draw_counters const &counts() const { return renderer->current_pass.counters; }
+    // The pixel a world point at the camera's height projects to, for a camera looking down -z.
+    static int column(glm::dvec3 const &point, glm::dvec3 const &camera) {
+        auto const ndc = (point.x - camera.x) / (camera.z - point.z);
+        return static_cast<int>(std::floor((ndc * 0.5 + 0.5) * side));
+    }
+
+    material_ref plain = 0;
+    gfx::geometry_ref bank;
+    std::unique_ptr<scene::world_region> region;
+    std::vector<std::unique_ptr<TModel3d>> models;
+    std::vector<std::unique_ptr<TTrack>> tracks;
+    std::vector<std::unique_ptr<TAnimModel>> instances;
+    std::vector<std::unique_ptr<TMemCell>> memcells;
+    std::vector<std::unique_ptr<TDynamicObject>> vehicles;
+};
+
+class legacy_region_walk : public legacy_scene {
+protected:
+    // A section shape, and in the first cell a shape, a track with a vehicle and a model instance.
+    void fixture_cell() {
+        add_shape(spot + glm::dvec3(0.0, 0.0, -20.0), 2.f, glm::vec4(1.f), false);
+        add_shape(spot + glm::dvec3(3.0, 0.0, 0.0), 1.f, glm::vec4(1.f), true);
+        build();
+        auto &track = add_track(spot);
+        add_vehicle(spot + glm::dvec3(0.0, 0.0, -5.0), &track);
+        add_instance(spot + glm::dvec3(-3.0, 0.0, 0.0));
+    }
+};
+
+TEST_F(legacy_region_walk, the_section_window_is_clipped_to_the_region) {
+    // 500 m inside the region's corner: the window would reach sections -1 and beyond
+    glm::dvec3 const corner{-250000.0 + 500.0, 0.0, -250000.0 + 500.0};
+    add_shape(corner + glm::dvec3(0.0, 0.0, -10.0), 1.f, glm::vec4(1.f), false);
+    look(mode::color, corner);
+    renderer->Render_Region(*region);
+    ASSERT_EQ(renderer->sections.size(), 1U);
+    EXPECT_EQ(renderer->sections.front(), region->find_section(0));
+    EXPECT_EQ(counts().shapes, 1U);
+    // a camera that is not finite reads nothing
+    look(mode::color, {std::nan(""), 0.0, 0.0});
+    renderer->Render_Region(*region);
+    EXPECT_TRUE(renderer->sections.empty());
+    EXPECT_EQ(counts().shapes, 0U);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(legacy_region_walk, each_mode_draws_its_part_of_the_cell) {
+    fixture_cell();
+    auto const camera = spot + glm::dvec3(0.0, 0.0, 10.0);
+    struct row {
+        mode pass_mode;
+        int fidelity;
+        std::uint32_t shapes, paths, models, vehicles, submodels;
+    };
+    // submodels: the instance's node and the vehicle's body
+    for (auto const &[pass_mode, fidelity, shapes, paths, models, vehicles, submodels] : {
+             row{mode::color, 0, 2, 1, 1, 1, 2},
+             row{mode::pickcontrols, 2, 0, 0, 0, 0, 0},
+             row{mode::reflections, 0, 1, 0, 0, 0, 0},
+             row{mode::reflections, 1, 2, 1, 1, 0, 1},
+             row{mode::reflections, 2, 2, 1, 1, 1, 1},
+             row{mode::shadows, 0, 2, 0, 1, 1, 2},
+         }) {
+        global_settings().gfx_reflections_fidelity = fidelity;
+        look(pass_mode, camera);
+        renderer->Render_Region(*region);
+        auto const what = ::testing::Message() << "mode " << pass_mode << ", fidelity " << fidelity;
+        EXPECT_EQ(counts().shapes, shapes) << what;
+        EXPECT_EQ(counts().paths, paths) << what << " (a rail track casts through its second material only, which it lacks)";
+        EXPECT_EQ(counts().models, models) << what;
+        EXPECT_EQ(counts().vehicles, vehicles) << what;
+        EXPECT_EQ(counts().submodels, submodels) << what;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(legacy_region_walk, shadow_modes_draw_back_faces_and_switch_culling_on_again) {
+    add_shape(spot, 1.f, glm::vec4(1.f), false);
+    build();
+    // from behind the quad, looking down +z
+    auto const camera = spot + glm::dvec3(0.0, 0.0, -5.0);
+    auto const turned = glm::rotate(glm::mat4(1.f), glm::radians(180.f), glm::vec3(0.f, 1.f, 0.f));
+    for (auto const pass_mode : {mode::color, mode::shadows, mode::cabshadows}) {
+        pass(pass_mode, camera, turned);
+        if (pass_mode == mode::color) {
+            probe_lighting();
+        }
+        renderer->Render_Region(*region);
+        bool const drawn = pass_mode != mode::color;
+        EXPECT_EQ(bytes(side / 2, side / 2)[0], drawn ? 255 : 0) << "mode " << pass_mode;
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << "mode " << pass_mode;
+    }
+}
+
+TEST_F(legacy_region_walk, shapes_in_range_from_their_minimum_and_zoom_and_reflections_change_the_measure) {
+    // a cell shape 10 m ahead: measure 100
+    auto const camera = spot + glm::dvec3(0.0, 0.0, 10.0);
+    add_shape(spot, 1.f, glm::vec4(1.f), true, 100.0);
+    build();
+    auto &shape = cell_at(spot).shapes_opaque.front();
+    struct row {
+        mode pass_mode;
+        float zoom;
+        double range_min, range_max;
+        bool drawn;
+    };
+    for (auto const &[pass_mode, zoom, range_min, range_max, drawn] : {
+             row{mode::color, 1.f, 100.0, 1e9, true},    // at its minimum
+             row{mode::color, 1.f, 0.0, 100.0, false},   // at its maximum
+             row{mode::color, 2.f, 25.0, 26.0, true},    // zoom 2: a quarter
+             row{mode::color, 2.f, 100.0, 1e9, false},
+             row{mode::reflections, 2.f, 62600.0, 62601.0, true}, // plain + 62 500
+         }) {
+        global_settings().view_scale = zoom;
+        global_settings().gfx_reflections_fidelity = 1;
+        shape.range_min_squared = range_min;
+        shape.range_max_squared = range_max;
+        look(pass_mode, camera);
+        renderer->Render_Region(*region);
+        EXPECT_EQ(counts().shapes, drawn ? 1U : 0U) << "mode " << pass_mode << " zoom " << zoom << " range "
+                                                     << range_min << ".." << range_max;
+    }
+}
+
+TEST_F(legacy_region_walk, tracks_are_dimmed_by_their_environment_only_while_drawn) {
+    build();
+    struct row {
+        int environment;
+        float level;
+    };
+    std::vector<row> const rows{{3, 0.2f}, {0, 1.f}, {2, 0.4f}, {4, 1.f}}; // tunnel, flat, canyon, bridge
+    std::vector<glm::dvec3> places;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        places.push_back(spot + glm::dvec3(-3.0 + 2.0 * static_cast<double>(i), 0.0, 0.0));
+        add_track(places.back(), 0.5f).Environment = rows[i].environment;
+    }
+    auto const camera = spot + glm::dvec3(0.0, 0.0, 8.0);
+    look(mode::color, camera);
+    renderer->Render_Region(*region);
+    EXPECT_EQ(counts().paths, 4U);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto const level = rows[i].level;
+        expect_colour(pixel(column(places[i], camera), side / 2), glm::vec3(level),
+                      ("environment " + std::to_string(rows[i].environment)).c_str());
+    }
+    GLfloat diffuse[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[0], 1.f) << "the sun restored";
+}
+
+TEST_F(legacy_region_walk, shadow_passes_take_tracks_by_bed_height_kind_and_rank) {
+    build();
+    auto const camera = spot + glm::dvec3(0.0, 0.0, 10.0);
+    tree->write_texture_file("ranked.mat", "texture1: white4\nshadow_rank: 3\n");
+    auto const ranked = renderer->Lookup_Material("ranked", true);
+    struct row {
+        char const *what;
+        int subtype, kind;
+        float bed_height;
+        bool switch_extension;
+        material_ref material;
+        std::uint32_t paths;
+    };
+    for (auto const &[what, subtype, kind, bed_height, switch_extension, material, paths] : {
+             row{"a road low", track_subtype::road, track_kind::normal, 0.3f, false, plain, 0},
+             row{"a road", track_subtype::road, track_kind::normal, 0.35f, false, plain, 2},
+             row{"a road of run-time bits", track_subtype::road | track_subtype::generated, track_kind::normal, -0.35f,
+                 false, plain, 2},
+             row{"a rail track of kind 1", track_subtype::rail, track_kind::normal, 0.5f, false, plain, 1},
+             row{"a rail switch", track_subtype::rail, track_kind::switchtrack, 0.5f, true, plain, 0},
+             row{"ranked out", track_subtype::road, track_kind::normal, 0.5f, false, ranked, 0},
+         }) {
+        region = std::make_unique<scene::world_region>();
+        tracks.clear();
+        build();
+        global_settings().gfx_shadow_rank_cutoff = 2;
+        auto &track = add_track(spot);
+        add_second_chunk(track);
+        track.Subtype = subtype;
+        track.Kind = kind;
+        track.BedHeight = bed_height;
+        track.PrimaryMaterial = track.SecondaryMaterial = material;
+        if (switch_extension) {
+            track.SwitchExtension = std::make_shared<TSwitchExtension>(&track, 2);
+            track.SwitchExtension->TrackbedMaterial = plain;
+            track.SwitchExtension->TrackbedGeometry = chunk_at(spot, cell_at(spot).centre);
+        }
+        look(mode::shadows, camera);
+        renderer->Render_Region(*region);
+        EXPECT_EQ(counts().paths, paths) << what;
+        EXPECT_EQ(counts().drawcalls, paths) << what;
+    }
+}
+
+TEST_F(legacy_region_walk, scenery_pick_colours_tracks_models_and_markers_and_blacks_out_shapes) {
+    // the first cell's track and model just before the border of the next cell, whose shape covers the
+    // track's right half; a section shape behind everything
+    glm::dvec3 const track_point{125.0, 0.0, 248.0};
+    glm::dvec3 const camera{125.0, 0.0, 256.0};
+    add_shape({125.0, 0.0, 200.0}, 60.f, glm::vec4(1.f), false);
+    add_shape({125.5, 0.0, 252.0}, 0.5f, glm::vec4(1.f), true);
+    build();
+    ASSERT_NE(&cell_at(track_point), &cell_at({125.5, 0.0, 252.0}));
+    auto &track = add_track(track_point);
+    auto &instance = add_instance({122.5, 0.0, 248.0});
+    auto &memcell = *memcells.emplace_back(std::make_unique<TMemCell>(scene::node_header{}));
+    memcell.location = {128.0, 0.0, 248.0};
+    cell_at(memcell.location).insert_memcell(&memcell);
+    for (bool const markers : {false, true}) {
+        renderer->memcell_view = markers;
+        renderer->picked_nodes.clear();
+        look(mode::pickscenery, camera);
+        glClearColor(1.f, 1.f, 1.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer->Render_Region(*region);
+        std::vector<scene::basic_node *> expected{&track, &instance};
+        if (markers) {
+            expected.push_back(&memcell);
+        }
+        EXPECT_EQ(renderer->picked_nodes, expected) << "markers " << markers;
+        EXPECT_EQ(bytes(column({124.4, 0.0, 248.0}, camera), side / 2), (bytes4{0, 0, 1, 255})) << "the track";
+        EXPECT_EQ(bytes(column({122.5, 0.0, 248.0}, camera), side / 2), (bytes4{0, 0, 2, 255})) << "the model";
+        EXPECT_EQ(bytes(column({125.75, 0.0, 252.0}, camera), side / 2), (bytes4{0, 0, 0, 255}))
+            << "the next cell's shape in front of the track";
+        EXPECT_EQ(bytes(column({128.0, 0.0, 248.0}, camera), side / 2), (bytes4{0, 0, 0, 255}))
+            << "the marker draws nothing over the section shape";
+        EXPECT_EQ(bytes(2, side / 2), (bytes4{0, 0, 0, 255})) << "the section shape";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+class legacy_vehicle_draw : public legacy_scene {
+protected:
+    void SetUp() override {
+        legacy_scene::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        vehicle = &add_vehicle({});
+    }
+    // Drawn from the origin looking down -z, the vehicle at the distance ahead.
+    bool drawn_at(double distance, mode pass_mode = mode::color) {
+        vehicle->Position = {0.0, 0.0, -distance};
+        look(pass_mode, {});
+        auto const drawn = renderer->Render_Vehicle(vehicle);
+        EXPECT_EQ(counts().vehicles, drawn ? 1U : 0U);
+        EXPECT_EQ(renderer->drawn_vehicles.count(vehicle), drawn ? 1U : 0U);
+        return drawn;
+    }
+    void size(double radius) {
+        vehicle->Physics->W = vehicle->Physics->H = 0.0;
+        vehicle->Physics->L = 2.0 * radius;
+    }
+    // A model of one node placed at (0, 0, 0) of its own, in a colour of its own.
+    TModel3d *part(glm::vec4 const &colour, float half = 0.25f) { return make_model(half, colour); }
+
+    TDynamicObject *vehicle = nullptr;
+};
+
+TEST_F(legacy_vehicle_draw, size_range_and_view_volume_decide_and_every_skip_leaves_the_drawn_set) {
+    // radius 3 at 1000 m: 3 / 1000 is exactly the size limit, which is not above it
+    size(3.0);
+    EXPECT_TRUE(drawn_at(999.0));
+    EXPECT_FALSE(drawn_at(1000.0));
+    size(1.0);
+    EXPECT_TRUE(drawn_at(10.0));
+    size(4000.0);
+    EXPECT_FALSE(drawn_at(1000.0 + 250.0 + 1.0)) << "beyond the draw range + 250 m, having been drawn";
+    size(1.0);
+    EXPECT_FALSE(drawn_at(-10.0)) << "behind the camera";
+    // the player's own vehicle is not culled by the view volume unless in free fly
+    auto cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(vehicle);
+    simulation::player_cab = cab.get();
+    EXPECT_TRUE(drawn_at(-10.0));
+    free_fly = true;
+    EXPECT_FALSE(drawn_at(-10.0));
+}
+
+TEST_F(legacy_vehicle_draw, shadow_and_reflection_distances) {
+    // a shadow pass measures from the viewer, at least 100 m; in free fly the floor goes
+    vehicle->Position = {0.0, 0.0, -20.0};
+    look(mode::shadows, {});
+    ASSERT_TRUE(renderer->Render_Vehicle(vehicle));
+    EXPECT_DOUBLE_EQ(renderer->walk.distance, 10000.0);
+    free_fly = true;
+    look(mode::shadows, {});
+    ASSERT_TRUE(renderer->Render_Vehicle(vehicle));
+    EXPECT_DOUBLE_EQ(renderer->walk.distance, 400.0);
+    free_fly = false;
+    // reflections reach 250 m, mark the vehicle drawn and draw none of its models
+    size(100.0);
+    EXPECT_TRUE(drawn_at(240.0, mode::reflections));
+    EXPECT_EQ(counts().submodels, 0U);
+    EXPECT_FALSE(drawn_at(260.0, mode::reflections));
+}
+
+TEST_F(legacy_vehicle_draw, picking_controls_walks_the_interior_only) {
+    auto *interior = part({1.f, 0.f, 0.f, 1.f});
+    vehicle->InteriorModel = interior;
+    vehicle->Attachments.push_back(part({0.f, 1.f, 0.f, 1.f}));
+    renderer->picked_controls.clear();
+    ASSERT_TRUE(drawn_at(5.0, mode::pickcontrols));
+    ASSERT_EQ(renderer->picked_controls.size(), 1U);
+    EXPECT_EQ(renderer->picked_controls.front(), interior->root);
+}
+
+TEST_F(legacy_vehicle_draw, shadow_modes_draw_every_part) {
+    vehicle->InteriorModel = part(glm::vec4(1.f));
+    vehicle->CargoModel = part(glm::vec4(1.f));
+    vehicle->Attachments.push_back(part(glm::vec4(1.f)));
+    vehicle->CouplerAdapters = {part(glm::vec4(1.f)), part(glm::vec4(1.f))};
+    for (auto const pass_mode : {mode::shadows, mode::cabshadows}) {
+        ASSERT_TRUE(drawn_at(5.0, pass_mode));
+        EXPECT_EQ(counts().submodels, 6U) << "interior, load, attachment, two adapters and the body, mode "
+                                          << pass_mode;
+    }
+}
+
+TEST_F(legacy_vehicle_draw, the_body_reads_the_vehicle_light_level_and_the_sun_is_restored) {
+    vehicle->AmbientFactor = 0.5f;
+    ASSERT_TRUE(drawn_at(5.0));
+    expect_colour(pixel(side / 2, side / 2), glm::vec3(0.5f) * glm::vec3(0.5f, 1.f, 0.25f), "half the colour");
+    GLfloat diffuse[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[1], 1.f);
+    EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
+    EXPECT_FALSE(glIsEnabled(GL_RESCALE_NORMAL));
+}
+
+TEST_F(legacy_vehicle_draw, adapters_sit_beyond_the_ends_the_rear_turned_and_the_load_at_its_offset) {
+    vehicle->Model = nullptr;
+    auto &physics = *vehicle->Physics;
+    physics.L = 4.0;
+    physics.Couplers[0].CouplerLength = 0.5;
+    physics.Couplers[1].CouplerLength = 0.5;
+    physics.LoadOffset = 0.4f;
+    // an adapter lies flat and reaches from 0.1 to 0.5 m out along its own +z
+    auto adapter = [&] {
+        auto *model = part(glm::vec4(1.f));
+        gfx::vertex_list square(4);
+        glm::vec2 const corners[] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+        for (int i = 0; i < 4; ++i) {
+            square[static_cast<std::size_t>(i)].position = {corners[i].x * 0.2f, 0.f, 0.3f + corners[i].y * 0.2f};
+        }
+        model->root->geometry = renderer->Add_Geometry(square, bank, GL_TRIANGLE_STRIP);
+        return model;
+    };
+    vehicle->CouplerAdapters = {adapter(), adapter()};
+    vehicle->Position = {};
+    // from 5 m above, looking down: world +z at the bottom of the picture
+    auto const down = glm::rotate(glm::mat4(1.f), glm::radians(90.f), glm::vec3(1.f, 0.f, 0.f));
+    pass(mode::shadows, {0.0, 5.0, 0.0}, down);
+    glDisable(GL_CULL_FACE);
+    ASSERT_TRUE(renderer->Render_Vehicle(vehicle));
+    auto const row = [](double z) { return static_cast<int>(std::floor((-z / 5.0 * 0.5 + 0.5) * side)); };
+    EXPECT_EQ(bytes(side / 2, row(2.8))[0], 255) << "the front adapter from 2.6 to 3.0 m";
+    EXPECT_EQ(bytes(side / 2, row(-2.8))[0], 255) << "the rear one, turned, from -2.6 to -3.0 m";
+    EXPECT_EQ(bytes(side / 2, row(-2.2))[0], 0) << "not where an unturned rear adapter would lie";
+    EXPECT_EQ(bytes(side / 2, row(0.0))[0], 0) << "nothing between";
+
+    // seen from the side, the load stands 0.4 m up
+    vehicle->CouplerAdapters = {};
+    vehicle->CargoModel = part(glm::vec4(1.f), 0.1f);
+    pass(mode::shadows, {0.0, 0.0, 5.0});
+    ASSERT_TRUE(renderer->Render_Vehicle(vehicle));
+    auto const height = [](double y) { return static_cast<int>(std::floor((y / 5.0 * 0.5 + 0.5) * side)); };
+    EXPECT_EQ(bytes(side / 2, height(0.4))[0], 255) << "the load at its offset";
+    EXPECT_EQ(bytes(side / 2, height(0.0))[0], 0) << "not at the vehicle's origin";
+}
+
+} // namespace
