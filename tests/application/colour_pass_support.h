@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "gfx/gfx_renderer.h"
 #include "opengl33renderer/opengl33_renderer.h"
+#include "tests/support/driving_e2e_support.h"
 #include "vehicle/dynamic_object.h"
 
 namespace colour_pass {
@@ -18,11 +19,7 @@ inline opengl33_renderer &renderer() { return static_cast<opengl33_renderer &>(*
 inline glm::vec2 window_point(glm::dvec3 const &world)
 {
     auto const &pass = renderer().colour_pass;
-    auto const clip = pass.projection * pass.view * glm::vec4(glm::vec3(world - pass.camera), 1.f);
-    glm::vec2 const ndc = glm::vec2(clip) / clip.w;
-    auto const &settings = global_settings();
-    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(settings.width),
-            (0.5f - ndc.y * 0.5f) * static_cast<float>(settings.height)};
+    return test_support::window_point(pass.projection, pass.view, pass.camera, world);
 }
 
 // A point of the vehicle's models (its own or its cab's) in the world.

@@ -50,15 +50,6 @@ protected:
 
     static opengl33_renderer &renderer() { return colour_pass::renderer(); }
 
-    // ctrl + the digit, as the keyboard sends them: the free camera takes that preset.
-    static void take_preset(int digit)
-    {
-        auto *mode = global_application().top_mode();
-        mode->on_key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
-        mode->on_key(GLFW_KEY_0 + digit, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
-        mode->on_key(GLFW_KEY_0 + digit, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
-        mode->on_key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
-    }
     bool frames(int count) { return run_until([] { return false; }, count) || !ended; }
 
     // A material whose program samples the reflection cube: the demo's own do not, so nothing

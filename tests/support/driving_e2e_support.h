@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
 #include "application/application.h"
 #include "application/application_mode.h"
 #include "core/logs.h"
+#include "core/settings.h"
 #include "application/main_loop.h"
 #include "core/command_bus.h"
 #include "core/timer.h"
@@ -91,6 +95,17 @@ inline std::size_t occurrences(std::string const &text, std::string const &part)
         ++count;
     }
     return count;
+}
+
+// The window point (origin top-left) where a pass of this projection, view rotation and camera shows a world point.
+inline glm::vec2 window_point(glm::mat4 const &projection, glm::mat4 const &view, glm::dvec3 const &camera,
+                              glm::dvec3 const &world)
+{
+    auto const clip = projection * view * glm::vec4(glm::vec3(world - camera), 1.f);
+    glm::vec2 const ndc = glm::vec2(clip) / clip.w;
+    auto const &settings = global_settings();
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(settings.width),
+            (0.5f - ndc.y * 0.5f) * static_cast<float>(settings.height)};
 }
 
 class driving_e2e_fixture : public ::testing::Test {
@@ -171,6 +186,16 @@ protected:
     {
         glm::vec3 origin{0.f};
         global_command_bus().post(command, p1, p2, action, 0, origin);
+    }
+
+    // ctrl + the digit, as the keyboard sends them: the free camera takes that preset.
+    static void take_preset(int digit)
+    {
+        auto *mode = global_application().top_mode();
+        mode->on_key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
+        mode->on_key(GLFW_KEY_0 + digit, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+        mode->on_key(GLFW_KEY_0 + digit, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+        mode->on_key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
     }
 
     std::string log() const { return read_file(scratch.path() / "log.txt"); }

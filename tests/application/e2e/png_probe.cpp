@@ -10,74 +10,23 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
+#include "tests/support/png_compare.h"
 
 namespace {
 
-struct picture {
-    unsigned width = 0;
-    unsigned height = 0;
-    char const *format = "OTHER";
-    std::vector<png_byte> rgba;
-};
+using picture = test_support::rgba_picture;
 
-bool read_picture(char const *file, picture &out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, file) == 0) {
-        std::fprintf(stderr, "cannot read %s: %s\n", file, image.message);
-        return false;
-    }
-    out.format = image.format == PNG_FORMAT_RGB ? "RGB" : image.format == PNG_FORMAT_RGBA ? "RGBA" : "OTHER";
-    image.format = PNG_FORMAT_RGBA;
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) == 0) {
-        std::fprintf(stderr, "cannot decode %s: %s\n", file, image.message);
-        return false;
-    }
-    out.width = image.width;
-    out.height = image.height;
-    return true;
-}
+bool read_picture(char const *file, picture &out) { return test_support::read_png(file, out); }
 
-// A match: every channel within 8/255 on at least 99.5 % of the pixels, and none beyond 64/255.
 int compare(char const *shot_file, char const *reference_file, char const *difference_file) {
     picture shot;
     picture reference;
     if (!read_picture(shot_file, shot) || !read_picture(reference_file, reference)) {
         return 1;
     }
-    if (shot.width != reference.width || shot.height != reference.height) {
-        std::printf("size %ux%u, reference %ux%u\n", shot.width, shot.height, reference.width, reference.height);
-        return 1;
-    }
-    std::size_t const count = static_cast<std::size_t>(shot.width) * shot.height;
-    std::vector<png_byte> difference(count * 3);
-    std::size_t close = 0;
-    std::size_t far = 0;
-    int largest = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        int pixel_largest = 0;
-        for (std::size_t c = 0; c < 3; ++c) {
-            int const d = std::abs(int(shot.rgba[i * 4 + c]) - int(reference.rgba[i * 4 + c]));
-            pixel_largest = std::max(pixel_largest, d);
-            difference[i * 3 + c] = static_cast<png_byte>(std::min(255, d * 4));
-        }
-        close += pixel_largest <= 8 ? 1 : 0;
-        far += pixel_largest > 64 ? 1 : 0;
-        largest = std::max(largest, pixel_largest);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = shot.width;
-    image.height = shot.height;
-    image.format = PNG_FORMAT_RGB;
-    if (png_image_write_to_file(&image, difference_file, 0, difference.data(), 0, nullptr) == 0) {
-        std::fprintf(stderr, "cannot write %s: %s\n", difference_file, image.message);
-    }
-    double const share = count > 0 ? 100.0 * static_cast<double>(close) / static_cast<double>(count) : 100.0;
-    std::printf("%.3f %% of the pixels within 8/255, largest difference %d/255, %zu beyond 64/255\n", share, largest, far);
-    return close * 1000 >= count * 995 && far == 0 ? 0 : 1;
+    auto const match = test_support::compare_pictures(shot, reference, difference_file);
+    std::printf("%s\n", match.summary.c_str());
+    return match.matched ? 0 : 1;
 }
 
 } // namespace
@@ -103,7 +52,7 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "pixel %ld,%ld is outside the picture\n", x, y);
             return 1;
         }
-        png_byte const *pixel = &pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4];
+        unsigned char const *pixel = &pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4];
         std::printf("%d %d %d %d\n", pixel[0], pixel[1], pixel[2], pixel[3]);
     }
     return 0;
