@@ -122,14 +122,7 @@ bank_scene &scene() {
 std::vector<double> measured_seconds;
 std::vector<double> baseline_seconds;
 
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    auto const middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
+using bench::median;
 
 void vbo_bank_chunks(benchmark::State &state) {
     auto &banks = scene();

@@ -349,14 +349,7 @@ std::uint32_t frame_drawcalls = 0;
 std::vector<double> measured_seconds;
 std::vector<double> baseline_seconds;
 
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    auto const middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
+using bench::median;
 
 void colour_pass_with_cascades(benchmark::State &state) {
     auto &demo = scene();

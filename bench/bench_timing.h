@@ -1,7 +1,9 @@
 // Wall-clock helpers of the benchmarks that compare a row against a bare baseline row.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,17 @@ inline double seconds_since(clock::time_point start)
 inline double seconds_per_iteration(clock::time_point start, benchmark::State const &state)
 {
     return seconds_since(start) / static_cast<double>(state.iterations());
+}
+
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+inline double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    auto const middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
 } // namespace bench

@@ -28,6 +28,21 @@ void push_vehicle(TDynamicObject const &vehicle, glm::dvec3 const &camera) {
     stacks.multiply_double(transform);
 }
 
+void push_model(glm::dvec3 const &offset, glm::vec3 const &angles) {
+    auto &stacks = global_transform_stacks();
+    stacks.push();
+    stacks.translate(static_cast<float>(offset.x), static_cast<float>(offset.y), static_cast<float>(offset.z));
+    if (angles.y != 0.f) {
+        stacks.rotate(angles.y, 0.0, 1.0, 0.0);
+    }
+    if (angles.x != 0.f) {
+        stacks.rotate(angles.x, 1.0, 0.0, 0.0);
+    }
+    if (angles.z != 0.f) {
+        stacks.rotate(angles.z, 0.0, 0.0, 1.0);
+    }
+}
+
 void pop() { global_transform_stacks().pop(); }
 
 double plain_distance(glm::dvec3 const &position, glm::dvec3 const &camera) {

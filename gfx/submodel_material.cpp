@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "resources/material.h"
 #include "resources/submodel.h"
+#include "vehicle/anim_model.h"
 
 namespace gfx {
 
@@ -17,6 +18,14 @@ material_ref submodel_material(TSubModel const &submodel, material_ref const *sk
         return 0;
     }
     return skins[skin - 1];
+}
+
+std::array<material_ref, 4> instance_skins(TAnimModel const &instance) {
+    std::array<material_ref, 4> skins{};
+    for (int slot = 1; slot <= 4; ++slot) {
+        skins[static_cast<std::size_t>(slot - 1)] = instance.ReplaceableTexture(slot);
+    }
+    return skins;
 }
 
 bool shadow_ranked_out(opengl_material const &material) {

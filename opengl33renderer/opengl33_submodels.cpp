@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "core/settings.h"
+#include "gfx/node_placement.h"
 #include "gfx/pick_colour.h"
 #include "gfx/submodel_material.h"
 #include "gfx/transform_stacks.h"
@@ -31,20 +32,6 @@ bool in_band(TSubModel const &node, double distance) {
     return node.visible != 0 && node.min_distance <= distance && distance < node.max_distance;
 }
 
-void place(glm::dvec3 const &offset, glm::vec3 const &angles) {
-    auto &stacks = gfx::global_transform_stacks();
-    stacks.push();
-    stacks.translate(static_cast<float>(offset.x), static_cast<float>(offset.y), static_cast<float>(offset.z));
-    if (angles.y != 0.f) {
-        stacks.rotate(angles.y, 0.0, 1.0, 0.0);
-    }
-    if (angles.x != 0.f) {
-        stacks.rotate(angles.x, 1.0, 0.0, 0.0);
-    }
-    if (angles.z != 0.f) {
-        stacks.rotate(angles.z, 0.0, 0.0, 1.0);
-    }
-}
 
 } // namespace
 
@@ -53,7 +40,7 @@ bool opengl33_renderer::Render_Model(TModel3d *model, std::uint32_t const *owner
     if (model == nullptr || model->root == nullptr) {
         return false;
     }
-    place(offset, angles);
+    gfx::push_model(offset, angles);
     auto const flags = (owner_flags != nullptr ? *owner_flags : default_owner_flags) ^ 0x0F0F000Fu;
     bool drawn = false;
     if ((model->flags & flags & 0x1F1F001Fu) != 0) {
@@ -71,7 +58,7 @@ bool opengl33_renderer::Render_Alpha_Model(TModel3d *model, std::uint32_t const 
     if (model == nullptr || model->root == nullptr) {
         return false;
     }
-    place(offset, angles);
+    gfx::push_model(offset, angles);
     auto const flags = owner_flags != nullptr ? *owner_flags : default_owner_flags;
     bool drawn = false;
     if ((flags & model->flags & 0x2F2F002Fu) != 0) {

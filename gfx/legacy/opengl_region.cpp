@@ -12,6 +12,7 @@
 #include "gfx/legacy/legacy_gl_state.h"
 #include "gfx/node_placement.h"
 #include "gfx/pick_colour.h"
+#include "gfx/submodel_material.h"
 #include "gfx/section_scan.h"
 #include "gfx/transform_stacks.h"
 #include "resources/material.h"
@@ -355,10 +356,7 @@ void opengl_renderer::Render_Instance(TAnimModel &instance) {
     instance.ApplyToModel();
     if (instance.Model != nullptr) {
         auto const flags = instance.TextureFlags();
-        std::array<material_ref, 4> skins{};
-        for (int slot = 1; slot <= 4; ++slot) {
-            skins[static_cast<std::size_t>(slot - 1)] = instance.ReplaceableTexture(slot);
-        }
+        auto const skins = gfx::instance_skins(instance);
         walk.vehicle = nullptr;
         Render_Model(instance.Model, &flags, skins.data(), distance, instance.location - current_pass.camera,
                      instance.Angles);

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "gfx/geometry_bank.h"
 #include "gfx/legacy/legacy_gl_state.h"
+#include "gfx/node_placement.h"
 #include "gfx/pick_colour.h"
 #include "gfx/submodel_material.h"
 #include "gfx/transform_stacks.h"
@@ -29,20 +30,6 @@ bool in_range(TSubModel const &node, double distance) {
     return node.visible != 0 && node.min_distance <= distance && distance < node.max_distance;
 }
 
-void place(glm::dvec3 const &offset, glm::vec3 const &angles) {
-    auto &stacks = gfx::global_transform_stacks();
-    stacks.push();
-    stacks.translate(static_cast<float>(offset.x), static_cast<float>(offset.y), static_cast<float>(offset.z));
-    if (angles.y != 0.f) {
-        stacks.rotate(angles.y, 0.0, 1.0, 0.0);
-    }
-    if (angles.x != 0.f) {
-        stacks.rotate(angles.x, 1.0, 0.0, 0.0);
-    }
-    if (angles.z != 0.f) {
-        stacks.rotate(angles.z, 0.0, 0.0, 1.0);
-    }
-}
 
 bool push_node_transform(TSubModel &node) {
     if ((node.flags & transform_bits) == 0) {
@@ -70,7 +57,7 @@ bool opengl_renderer::Render_Model(TModel3d *model, std::uint32_t const *owner_f
     if (model == nullptr || model->root == nullptr) {
         return false;
     }
-    place(offset, angles);
+    gfx::push_model(offset, angles);
     auto const owner = owner_flags != nullptr && *owner_flags != 0 ? *owner_flags : default_owner_flags;
     auto const mask = owner ^ 0x0F0F000Fu;
     bool drawn = false;
