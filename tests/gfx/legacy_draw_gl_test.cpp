@@ -1,10 +1,13 @@
 // Legacy drawing on a 2.1 compatibility window: both bank kinds, the pass state helpers and the opaque sub-model walk.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <glm/gtc/type_ptr.hpp>
 
 #include "gfx/geometry_bank.h"
 #include "gfx/legacy/opengl_geometrybank.h"
@@ -337,6 +340,190 @@ TEST_F(legacy_submodel_walk, render_model_turns_by_its_angles_and_tests_the_mask
     std::uint32_t const none = 0;
     EXPECT_TRUE(renderer->Render_Model(model.get(), &none, nullptr, 0.0, {}, {}));
     EXPECT_EQ(renderer->walk.pass_mask, 0x30300030u ^ 0x0F0F000Fu);
+}
+
+TEST_F(legacy_submodel_walk, translucent_and_alpha_masked_meshes_leave_the_pass_alpha_test) {
+    auto *glass = node(-0.5f, 0.f, {0.8f, 0.6f, 0.4f, 1.f});
+    glass->opacity = 0.5f;
+    // alpha 0.4 on the left half, 0.6 on the right; a texture with alpha makes the threshold 0
+    tree->write_texture_file("halves.tga", legacy_test::white_tga(4, 102, 153));
+    tree->write_texture_file("halves.mat", "texture1: halves\n");
+    auto const halves = renderer->Lookup_Material("halves", true);
+    ASSERT_FLOAT_EQ(renderer->Material_Data(halves).min_alpha(), 0.f);
+    auto *masked = node(0.5f, 0.f, {1.f, 1.f, 1.f, 1.f}, glass);
+    masked->material = halves;
+    pass(mode::color, {0.0, 0.0, 0.0});
+    probe_lighting();
+    ASSERT_TRUE(renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {}));
+    expect_colour(pixel(column(-0.25f), side / 2), {0.4f, 0.3f, 0.2f}, "half the colour over black");
+    expect_colour(pixel(column(0.25f) - 2, side / 2), {0.f, 0.f, 0.f}, "the 0.4 half discarded");
+    expect_colour(pixel(column(0.25f) + 2, side / 2), {1.f, 1.f, 1.f}, "the 0.6 half drawn");
+    GLint function = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
+    GLfloat reference = 0.f;
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    EXPECT_EQ(function, GL_GREATER);
+    EXPECT_FLOAT_EQ(reference, 0.5f);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(legacy_submodel_walk, shadow_passes_cut_materials_ranked_above_the_cutoff) {
+    global_settings().gfx_shadow_rank_cutoff = 2;
+    auto *mesh = node(0.f, 0.f, glm::vec4(1.f));
+    for (auto const &[rank, drawn] : {std::pair{3, false}, std::pair{2, true}}) {
+        auto const name = "rank" + std::to_string(rank);
+        tree->write_texture_file(name + ".mat", "texture1: white4\nshadow_rank: " + std::to_string(rank) + "\n");
+        mesh->material = renderer->Lookup_Material(name, true);
+        pass(mode::shadows, {0.0, 0.0, 0.0});
+        renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {});
+        EXPECT_EQ(renderer->current_pass.counters.submodels, drawn ? 1U : 0U) << "rank " << rank;
+        EXPECT_EQ(renderer->current_pass.counters.drawcalls, drawn ? 1U : 0U) << "rank " << rank;
+        EXPECT_EQ(bytes(side / 2, side / 2)[0], drawn ? 255 : 0) << "rank " << rank;
+    }
+}
+
+TEST_F(legacy_submodel_walk, self_lit_meshes_glow_below_their_threshold_without_the_shadow_unit) {
+    auto *lamp = node(0.f, 0.f, {0.8f, 0.6f, 0.4f, 1.f});
+    lamp->emission_level = 0.5f;
+    lamp->light_threshold = 0.5f;
+    for (auto const &[level, expected] : {std::pair{0.3, glm::vec3(0.4f, 0.3f, 0.2f)}, std::pair{0.8, glm::vec3(0.f)}}) {
+        global_settings().light_level = level;
+        pass(mode::color, {0.0, 0.0, 0.0});
+        probe_lighting();
+        renderer->sun.diffuse = {0.f, 0.f, 0.f, 1.f};
+        renderer->sun.apply_colours();
+        renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {});
+        expect_colour(pixel(side / 2, side / 2), expected, ("scene light level " + std::to_string(level)).c_str());
+    }
+
+    // under shadows the self-lit node leaves the shadow unit, a plain one of the same colour does not
+    global_settings().shadows = true;
+    global_settings().light_level = 0.3;
+    lamp->emission_level = 1.f;
+    lamp->diffuse = {0.3f, 0.2f, 0.1f, 1.f};
+    node(-0.5f, 0.f, lamp->diffuse, lamp);
+    renderer->shadow_colour = {0.5f, 0.5f, 0.5f, 1.f};
+    pass(mode::color, {0.0, 0.0, 0.0});
+    renderer->Setup_Units(true, true, false);
+    probe_lighting();
+    renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {});
+    expect_colour(pixel(side / 2, side / 2), {0.6f, 0.4f, 0.2f}, "self-lit: emission and sun, not halved");
+    expect_colour(pixel(column(-0.25f), side / 2), {0.15f, 0.1f, 0.05f}, "plain: in shadow colour");
+    EXPECT_TRUE(renderer->shadows_enabled) << "the stored units come back";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(legacy_submodel_walk, vehicle_lighting_adds_specular_and_leaves_no_material_or_normalising_behind) {
+    auto *body = node(0.f, 0.f, {0.25f, 0.25f, 0.25f, 1.f});
+    body->specular = {0.5f, 0.5f, 0.5f, 1.f};
+    for (bool const lighting : {false, true}) {
+        pass(mode::color, {0.0, 0.0, 0.0});
+        probe_lighting();
+        renderer->sun.specular = {1.f, 1.f, 1.f, 1.f}; // strength 1 in the fourth component
+        renderer->sun.apply_colours();
+        renderer->vehicle_lighting = lighting;
+        renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {});
+        renderer->vehicle_lighting = false;
+        // light and eye along the normal: the full specular highlight on top of the diffuse
+        expect_colour(pixel(side / 2, side / 2), glm::vec3(lighting ? 0.75f : 0.25f),
+                      lighting ? "with the flag" : "without it");
+        GLfloat specular[4] = {};
+        GLfloat emission[4] = {};
+        glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+        glGetMaterialfv(GL_FRONT, GL_EMISSION, emission);
+        EXPECT_EQ(glm::make_vec4(specular), glm::vec4(0.f, 0.f, 0.f, 1.f));
+        EXPECT_EQ(glm::make_vec4(emission), glm::vec4(0.f, 0.f, 0.f, 1.f));
+        EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
+        EXPECT_FALSE(glIsEnabled(GL_RESCALE_NORMAL));
+    }
+}
+
+class legacy_lamp_walk : public legacy_submodel_walk {
+protected:
+    // One point at the origin of a node of the kind.
+    TSubModel *point_node(int kind, glm::vec3 const &colour, TSubModel *previous = nullptr) {
+        auto *submodel = node(0.f, 0.f, glm::vec4(colour, 1.f), previous);
+        submodel->type = kind;
+        gfx::vertex_list point(1);
+        point[0].normal = colour; // the colour of a point-cloud vertex
+        submodel->geometry = renderer->Add_Geometry(point, bank, GL_POINTS);
+        return submodel;
+    }
+    // How many pixels of the row through the centre are lit.
+    int lit_width() const {
+        std::array<std::array<std::uint8_t, 4>, side> row{};
+        glReadPixels(0, side / 2, side, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+        return static_cast<int>(std::count_if(row.begin(), row.end(), [](auto const &p) { return p[0] > 64; }));
+    }
+};
+
+TEST_F(legacy_lamp_walk, a_spotlight_glares_towards_the_viewer_wider_in_rain) {
+    auto *lamp = point_node(submodel_kind::free_spotlight, {1.f, 1.f, 1.f});
+    lamp->cone_falloff = 0.5f;
+    lamp->cone_hotspot = 0.9f;
+    glm::vec3 const facing{0.f, 180.f, 0.f}; // its axis, -z of its own, turned to the camera
+    struct row {
+        char const *what;
+        glm::vec3 angles;
+        float overcast;
+        float cosine;
+        bool lit;
+    };
+    int clear_width = 0;
+    for (auto const &[what, angles, overcast, cosine, lit] : {
+             row{"facing", facing, 0.1f, 1.f, true},
+             row{"from behind", glm::vec3(0.f), 0.1f, -1.f, false},
+             row{"facing in rain", facing, 1.5f, 1.f, true},
+         }) {
+        global_settings().overcast = overcast;
+        pass(mode::color, {0.0, 0.0, 0.0});
+        probe_lighting();
+        lamp->LastViewCosine = 0.f;
+        renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, angles);
+        EXPECT_NEAR(lamp->LastViewCosine, cosine, 1e-5f) << what;
+        auto const width = lit_width();
+        if (!lit) {
+            EXPECT_EQ(width, 0) << what;
+        } else if (overcast <= 1.f) {
+            clear_width = width;
+            EXPECT_GE(width, 3) << what;
+            EXPECT_LE(width, 6) << what << ": a point of size 5";
+        } else {
+            EXPECT_GT(width, clear_width + 4) << what << ": the halo around it";
+        }
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << what;
+        EXPECT_FALSE(glIsEnabled(GL_BLEND)) << what;
+    }
+}
+
+TEST_F(legacy_lamp_walk, a_point_cloud_shows_its_vertex_colours_unlit_only_in_the_dark) {
+    auto *stars = point_node(submodel_kind::stars, {1.f, 0.5f, 0.f});
+    stars->light_threshold = 0.5f;
+    for (auto const &[level, expected] : {std::pair{0.3, glm::vec3(1.f, 0.5f, 0.f)}, std::pair{0.8, glm::vec3(0.f)}}) {
+        global_settings().light_level = level;
+        pass(mode::color, {0.0, 0.0, 0.0});
+        probe_lighting();
+        renderer->sun.diffuse = {0.f, 0.f, 0.f, 1.f}; // lit, it would be black
+        renderer->sun.apply_colours();
+        renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {});
+        expect_colour(pixel(side / 2, side / 2), expected, ("scene light level " + std::to_string(level)).c_str());
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    }
+}
+
+TEST_F(legacy_lamp_walk, lamps_and_point_clouds_draw_nothing_outside_colour_passes) {
+    global_settings().light_level = 0.f;
+    auto *lamp = point_node(submodel_kind::free_spotlight, {1.f, 1.f, 1.f});
+    lamp->cone_hotspot = 0.9f;
+    point_node(submodel_kind::stars, {1.f, 1.f, 1.f}, lamp)->light_threshold = 1.f;
+    for (auto const pass_mode : {mode::shadows, mode::cabshadows, mode::pickcontrols, mode::pickscenery}) {
+        pass(pass_mode, {0.0, 0.0, 0.0});
+        renderer->picked_controls.clear();
+        renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {0.f, 180.f, 0.f});
+        EXPECT_EQ(lit_width(), 0) << "mode " << pass_mode;
+        EXPECT_TRUE(renderer->picked_controls.empty()) << "mode " << pass_mode;
+        EXPECT_EQ(renderer->current_pass.counters.submodels, 0U) << "mode " << pass_mode;
+    }
 }
 
 } // namespace
