@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "cab/driver_cab.h"
+#include "core/timer.h"
 #include "events/memcell.h"
 #include "gfx/legacy/legacy_gl_state.h"
 #include "gfx/legacy/opengl_renderer.h"
@@ -53,6 +54,7 @@ protected:
         models.clear();
         simulation::player_cab = nullptr;
         free_fly = false;
+        timer_set_delta_override(-1.0);
         renderer_test::TearDown();
     }
     scene::section_cell &cell_at(glm::dvec3 const &point) { return region->section_at(point).cell_at(point); }
@@ -382,6 +384,35 @@ TEST_F(legacy_region_walk, scenery_pick_colours_tracks_models_and_markers_and_bl
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(legacy_region_walk, each_listed_cell_moves_its_switches_once_per_frame) {
+    fixture_cell();
+    auto &cell = cell_at(spot);
+    // a moving switch of the cell, without geometry of its own
+    auto &piece = *tracks.emplace_back(std::make_unique<TTrack>(scene::node_header{}));
+    piece.Kind = track_kind::switchtrack;
+    piece.CreateSegments();
+    piece.SwitchExtension->BladeTarget = 0.15f;
+    cell.geometry_created = true;
+    ASSERT_FALSE(cell.queue_switch_update(&piece));
+    timer_set_delta_override(0.1);
+    auto const camera = spot + glm::dvec3(0.0, 0.0, 10.0);
+    auto const offset = [&] { return piece.SwitchExtension->BladeOffset; };
+    auto const start = offset();
+    renderer->frame_stamp = 5;
+    look(mode::color, camera);
+    renderer->Render_Region(*region);
+    EXPECT_EQ(cell.switch_update_stamp, 5U);
+    auto const moved = offset();
+    EXPECT_GT(moved, start);
+    look(mode::shadows, camera); // another pass of the same frame
+    renderer->Render_Region(*region);
+    EXPECT_EQ(offset(), moved);
+    renderer->frame_stamp = 6;
+    look(mode::color, camera);
+    renderer->Render_Region(*region);
+    EXPECT_GT(offset(), moved);
+}
+
 class legacy_vehicle_draw : public legacy_scene {
 protected:
     void SetUp() override {
@@ -479,6 +510,25 @@ TEST_F(legacy_vehicle_draw, the_body_reads_the_vehicle_light_level_and_the_sun_i
     EXPECT_FLOAT_EQ(diffuse[1], 1.f);
     EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
     EXPECT_FALSE(glIsEnabled(GL_RESCALE_NORMAL));
+}
+
+TEST_F(legacy_vehicle_draw, parts_changed_for_the_draw_are_cleared_after_it) {
+    // a lit lamp part; a cab part makes the preparation report changed parts
+    auto *lamp_on = part(glm::vec4(1.f))->root;
+    auto *lamp_off = part(glm::vec4(1.f))->root;
+    auto *cab_part = part(glm::vec4(1.f))->root;
+    auto &lamp = vehicle->HeadlampParts[0];
+    for (bool const changed : {false, true}) {
+        lamp.SubmodelOn = lamp_on;
+        lamp.SubmodelOff = lamp_off;
+        lamp.SetState(TThreeStatePart::on);
+        lamp.Apply();
+        vehicle->CabSubmodels[0] = changed ? cab_part : nullptr;
+        ASSERT_TRUE(drawn_at(5.0));
+        EXPECT_FALSE(vehicle->PartsChanged);
+        EXPECT_EQ(lamp_on->visible, changed ? 0 : 1) << "changed " << changed;
+        EXPECT_EQ(lamp_off->visible, changed ? 1 : 0) << "changed " << changed;
+    }
 }
 
 TEST_F(legacy_vehicle_draw, adapters_sit_beyond_the_ends_the_rear_turned_and_the_load_at_its_offset) {
