@@ -1,5 +1,6 @@
 // The legacy renderer's start-up on a 2.1 compatibility context: the state it leaves, its configurations and failures.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -215,6 +216,46 @@ TEST_F(legacy_startup, a_failed_framebuffer_switches_its_feature_off) {
     EXPECT_FALSE(logged(log, "framebuffer objects enabled"));
     EXPECT_FALSE(logged(log, "framebuffer setup"));
     EXPECT_FALSE(global_settings().shadows);
+    gl::read_capabilities();
+}
+
+TEST_F(legacy_startup, without_the_core_entry_points_the_framebuffers_are_made_through_the_extension) {
+    ASSERT_NE(GLAD_GL_EXT_framebuffer_object, 0) << "the driver offers the extension";
+    {
+        gfx_test::replaced<glad_glGenFramebuffers> absent(nullptr);
+        gl::read_capabilities();
+    }
+    ASSERT_TRUE(gl::capabilities().framebuffer_objects);
+    ASSERT_TRUE(gl::capabilities().framebuffer_objects_ext);
+    global_settings().shadows = true;
+    gfx_test::counted<glad_glGenFramebuffers> core_made;
+    gfx_test::counted<glad_glBindFramebuffer> core_bound;
+    gfx_test::counted<glad_glCheckFramebufferStatus> core_checked;
+    gfx_test::counted<glad_glDeleteFramebuffers> core_deleted;
+    gfx_test::counted<glad_glCheckFramebufferStatusEXT> checked;
+    gfx_test::counted<glad_glDeleteFramebuffersEXT> deleted;
+    test_support::log_capture log;
+    ASSERT_TRUE(start());
+    for (auto const *line : {"framebuffer objects enabled", "Picking framebuffer setup complete",
+                             "Shadows framebuffer setup complete", "Cab shadows framebuffer setup complete",
+                             "Reflections framebuffer setup complete"}) {
+        EXPECT_TRUE(logged(log, line)) << line;
+    }
+    EXPECT_EQ(checked.count(), 4);
+    EXPECT_TRUE(global_settings().shadows);
+    // the picking target takes drawing
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer->pick_target.framebuffer);
+    glClearColor(1.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::array<std::uint8_t, 4> read{};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    EXPECT_EQ(read, (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    global_renderer().reset();
+    renderer = nullptr;
+    EXPECT_EQ(deleted.count(), 4) << "picking, shadows, cab shadows, reflections";
+    EXPECT_EQ(core_made.count() + core_bound.count() + core_checked.count() + core_deleted.count(), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     gl::read_capabilities();
 }
 
