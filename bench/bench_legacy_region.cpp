@@ -171,6 +171,8 @@ struct demo_scene {
         settings.gfxrenderer = "legacy";
         settings.usevbo = true;
         settings.gfx_smoke = false;
+        // as the CI profile: anisotropic sampling of ground seen edge-on would dominate both rows on llvmpipe
+        settings.anisotropicfiltering = 1.f;
         settings.width = settings.height = side;
         settings.framebuffer_width = settings.framebuffer_height = side;
         window = open_bench_window(side, true);
