@@ -11,6 +11,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "bench/bench_capture.h"
 #include "bench/bench_gl_window.h"
 #include "bench/bench_timing.h"
 #include "core/settings.h"
@@ -162,12 +163,9 @@ BENCHMARK(base_vertex_baseline)->Unit(benchmark::kMillisecond)->Repetitions(9)->
 BENCHMARK(display_list_bank_chunks)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench::run_rows(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     auto const measured = median(measured_seconds);
     auto const baseline = median(baseline_seconds);
     if (measured > 0.0 && baseline > 0.0) {

@@ -23,6 +23,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "application/view_camera.h"
+#include "bench/bench_capture.h"
 #include "bench/bench_gl_window.h"
 #include "bench/bench_timing.h"
 #include "bench/bench_world.h"
@@ -90,21 +91,7 @@ void record(GLenum mode, std::vector<gfx::mesh_vertex> const &vertices, std::vec
         vertex.normal = normals * vertex.normal;
         return vertex;
     };
-    if (mode == GL_TRIANGLES) {
-        for (std::size_t i = 0; i + 2 < order.size(); i += 3) {
-            for (std::size_t corner = 0; corner < 3; ++corner) {
-                triangles.push_back(moved(order[i + corner]));
-            }
-        }
-        return;
-    }
-    // a strip's odd triangles swap two corners to keep their winding
-    for (std::size_t i = 0; i + 2 < order.size(); ++i) {
-        bool const odd = i % 2 == 1;
-        triangles.push_back(moved(order[i + (odd ? 1 : 0)]));
-        triangles.push_back(moved(order[i + (odd ? 0 : 1)]));
-        triangles.push_back(moved(order[i + 2]));
-    }
+    bench::append_triangles(mode, order, moved, triangles);
 }
 
 bool recorded(GLenum mode) { return mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP; }
@@ -131,14 +118,8 @@ void GLAD_API_PTR recorded_draw_elements(GLenum mode, GLuint start, GLuint end, 
         glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &element_buffer);
         if (!vertices.empty() && element_buffer != 0) {
             auto const bytes = read_buffer(GL_ELEMENT_ARRAY_BUFFER);
-            auto const offset = reinterpret_cast<std::uintptr_t>(indices);
-            std::vector<std::int64_t> order(static_cast<std::size_t>(count));
-            for (std::size_t i = 0; i < order.size(); ++i) {
-                std::uint32_t index = 0;
-                std::memcpy(&index, bytes.data() + offset + i * sizeof(index), sizeof(index));
-                order[i] = base_vertex + static_cast<std::int64_t>(index);
-            }
-            record(mode, vertices, order);
+            record(mode, vertices,
+                   bench::index_order(bytes, reinterpret_cast<std::uintptr_t>(indices), count, base_vertex));
         }
     }
     draw_elements(mode, start, end, count, type, indices, base_vertex);
@@ -150,18 +131,7 @@ void GLAD_API_PTR recorded_draw_elements(GLenum mode, GLuint start, GLuint end, 
 struct demo_scene {
     demo_scene() {
         directory = fs::temp_directory_path() / ("zq41-bench-legacy-region-" + std::to_string(::getpid()));
-        fs::create_directories(directory);
-        for (auto const &entry : fs::directory_iterator(fs::path(ZQ_SOURCE_DIR) / "content")) {
-            auto const name = entry.path().filename();
-            if (!entry.is_directory() || name == "ci" || name == "screenshots") {
-                continue;
-            }
-            if (name == "scenery") {
-                fs::copy(entry.path(), directory / name, fs::copy_options::recursive);
-            } else {
-                fs::create_directory_symlink(entry.path(), directory / name);
-            }
-        }
+        bench::copy_demo_content(ZQ_SOURCE_DIR, directory, false);
         fs::current_path(directory);
         clear_file_resolver_cache();
         auto &settings = global_settings();
@@ -327,16 +297,7 @@ struct demo_scene {
         auto const frame = read_depth();
         baseline_pass();
         auto const baseline = read_depth();
-        std::size_t written = 0;
-        std::size_t matched = 0;
-        for (std::size_t i = 0; i < frame.size(); ++i) {
-            if (frame[i] == 1.f) {
-                continue;
-            }
-            ++written;
-            matched += std::abs(frame[i] - baseline[i]) <= 1e-5f ? 1 : 0;
-        }
-        return written > 0 ? static_cast<double>(matched) / static_cast<double>(written) : 0.0;
+        return bench::depth_match(frame, baseline, 1.f);
     }
 
     fs::path directory;
@@ -402,12 +363,9 @@ BENCHMARK(opaque_region_pass)->Unit(benchmark::kMillisecond)->Repetitions(9)->Re
 BENCHMARK(bare_triangles_baseline)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench::run_rows(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     auto const measured = median(measured_seconds);
     auto const baseline = median(baseline_seconds);
     if (measured > 0.0 && baseline > 0.0) {
