@@ -63,6 +63,23 @@ struct spawn_setup {
     spawn_setup &operator=(spawn_setup const &) = delete;
 };
 
+// One read or write, retried when a signal interrupts it; 0 for no descriptor, nothing asked or a failure.
+template <typename transfer>
+std::size_t transferred(int fd, std::size_t count, transfer const &call) {
+    if (fd < 0 || count == 0) {
+        return 0;
+    }
+    for (;;) {
+        auto const moved = call();
+        if (moved >= 0) {
+            return static_cast<std::size_t>(moved);
+        }
+        if (errno != EINTR) {
+            return 0;
+        }
+    }
+}
+
 } // namespace
 
 std::vector<std::string> command_words(std::string_view line, std::string_view record_name) {
@@ -159,33 +176,11 @@ void piped_proc::start(std::vector<std::string> const &words, bool to_child, fai
 }
 
 std::size_t piped_proc::read(void *buffer, std::size_t count) {
-    if (read_fd_ < 0 || count == 0) {
-        return 0;
-    }
-    for (;;) {
-        auto const moved = ::read(read_fd_, buffer, count);
-        if (moved >= 0) {
-            return static_cast<std::size_t>(moved);
-        }
-        if (errno != EINTR) {
-            return 0;
-        }
-    }
+    return transferred(read_fd_, count, [&] { return ::read(read_fd_, buffer, count); });
 }
 
 std::size_t piped_proc::write(void const *buffer, std::size_t count) {
-    if (write_fd_ < 0 || count == 0) {
-        return 0;
-    }
-    for (;;) {
-        auto const moved = ::write(write_fd_, buffer, count);
-        if (moved >= 0) {
-            return static_cast<std::size_t>(moved);
-        }
-        if (errno != EINTR) {
-            return 0;
-        }
-    }
+    return transferred(write_fd_, count, [&] { return ::write(write_fd_, buffer, count); });
 }
 
 void piped_proc::terminate() {
