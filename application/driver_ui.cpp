@@ -139,6 +139,7 @@ void driver_ui::place_panels() {
     training_card.place = glm::ivec2{std::max(2 * margin, width / 2 - 200), top};
     vehicle_list.place = glm::ivec2{std::max(4 * margin, right), top + 300};
     vehicle_list.params_place = glm::ivec2{std::max(6 * margin, width / 2 - 150), top + 60};
+    vehicle_list.params_size_max = glm::ivec2{width, height} - vehicle_list.params_place - margin;
     // the rest the user opens: the time panel in the middle, the preview at the right above the
     // transcripts, the performance graph at the bottom middle
     time.place = glm::ivec2{std::max(8 * margin, width / 2 - 225), top + 140};

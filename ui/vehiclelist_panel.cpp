@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include <glm/common.hpp>
 #include <imgui.h>
 
 #include "application/ui_layer.h"
@@ -42,7 +43,10 @@ std::string button_label(TDynamicObject const &vehicle) {
 } // namespace
 
 vehiclelist_panel::vehiclelist_panel(ui_layer &parent, std::string name, bool is_open)
-    : ui_panel(std::move(name), is_open), parent_(parent) {}
+    : ui_panel(std::move(name), is_open), parent_(parent) {
+    // follows its buttons: the first draw, which opens the player's vehicle, shows none
+    window_flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
+}
 
 void vehiclelist_panel::draw_contents() {
     if (first_draw_ && global_settings().gui_trainingdefault) {
@@ -73,6 +77,10 @@ void vehiclelist_panel::open_params(std::string const &vehicle_name) {
     auto panel = std::make_unique<vehicleparams_panel>(vehicle_name);
     int const step = static_cast<int>(params_opened_++ % params_places);
     panel->place = params_place + step * params_step;
+    if (params_size_max.x > 0) {
+        panel->size_min = {1, 1};
+        panel->size_max = glm::max(params_size_max - step * params_step, glm::ivec2(1));
+    }
     parent_.adopt_panel(std::move(panel));
 }
 

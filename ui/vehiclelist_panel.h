@@ -21,6 +21,8 @@ public:
     // The first parameters window's first-use place; each next one opens a step further on.
     glm::ivec2 params_place{40, 60};
     glm::ivec2 params_step{30, 30};
+    // The first one's largest size, so that it ends inside the display and scrolls; x <= 0: none.
+    glm::ivec2 params_size_max{-1, -1};
 
 private:
     // With "gui.trainingdefault", once: the player's vehicle's parameters, then the list closes.

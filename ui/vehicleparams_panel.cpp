@@ -149,7 +149,6 @@ void vehicleparams_panel::draw_buttons(TDynamicObject const &vehicle) {
     if (ImGui::Button(translated("Rupture main pipe"))) {
         post(commands::pullalarmchain, vehicle_name);
     }
-    ImGui::SameLine();
     ImGui::Button(translated("independent brake releaser"));
     // held while the button is, so a pointer passing over it releases nothing
     if (ImGui::IsItemActive()) {
