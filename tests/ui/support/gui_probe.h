@@ -137,6 +137,15 @@ public:
         io.MouseDown[0] = false;
         frame(body);
     }
+    // An ImGui::ActivateItem press: the widget is active for one frame, then let go in the next.
+    void activate(ImGuiID id, frame_body const &body) {
+        frame([&] {
+            body();
+            ImGui::ActivateItem(id);
+        });
+        frame(body);
+        frame(body);
+    }
     // Press at one point, move with the button held, release there.
     void drag(ImVec2 from, ImVec2 to, frame_body const &body) {
         auto &io = ImGui::GetIO();
