@@ -1,0 +1,83 @@
+// Runs tests/ui/check_report.py on a written training report, with its expected values as JSON.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/wait.h>
+
+namespace report_check {
+
+inline std::filesystem::path script() { return std::filesystem::path(ZQ_TEST_DIR) / "check_report.py"; }
+inline std::filesystem::path shipped_template() {
+    return std::filesystem::path(ZQ_SOURCE_DIR) / "content" / "report_template.html";
+}
+
+struct outcome {
+    int exit_code = -1;
+    std::string output;
+};
+
+// One word for sh: in single quotes, each quote closed, escaped and reopened.
+inline std::string shell_word(std::string_view word) {
+    std::string quoted = "'";
+    for (char const c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// The check's exit code and printed text.
+inline outcome run(std::filesystem::path const &report, std::filesystem::path const &expected) {
+    std::string const command = "python3 " + shell_word(script().string()) + " " + shell_word(report.string()) + " " +
+                                shell_word(expected.string()) + " 2>&1";
+    outcome result;
+    std::FILE *pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[512];
+    for (std::size_t read = 0; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        result.output.append(buffer, read);
+    }
+    int const status = ::pclose(pipe);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+inline std::string json_string(std::string_view text) {
+    std::string quoted = "\"";
+    for (char const c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+// The expectation file: the template (none: the block alone) and the value under each label.
+inline void write_expected(std::filesystem::path const &file, std::optional<std::filesystem::path> const &template_file,
+                           std::map<std::string, std::string> const &values) {
+    std::ofstream out(file, std::ios::binary);
+    out << "{\"template\": " << (template_file ? json_string(template_file->string()) : "null") << ", \"values\": {";
+    char const *separator = "";
+    for (auto const &[label, value] : values) {
+        out << separator << json_string(label) << ": " << json_string(value);
+        separator = ", ";
+    }
+    out << "}}\n";
+}
+
+} // namespace report_check
