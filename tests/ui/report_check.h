@@ -1,7 +1,9 @@
-// Runs tests/ui/check_report.py on a written training report, with its expected values as JSON.
+// Runs tests/ui/check_report.py on a written training report, with its expected values as JSON; the card's clock.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +24,18 @@ struct outcome {
     int exit_code = -1;
     std::string output;
 };
+
+// The training card's clock reading at that local time.
+inline std::int64_t local_seconds(int year, int month, int day, int hour, int minute) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&local));
+}
 
 // One word for sh: in single quotes, each quote closed, escaped and reopened.
 inline std::string shell_word(std::string_view word) {

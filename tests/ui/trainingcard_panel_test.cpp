@@ -29,17 +29,6 @@ constexpr char const *card_window = "Raport szkolenia###Raport szkolenia";
 constexpr char const *saving_window = "Zapisywanie danych";
 constexpr char const *recording = "20243597_Kursant Żółw_Instruktor Łoś";
 
-std::int64_t local_seconds(int year, int month, int day, int hour, int minute) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&local));
-}
-
 std::string file_text(fs::path const &path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -85,7 +74,7 @@ public:
     void hold() { held_.store(true); }
     void release() { held_.store(false); }
 
-    std::atomic<std::int64_t> now{local_seconds(2024, 3, 5, 9, 7)};
+    std::atomic<std::int64_t> now{report_check::local_seconds(2024, 3, 5, 9, 7)};
     int start_result = 1;
     int archive_result = 1;
     std::atomic<int> archive_calls{0};
@@ -159,6 +148,11 @@ protected:
 TEST_F(training_card, a_training_starts_ends_writes_its_report_and_empties_the_form)
 {
     fill_card();
+    fill(card_->trainee, "");
+    press("##trainee"); // typed: the field takes UTF-8 from the GUI
+    ImGui::GetIO().AddInputCharactersUTF8("Kursant Żółw");
+    probe_.frame(body_);
+    EXPECT_STREQ(card_->trainee.c_str(), "Kursant Żółw");
     EXPECT_FALSE(card_->recording_name());
     press("Rozpocznij szkolenie");
     EXPECT_EQ(card_->recording_name(), recording);
@@ -166,7 +160,7 @@ TEST_F(training_card, a_training_starts_ends_writes_its_report_and_empties_the_f
     auto const shown = probe_.capture([this] { card_->draw_contents(); });
     EXPECT_TRUE(contains(shown, "Czas rozpoczęcia: 2024-3-5 9:7")) << shown;
 
-    card_->now = local_seconds(2024, 3, 5, 10, 15);
+    card_->now = report_check::local_seconds(2024, 3, 5, 10, 15);
     press("Zakończ szkolenie");
     wait_for_writer();
     EXPECT_EQ(card_->state(), trainingcard_panel::state_finished);
