@@ -24,16 +24,16 @@ constexpr char const *saving_popup = "Zapisywanie danych";
 struct form_input {
     char const *label;
     char const *id;
-    std::string trainingcard_panel::*field;
+    std::string report::card_fields::*field;
 };
 
 constexpr form_input single_line_inputs[] = {
-    {"Miejsce:", "##place", &trainingcard_panel::place},
-    {"Szkolony:", "##trainee", &trainingcard_panel::trainee},
-    {"Data urodzenia:", "##birthdate", &trainingcard_panel::birth_date},
-    {"Firma:", "##company", &trainingcard_panel::company},
-    {"Instruktor:", "##instructor", &trainingcard_panel::instructor},
-    {"Odcinek trasy:", "##segment", &trainingcard_panel::segment},
+    {"Miejsce:", "##place", &report::card_fields::place},
+    {"Szkolony:", "##trainee", &report::card_fields::trainee},
+    {"Data urodzenia:", "##birthdate", &report::card_fields::birth_date},
+    {"Firma:", "##company", &report::card_fields::company},
+    {"Instruktor:", "##instructor", &report::card_fields::instructor},
+    {"Odcinek trasy:", "##segment", &report::card_fields::segment},
 };
 
 void text(char const *line) { ImGui::TextUnformatted(line); }
@@ -128,20 +128,20 @@ void trainingcard_panel::draw_saving_popup() {
 
 void trainingcard_panel::draw_form() {
     for (auto const &input : single_line_inputs) {
-        auto &buffer = this->*input.field;
+        auto &buffer = form.*input.field;
         text(input.label);
         ImGui::SameLine();
         ImGui::InputText(input.id, buffer.data(), buffer.size());
     }
     text("Uwagi");
-    ImGui::InputTextMultiline("##remarks", remarks.data(), remarks.size(), ImVec2(-FLT_MIN, 200.f));
+    ImGui::InputTextMultiline("##remarks", form.remarks.data(), form.remarks.size(), ImVec2(-FLT_MIN, 200.f));
 }
 
 void trainingcard_panel::start_training() {
     start_time_ = now();
     running_ = true;
     recording_name_ =
-        report::recording_name(report::local_calendar_time(start_time_), typed(trainee), typed(instructor));
+        report::recording_name(report::local_calendar_time(start_time_), typed(form.trainee), typed(form.instructor));
     measured_vehicle_ = measured_vehicle();
     start_odometer_ = odometer_reading();
     int const started = start_recording_hook();
@@ -158,8 +158,10 @@ void trainingcard_panel::end_training() {
         writer_.join();
     }
     report::report_contents contents;
-    contents.fields = {typed(place), typed(trainee), typed(birth_date), typed(company),
-                       typed(instructor), typed(segment), typed(remarks)};
+    for (auto const &input : single_line_inputs) {
+        contents.fields.*input.field = typed(form.*input.field);
+    }
+    contents.fields.remarks = typed(form.remarks);
     contents.start = report::local_calendar_time(start_time_);
     contents.end = report::local_calendar_time(now());
     contents.distance = distance_;
@@ -192,9 +194,9 @@ void trainingcard_panel::reset_form() {
     state_.store(state_idle);
     recording_name_.clear();
     for (auto const &input : single_line_inputs) {
-        (this->*input.field).assign(field_size, '\0');
+        (form.*input.field).assign(field_size, '\0');
     }
-    remarks.assign(remarks_size, '\0');
+    form.remarks.assign(remarks_size, '\0');
 }
 
 std::int64_t trainingcard_panel::now() const {

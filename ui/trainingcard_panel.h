@@ -9,12 +9,9 @@
 #include <thread>
 
 #include "application/ui_panel.h"
+#include "ui/training_report.h"
 
 class TDynamicObject;
-
-namespace ui::training_report {
-struct report_contents;
-}
 
 class trainingcard_panel : public ui_panel {
 public:
@@ -49,13 +46,7 @@ public:
     clock_source clock; // the system clock unless set
 
     // The form's input buffers (UTF-8, zero-filled to their size).
-    std::string place;
-    std::string trainee;
-    std::string birth_date;
-    std::string company;
-    std::string instructor;
-    std::string segment;
-    std::string remarks;
+    ui::training_report::card_fields form;
 
 private:
     void draw_saving_popup();

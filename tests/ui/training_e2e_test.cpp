@@ -8,7 +8,7 @@
 
 #include "application/driver_ui.h"
 #include "tests/ui/map_run.h"
-#include "tests/ui/report_check.h"
+#include "tests/ui/training_support.h"
 #include "ui/trainingcard_panel.h"
 
 namespace {
@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 constexpr char const *recording = "20243597_Kursant Żółw_Instruktor Łoś";
 constexpr char const *saving_window = "Zapisywanie danych";
-
-void fill(std::string &buffer, std::string const &text) {
-    buffer.assign(buffer.size(), '\0');
-    buffer.replace(0, text.size(), text);
-}
-
-bool all_zero(std::string const &buffer) { return buffer.find_first_not_of('\0') == std::string::npos; }
 
 class training_run : public test_support::map_run {
 protected:
@@ -50,11 +43,11 @@ TEST_F(training_run, the_card_records_under_the_start_and_names_and_writes_a_rep
     ASSERT_NO_FATAL_FAILURE(start_map_run());
     ASSERT_TRUE(frames(2));
     ASSERT_TRUE(card().is_open); // "gui.trainingdefault"
-    card().clock = [] { return report_check::local_seconds(2024, 3, 5, 9, 7); };
-    fill(card().place, "Łódź");
-    fill(card().trainee, "Kursant Żółw");
-    fill(card().instructor, "Instruktor Łoś");
-    fill(card().remarks, "a < b & \"c\"\ndruga");
+    card().clock = [] { return training_support::local_seconds(2024, 3, 5, 9, 7); };
+    training_support::fill(card().form.place, "Łódź");
+    training_support::fill(card().form.trainee, "Kursant Żółw");
+    training_support::fill(card().form.instructor, "Instruktor Łoś");
+    training_support::fill(card().form.remarks, "a < b & \"c\"\ndruga");
 
     ASSERT_NO_FATAL_FAILURE(press("Rozpocznij szkolenie"));
     EXPECT_EQ(card().recording_name(), recording);
@@ -73,12 +66,12 @@ TEST_F(training_run, the_card_records_under_the_start_and_names_and_writes_a_rep
     EXPECT_EQ(drawn(saving_window), nullptr);
     EXPECT_EQ(card().state(), trainingcard_panel::state_idle);
     EXPECT_FALSE(card().recording_name());
-    EXPECT_TRUE(all_zero(card().place) && all_zero(card().trainee) && all_zero(card().instructor) &&
-                all_zero(card().remarks));
+    EXPECT_TRUE(training_support::all_zero(card().form.place) && training_support::all_zero(card().form.trainee) && training_support::all_zero(card().form.instructor) &&
+                training_support::all_zero(card().form.remarks));
 
     auto const report = scratch.path() / "reports" / (std::string(recording) + ".html");
     ASSERT_TRUE(fs::exists(report)) << log();
-    auto const checked = report_check::run(report, fs::path(ZQ_TEST_DIR) / "data" / "training_report_expected.json");
+    auto const checked = training_support::run(report, fs::path(ZQ_TEST_DIR) / "data" / "training_report_expected.json");
     EXPECT_EQ(checked.exit_code, 0) << checked.output;
     EXPECT_TRUE(errors().empty()) << log();
 }

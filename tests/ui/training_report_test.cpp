@@ -11,7 +11,7 @@
 
 #include "tests/core/test_support.h"
 #include "tests/support/log_capture.h"
-#include "tests/ui/report_check.h"
+#include "tests/ui/training_support.h"
 #include "ui/training_report.h"
 
 namespace {
@@ -51,17 +51,17 @@ bool contains(std::string const &text, std::string const &part) { return text.fi
 class training_report_files : public ::testing::Test {
 protected:
     training_report_files() : working_(scratch_.path()) {
-        fs::copy_file(report_check::shipped_template(), scratch_.path() / report::template_path);
+        fs::copy_file(training_support::shipped_template(), scratch_.path() / report::template_path);
     }
     fs::path in_scratch(std::string const &name) const { return scratch_.path() / name; }
     // The check on a written report, against the shipped template (or none).
-    report_check::outcome check(fs::path const &report_file, bool with_template = true,
+    training_support::outcome check(fs::path const &report_file, bool with_template = true,
                                 std::map<std::string, std::string> values = sample_values()) const {
         auto const expected = in_scratch("expected.json");
-        report_check::write_expected(expected, with_template ? std::optional(report_check::shipped_template())
+        training_support::write_expected(expected, with_template ? std::optional(training_support::shipped_template())
                                                              : std::nullopt,
                                      values);
-        return report_check::run(report_file, expected);
+        return training_support::run(report_file, expected);
     }
 
     test_support::scratch_directory scratch_;

@@ -16,7 +16,7 @@
 #include "tests/core/test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/ui/driving_world.h"
-#include "tests/ui/report_check.h"
+#include "tests/ui/training_support.h"
 #include "tests/ui/support/gui_probe.h"
 #include "ui/training_report.h"
 #include "ui/trainingcard_panel.h"
@@ -35,14 +35,6 @@ std::string file_text(fs::path const &path) {
 }
 
 bool contains(std::string const &text, std::string const &part) { return text.find(part) != std::string::npos; }
-
-// Typed into an input buffer: the text, then zeros up to the buffer's size.
-void fill(std::string &buffer, std::string const &text) {
-    buffer.assign(buffer.size(), '\0');
-    buffer.replace(0, text.size(), text);
-}
-
-bool all_zero(std::string const &buffer) { return buffer.find_first_not_of('\0') == std::string::npos; }
 
 // The card with both hooks answering as a test tells them; the archiving one can be held until released.
 class test_card : public trainingcard_panel {
@@ -74,7 +66,7 @@ public:
     void hold() { held_.store(true); }
     void release() { held_.store(false); }
 
-    std::atomic<std::int64_t> now{report_check::local_seconds(2024, 3, 5, 9, 7)};
+    std::atomic<std::int64_t> now{training_support::local_seconds(2024, 3, 5, 9, 7)};
     int start_result = 1;
     int archive_result = 1;
     std::atomic<int> archive_calls{0};
@@ -104,15 +96,15 @@ bool wait_for_writer(test_card const &card, int &calls_seen) {
 class training_card : public ::testing::Test {
 protected:
     training_card() : working_(scratch_.path()) {
-        fs::copy_file(report_check::shipped_template(), scratch_.path() / ui::training_report::template_path);
+        fs::copy_file(training_support::shipped_template(), scratch_.path() / ui::training_report::template_path);
         body_ = [this] { card_->draw(); };
     }
 
     void fill_card() {
-        fill(card_->place, "Łódź");
-        fill(card_->trainee, "Kursant Żółw");
-        fill(card_->instructor, "Instruktor Łoś");
-        fill(card_->remarks, "a < b & \"c\"\ndruga");
+        training_support::fill(card_->form.place, "Łódź");
+        training_support::fill(card_->form.trainee, "Kursant Żółw");
+        training_support::fill(card_->form.instructor, "Instruktor Łoś");
+        training_support::fill(card_->form.remarks, "a < b & \"c\"\ndruga");
     }
     // A click on a button of the card, or of the saving popup; first two frames, in which a window
     // that fits its contents takes its size.
@@ -148,11 +140,11 @@ protected:
 TEST_F(training_card, a_training_starts_ends_writes_its_report_and_empties_the_form)
 {
     fill_card();
-    fill(card_->trainee, "");
+    training_support::fill(card_->form.trainee, "");
     press("##trainee"); // typed: the field takes UTF-8 from the GUI
     ImGui::GetIO().AddInputCharactersUTF8("Kursant Żółw");
     probe_.frame(body_);
-    EXPECT_STREQ(card_->trainee.c_str(), "Kursant Żółw");
+    EXPECT_STREQ(card_->form.trainee.c_str(), "Kursant Żółw");
     EXPECT_FALSE(card_->recording_name());
     press("Rozpocznij szkolenie");
     EXPECT_EQ(card_->recording_name(), recording);
@@ -160,7 +152,7 @@ TEST_F(training_card, a_training_starts_ends_writes_its_report_and_empties_the_f
     auto const shown = probe_.capture([this] { card_->draw_contents(); });
     EXPECT_TRUE(contains(shown, "Czas rozpoczęcia: 2024-3-5 9:7")) << shown;
 
-    card_->now = report_check::local_seconds(2024, 3, 5, 10, 15);
+    card_->now = training_support::local_seconds(2024, 3, 5, 10, 15);
     press("Zakończ szkolenie");
     wait_for_writer();
     EXPECT_EQ(card_->state(), trainingcard_panel::state_finished);
@@ -169,19 +161,19 @@ TEST_F(training_card, a_training_starts_ends_writes_its_report_and_empties_the_f
     EXPECT_EQ(card_->state(), trainingcard_panel::state_idle);
     EXPECT_FALSE(card_->recording_name());
     EXPECT_FALSE(card_->running());
-    EXPECT_TRUE(all_zero(card_->place) && all_zero(card_->trainee) && all_zero(card_->remarks));
-    EXPECT_EQ(card_->place.size(), trainingcard_panel::field_size);
-    EXPECT_EQ(card_->remarks.size(), trainingcard_panel::remarks_size);
+    EXPECT_TRUE(training_support::all_zero(card_->form.place) && training_support::all_zero(card_->form.trainee) && training_support::all_zero(card_->form.remarks));
+    EXPECT_EQ(card_->form.place.size(), trainingcard_panel::field_size);
+    EXPECT_EQ(card_->form.remarks.size(), trainingcard_panel::remarks_size);
 
     auto const expected = scratch_.path() / "expected.json";
-    report_check::write_expected(expected, report_check::shipped_template(),
+    training_support::write_expected(expected, training_support::shipped_template(),
                                  {{"Miejsce: ", "Łódź"},
                                   {"Data: ", "2024-3-5"},
                                   {"Czas: ", "9:7 - 10:15"},
                                   {"Imię (imiona) i nazwisko szkolonego: ", "Kursant Żółw"},
                                   {"Imię i nazwisko instruktora: ", "Instruktor Łoś"},
                                   {"Uwagi: ", "a < b & \"c\"\ndruga"}});
-    auto const checked = report_check::run(scratch_.path() / "reports" / (std::string(recording) + ".html"), expected);
+    auto const checked = training_support::run(scratch_.path() / "reports" / (std::string(recording) + ".html"), expected);
     EXPECT_EQ(checked.exit_code, 0) << checked.output;
 }
 
@@ -230,7 +222,7 @@ TEST_F(training_card, the_archiving_result_chooses_the_popup_text_and_ok_resets_
             EXPECT_FALSE(saving_popup_shown());
             EXPECT_FALSE(card_->running());
             EXPECT_EQ(card_->state(), trainingcard_panel::state_idle);
-            EXPECT_TRUE(all_zero(card_->trainee));
+            EXPECT_TRUE(training_support::all_zero(card_->form.trainee));
         }
     }
 }
@@ -260,7 +252,7 @@ TEST_F(training_card, a_report_written_without_template_or_not_at_all_ends_in_st
     EXPECT_EQ(log.count("Bad file: cannot read report template \"report_template.html\""), 1u);
     press("OK", saving_window);
 
-    fs::copy_file(report_check::shipped_template(), scratch_.path() / ui::training_report::template_path);
+    fs::copy_file(training_support::shipped_template(), scratch_.path() / ui::training_report::template_path);
     fs::remove_all(scratch_.path() / "reports");
     std::ofstream(scratch_.path() / "reports") << "a file where the folder would be";
     fill_card();
@@ -307,7 +299,7 @@ namespace {
 class training_distance : public ui_test::driving_world {
 protected:
     training_distance() : working_(scratch_.path()) {
-        fs::copy_file(report_check::shipped_template(), scratch_.path() / ui::training_report::template_path);
+        fs::copy_file(training_support::shipped_template(), scratch_.path() / ui::training_report::template_path);
     }
     ~training_distance() override { simulation::vehicles().clear(); }
 
@@ -316,8 +308,8 @@ protected:
         gui_probe::probe probe;
         test_card card;
         gui_probe::frame_body const body = [&card] { card.draw(); };
-        fill(card.trainee, "Kursant Żółw");
-        fill(card.instructor, "Instruktor Łoś");
+        training_support::fill(card.form.trainee, "Kursant Żółw");
+        training_support::fill(card.form.instructor, "Instruktor Łoś");
         measured.Odometer = 100.0;
         probe.frame(body);
         probe.frame(body);

@@ -1,4 +1,4 @@
-// Runs tests/ui/check_report.py on a written training report, with its expected values as JSON; the card's clock.
+// For the training card's tests: its clock and form buffers, and tests/ui/check_report.py run on a written report.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include <sys/wait.h>
 
-namespace report_check {
+namespace training_support {
 
 inline std::filesystem::path script() { return std::filesystem::path(ZQ_TEST_DIR) / "check_report.py"; }
 inline std::filesystem::path shipped_template() {
@@ -36,6 +36,14 @@ inline std::int64_t local_seconds(int year, int month, int day, int hour, int mi
     local.tm_isdst = -1;
     return static_cast<std::int64_t>(std::mktime(&local));
 }
+
+// Typed into an input buffer: the text, then zeros up to the buffer's size.
+inline void fill(std::string &buffer, std::string const &text) {
+    buffer.assign(buffer.size(), '\0');
+    buffer.replace(0, text.size(), text);
+}
+
+inline bool all_zero(std::string const &buffer) { return buffer.find_first_not_of('\0') == std::string::npos; }
 
 // One word for sh: in single quotes, each quote closed, escaped and reopened.
 inline std::string shell_word(std::string_view word) {
@@ -94,4 +102,4 @@ inline void write_expected(std::filesystem::path const &file, std::optional<std:
     out << "}}\n";
 }
 
-} // namespace report_check
+} // namespace training_support
