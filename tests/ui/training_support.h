@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include <sys/wait.h>
+#include "platform/piped_proc.h"
 
 namespace training_support {
 
@@ -45,30 +45,23 @@ inline void fill(std::string &buffer, std::string const &text) {
 
 inline bool all_zero(std::string const &buffer) { return buffer.find_first_not_of('\0') == std::string::npos; }
 
-// One word for sh: in single quotes, each quote closed, escaped and reopened.
-inline std::string shell_word(std::string_view word) {
-    std::string quoted = "'";
-    for (char const c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-// The check's exit code and printed text.
+// The check's verdict, from its last printed line (its standard error stays the test's own), and what
+// it printed. It runs as the program runs its children: through piped_proc, without a shell.
 inline outcome run(std::filesystem::path const &report, std::filesystem::path const &expected) {
-    std::string const command = "python3 " + shell_word(script().string()) + " " + shell_word(report.string()) + " " +
-                                shell_word(expected.string()) + " 2>&1";
     outcome result;
-    std::FILE *pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
+    piped_proc check({"python3", script().string(), report.string(), expected.string()}, false);
     char buffer[512];
-    for (std::size_t read = 0; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    for (std::size_t read = 0; (read = check.read(buffer, sizeof buffer)) > 0;) {
         result.output.append(buffer, read);
     }
-    int const status = ::pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    check.close();
+    if (result.output.find("report ok") != std::string::npos) {
+        result.exit_code = 0;
+    } else if (result.output.find("report check failed") != std::string::npos) {
+        result.exit_code = 1;
+    } else if (result.output.find("report check error") != std::string::npos) {
+        result.exit_code = 2;
+    }
     return result;
 }
 
