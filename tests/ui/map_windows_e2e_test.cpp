@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_impl_glfw.h>
 #include <imgui_internal.h>
 
 #include "core/settings.h"
@@ -91,7 +92,13 @@ protected:
 
 TEST_F(map_windows_e2e, signal_switch_obstacle_and_ai_train_windows)
 {
-    ASSERT_NO_FATAL_FAILURE(start_map_run());
+    ASSERT_NO_FATAL_FAILURE(launch({"-s", "map.scn", "-v", "loco1"}));
+    // the pointer away from the top strip that calls up the menu bar, from the first frame: the
+    // menu bar would take the focus, and its leaving the focus closes the windows (they open under
+    // the pointer)
+    glfwSetCursorPos(window(), 320.0, 300.0);
+    ImGui_ImplGlfw_CursorEnterCallback(window(), GLFW_TRUE);
+    ASSERT_TRUE(run_until([] { return driving_on_top() && simulation::is_ready; }, 600)) << log();
     map().is_open = true;
     ASSERT_TRUE(frames(2));
     ASSERT_TRUE(errors().empty()) << log();
@@ -115,7 +122,7 @@ TEST_F(map_windows_e2e, signal_switch_obstacle_and_ai_train_windows)
 
     // lamp 0 three times, each after the last one ran: the states cycle
     for (float const state : {1.f, 2.f, 0.f}) {
-        ASSERT_TRUE(press_lamp(mast, 0));
+        ASSERT_TRUE(press_lamp(mast, 0)) << "the window closed by itself";
         ASSERT_TRUE(executed());
         EXPECT_EQ(mast->LightInfo(0).state, state);
     }
