@@ -727,6 +727,92 @@ std::vector<unsigned char> logo_picture() {
     return bytes_of(pixels, -1);
 }
 
+// The map's marker icons: five 64 x 64 cells in a strip, read by the marker's u span (cell i from
+// 0.2 i to 0.2 (i + 1)): a signal showing green (vehicles and plain signals), a signal showing red
+// (stop), a fork (switches and launchers), a lever knob (simple launchers), a warning triangle
+// (obstacles). The ground is clear; edges are smoothed over a pixel.
+constexpr int icon_side = 64;
+constexpr int icon_count = 5;
+
+double coverage(double distance) { return std::clamp(0.5 - distance, 0.0, 1.0); } // distance in pixels, < 0 inside
+
+double disc(double x, double y, double cx, double cy, double radius) {
+    return coverage(std::hypot(x - cx, y - cy) - radius);
+}
+
+double box(double x, double y, double x0, double y0, double x1, double y1) {
+    return coverage(std::max({x0 - x, x - x1, y0 - y, y - y1}));
+}
+
+// A thick segment from (ax, ay) to (bx, by).
+double stroke(double x, double y, double ax, double ay, double bx, double by, double half_width) {
+    double const dx = bx - ax;
+    double const dy = by - ay;
+    double const t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return coverage(std::hypot(x - ax - t * dx, y - ay - t * dy) - half_width);
+}
+
+struct icon_layer {
+    rgb colour;
+    double alpha;
+};
+
+// The layers of one cell at a pixel centre, bottom first.
+std::vector<icon_layer> icon_layers(int cell, double x, double y) {
+    rgb const outline{20, 20, 20};
+    switch (cell) {
+    case 0:
+    case 1: {
+        rgb const lamp = cell == 0 ? rgb{40, 230, 70} : rgb{235, 40, 40};
+        return {{outline, box(x, y, 20, 6, 44, 58)}, {{70, 70, 70}, box(x, y, 23, 9, 41, 55)},
+                {lamp, disc(x, y, 32, cell == 0 ? 44 : 20, 8)}};
+    }
+    case 2:
+        return {{outline, std::max({stroke(x, y, 32, 58, 32, 32, 7), stroke(x, y, 32, 32, 14, 8, 7),
+                                    stroke(x, y, 32, 32, 50, 8, 7)})},
+                {{240, 210, 60}, std::max({stroke(x, y, 32, 58, 32, 32, 4), stroke(x, y, 32, 32, 14, 8, 4),
+                                           stroke(x, y, 32, 32, 50, 8, 4)})}};
+    case 3:
+        return {{outline, std::max(stroke(x, y, 32, 54, 44, 18, 5), box(x, y, 14, 48, 50, 60))},
+                {{110, 150, 235}, disc(x, y, 44, 16, 9)}};
+    default: {
+        // the distance outside the apex-up triangle (32, 6), (6, 58), (58, 58), less the inset
+        auto const outside = [x, y](double inset) {
+            return coverage(std::max({y - 58 + inset, (x - 32) * 0.894 - (y - 6) * 0.447 + inset,
+                                      -(x - 32) * 0.894 - (y - 6) * 0.447 + inset}));
+        };
+        double const outer = outside(0.0);
+        double const inner = outside(5.5);
+        return {{outline, outer}, {{250, 140, 30}, inner},
+                {outline, std::max(box(x, y, 30, 24, 34, 42), disc(x, y, 32, 48, 2.5))}};
+    }
+    }
+}
+
+std::vector<unsigned char> map_icons_picture() {
+    int const width = icon_side * icon_count;
+    std::vector<unsigned char> out(static_cast<std::size_t>(width * icon_side) * 4, 0);
+    for (int y = 0; y < icon_side; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double red = 0.0, green = 0.0, blue = 0.0, alpha = 0.0; // premultiplied, "over" each layer
+            for (auto const &layer : icon_layers(x / icon_side, x % icon_side + 0.5, y + 0.5)) {
+                red = layer.colour.r * layer.alpha + red * (1.0 - layer.alpha);
+                green = layer.colour.g * layer.alpha + green * (1.0 - layer.alpha);
+                blue = layer.colour.b * layer.alpha + blue * (1.0 - layer.alpha);
+                alpha = layer.alpha + alpha * (1.0 - layer.alpha);
+            }
+            auto *texel = &out[(static_cast<std::size_t>(y) * width + x) * 4];
+            if (alpha > 0.0) {
+                texel[0] = static_cast<unsigned char>(std::lround(red / alpha));
+                texel[1] = static_cast<unsigned char>(std::lround(green / alpha));
+                texel[2] = static_cast<unsigned char>(std::lround(blue / alpha));
+            }
+            texel[3] = static_cast<unsigned char>(std::lround(alpha * 255.0));
+        }
+    }
+    return out;
+}
+
 // Rain and snow for the precipitation layers: light streaks or flakes on a clear ground, alpha carrying
 // the form. The layers repeat the picture round the viewer and scroll it downwards, so every mark wraps
 // across the edges and the picture tiles both ways.
@@ -832,7 +918,9 @@ int main(int argc, char **argv) {
                          stbi_write_jpg((directory + "ground.jpg").c_str(), side, side, 3, ground.data(), 90) != 0 &&
                          write_surfaces(surfaces) && write_effects(surfaces + "fx/") &&
                          write_precipitation(surfaces + "fx/") &&
-                         write_png(surfaces + "logo.png", logo_picture(), false);
+                         write_png(surfaces + "logo.png", logo_picture(), false) &&
+                         write_png(surfaces + "map_icons.png", map_icons_picture(), true, icon_side * icon_count,
+                                   icon_side);
     if (!written) {
         std::fprintf(stderr, "make_demo_textures: could not write into %s\n", directory.c_str());
         return 1;
