@@ -290,6 +290,8 @@ void map_panel::draw_markers(int width, int height) {
     if (!poi_program || region == nullptr) {
         return;
     }
+    // the GUI back-end binds its textures behind the cache's back
+    opengl_texture::forget_unit_bindings();
     renderer_->Use_Texture_On_Unit(0, icon_texture);
     poi_program->bind();
     if (map::markers_dirty) {

@@ -27,6 +27,7 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scenery_snippet.h"
+#include "tests/ui/map_icon_strip.h"
 #include "tests/ui/driving_world.h"
 #include "tests/ui/support/gui_probe.h"
 #include "ui/map_drawing.h"
@@ -69,31 +70,6 @@ std::string straight(std::string const &name, std::string const &from, std::stri
            " 0 0 endtrack\n";
 }
 
-// Five 64 x 64 cells, each of one colour; the first (plain semaphores) magenta.
-std::string icon_strip_tga() {
-    constexpr int width = 320;
-    constexpr int height = 64;
-    std::string file(18, '\0');
-    file[2] = 2; // raw true colour
-    file[12] = static_cast<char>(width & 0xFF);
-    file[13] = static_cast<char>(width >> 8);
-    file[14] = static_cast<char>(height);
-    file[16] = 32;
-    file[17] = 8; // alpha bits
-    std::array<std::array<unsigned char, 4>, 5> const cells{{
-        {255, 0, 255, 255}, {0, 255, 255, 255}, {255, 128, 0, 255}, {255, 255, 255, 255}, {0, 0, 128, 255}}};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            auto const &cell = cells[static_cast<std::size_t>(x / 64)];
-            file += static_cast<char>(cell[2]); // BGRA
-            file += static_cast<char>(cell[1]);
-            file += static_cast<char>(cell[0]);
-            file += static_cast<char>(cell[3]);
-        }
-    }
-    return file;
-}
-
 class map_panel_gl : public test_support::gl_test {
 protected:
     void SetUp() override {
@@ -106,7 +82,7 @@ protected:
         settings.width = 640;
         settings.framebuffer_width = settings.gfx_framebuffer_width = 640;
         tree = std::make_unique<gfx_test::shader_tree>();
-        tree->write_texture_file("map_icons.tga", icon_strip_tga());
+        tree->write_texture_file("map_icons.tga", map_test::icon_strip_tga(64));
         previous_renderer = std::exchange(global_renderer(), std::make_unique<opengl33_renderer>());
         ASSERT_TRUE(renderer().Startup(window->get()));
         simulation::region = region.get();
