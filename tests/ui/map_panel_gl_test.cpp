@@ -34,6 +34,8 @@
 #include "ui/map_markers.h"
 #include "ui/map_panel.h"
 #include "ui/map_windows.h"
+#include "driver/auto_driver.h"
+#include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -298,6 +300,23 @@ TEST_F(map_panel_gl, the_buttons_double_and_halve_zoom_and_offsets) {
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
+TEST_F(map_panel_gl, following_the_camera_centres_it_and_turns_its_view_to_the_top) {
+    auto &camera = global_settings().camera;
+    camera.position = {200.0, 30.0, -100.0};
+    camera.look_direction = {-1.0, -0.5, 0.0}; // east and down
+    make_panel();
+    auto const follow = probe->find("Follow camera", "Map###Map", body());
+    ASSERT_TRUE(follow);
+    probe->click(*follow, body());
+    EXPECT_EQ(panel->view().mode, ui::map_view::follow_camera);
+    auto const centre = ui::unproject(panel->view_matrix(), {0.f, 0.f});
+    EXPECT_NEAR(centre.x, 200.f, 1e-2f);
+    EXPECT_NEAR(centre.y, -100.f, 1e-2f);
+    auto const ahead = panel->view_matrix() * glm::vec4(100.f, 0.f, -100.f, 1.f);
+    EXPECT_NEAR(ahead.x, 0.f, 1e-5f);
+    EXPECT_GT(ahead.y, 0.f);
+}
+
 TEST_F(map_panel_gl, a_right_click_on_bare_ground_near_a_track_offers_an_obstacle) {
     load_world(straight("plain", "0 0 -300", "0 0 -100"));
     make_panel();
@@ -333,6 +352,43 @@ TEST_F(map_panel_gl, the_picture_is_cut_to_its_texture_and_a_narrow_one_draws_no
     EXPECT_TRUE(panel->chunk_lists().sections.empty());
     auto const pixels = picture();
     EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t byte) { return byte == 0; }));
+}
+
+TEST_F(map_panel_gl, driven_trains_are_labelled_by_train_name_or_vehicle_name_inside_the_picture) {
+    struct train {
+        char const *vehicle;
+        char const *train_name;
+        glm::dvec3 position;
+        char const *label; // null: not labelled
+    };
+    std::vector<train> const trains{{"ai1w2", "", {-100.0, 0.0, 200.0}, "AI1W2"},
+                                    {"ai2", "none", {100.0, 0.0, -50.0}, "AI2"},
+                                    {"ai3", "91234", {0.0, 0.0, 300.0}, "91234"},
+                                    {"far", "4321", {1500.0, 0.0, 0.0}, nullptr}};
+    for (auto const &entry : trains) {
+        auto vehicle = std::make_unique<TDynamicObject>();
+        vehicle->Name = entry.vehicle;
+        vehicle->Position = entry.position;
+        vehicle->Physics = std::make_unique<TVehiclePhysics>(0.0, "test", entry.vehicle, 1);
+        vehicle->Driver = std::make_unique<TAutoDriver>(false, nullptr, true);
+        vehicle->Driver->Timetable().TrainName = entry.train_name;
+        simulation::vehicles().insert(std::move(vehicle), entry.vehicle);
+    }
+    make_panel();
+    frame();
+    auto const labels = ui::train_labels(panel->view_matrix());
+    ASSERT_EQ(labels.size(), 3u);
+    for (std::size_t index = 0; index < labels.size(); ++index) {
+        EXPECT_EQ(labels[index].text, trains[index].label);
+    }
+    auto const *window = gui_probe::probe::drawn_window("Map###Map");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(gui_probe::probe::has_colour(*window, ImVec4(0.7f, 1.f, 0.7f, 1.f)));
+    auto const text = gui_probe::probe::drawn_text();
+    EXPECT_NE(text.find("AI1W2"), std::string::npos);
+    EXPECT_NE(text.find("91234"), std::string::npos);
+    EXPECT_EQ(text.find("4321"), std::string::npos);
+    simulation::vehicles().clear();
 }
 
 // Without the modern renderer, opening the map closes it again.
