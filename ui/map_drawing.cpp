@@ -46,7 +46,9 @@ void collect_map_chunks(map_chunk_lists &lists, glm::mat4 const &view, scene::wo
         }
     }
     for (std::size_t index = 0; index < tracks.size(); ++index) {
-        if (auto *track = tracks.at(index)) {
+        auto *track = tracks.at(index);
+        // most tracks are free: skip them before the call reads the rest of the piece
+        if (track != nullptr && !track->VehicleList.empty()) {
             track->CollectOccupiedPath(lists.occupied, lists.paths);
         }
     }

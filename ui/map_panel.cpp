@@ -294,7 +294,8 @@ void map_panel::draw_markers(int width, int height) {
     opengl_texture::forget_unit_bindings();
     renderer_->Use_Texture_On_Unit(0, icon_texture);
     poi_program->bind();
-    if (map::markers_dirty) {
+    // a region loaded after the flag was last cleared has no marker chunk yet
+    if (map::markers_dirty || region->map_markers.is_null()) {
         map::markers_dirty = false;
         region->update_map_markers();
     }

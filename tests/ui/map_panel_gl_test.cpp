@@ -27,7 +27,7 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scenery_snippet.h"
-#include "tests/ui/map_icon_strip.h"
+#include "tests/ui/map_test_support.h"
 #include "tests/ui/driving_world.h"
 #include "tests/ui/support/gui_probe.h"
 #include "ui/map_drawing.h"
@@ -40,31 +40,12 @@
 
 namespace {
 
-struct rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    bool near(rgb other) const {
-        return std::abs(r - other.r) <= 8 && std::abs(g - other.g) <= 8 && std::abs(b - other.b) <= 8;
-    }
-    // The colour over part of a multisampled pixel: a share of it, over black.
-    bool covered_by(rgb other) const {
-        for (int twentieths = 4; twentieths <= 20; ++twentieths) {
-            float const share = static_cast<float>(twentieths) / 20.f;
-            if (near({static_cast<int>(std::lround(other.r * share)), static_cast<int>(std::lround(other.g * share)),
-                      static_cast<int>(std::lround(other.b * share))})) {
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
-constexpr rgb grey{128, 128, 128};
-constexpr rgb red{255, 0, 0};
-constexpr rgb yellow{178, 178, 0};
-constexpr rgb green{0, 255, 0};
-constexpr rgb blue{77, 77, 255};
+using map_test::blue;
+using map_test::green;
+using map_test::grey;
+using map_test::red;
+using map_test::rgb;
+using map_test::yellow;
 constexpr rgb icon_magenta{255, 0, 255};
 
 std::string straight(std::string const &name, std::string const &from, std::string const &to) {
@@ -235,23 +216,33 @@ TEST_F(map_panel_gl, line_widths_are_set_only_with_wide_lines) {
     }
 }
 
-TEST_F(map_panel_gl, markers_are_rebuilt_once_and_drawn_with_their_icon) {
+TEST_F(map_panel_gl, markers_are_built_for_a_new_region_rebuilt_when_marked_and_drawn_with_their_icon) {
     load_world(straight("plain", "0 0 -300", "0 0 -100"));
     auto signal = std::make_shared<map::semaphore>();
     signal->name = "s1";
     signal->location = {-150.f, 0.f, 150.f};
     map::object_list.push_back(signal);
+    map::markers_dirty = false; // cleared over an earlier scenario's region
     make_panel();
     frame();
-    EXPECT_FALSE(map::markers_dirty);
     ASSERT_FALSE(region->map_markers.is_null());
-    auto const pixels = picture();
+    auto pixels = picture();
     auto const at = projected(signal->location);
-    EXPECT_TRUE(pixel_at(pixels, at.x, at.y).near(icon_magenta))
-        << pixel_at(pixels, at.x, at.y).r << " " << pixel_at(pixels, at.x, at.y).g;
+    EXPECT_TRUE(pixel_at(pixels, at.x, at.y).near(icon_magenta));
     // 20 pixels across
     EXPECT_TRUE(pixel_at(pixels, at.x + 8, at.y - 8).near(icon_magenta));
     EXPECT_FALSE(pixel_at(pixels, at.x + 12, at.y).near(icon_magenta));
+
+    signal->location = {150.f, 0.f, 150.f};
+    frame();
+    EXPECT_TRUE(picture() == pixels); // not marked: the markers stay where they were
+    map::markers_dirty = true;
+    frame();
+    EXPECT_FALSE(map::markers_dirty);
+    pixels = picture();
+    auto const moved = projected(signal->location);
+    EXPECT_TRUE(pixel_at(pixels, moved.x, moved.y).near(icon_magenta));
+    EXPECT_FALSE(pixel_at(pixels, at.x, at.y).near(icon_magenta));
 }
 
 TEST_F(map_panel_gl, a_missing_framebuffer_check_leaves_it_uninitialised) {

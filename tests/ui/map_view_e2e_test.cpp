@@ -21,7 +21,7 @@
 #include "simulation/map_objects.h"
 #include "simulation/registries.h"
 #include "simulation/vehicle_registry.h"
-#include "tests/ui/map_icon_strip.h"
+#include "tests/ui/map_test_support.h"
 #include "tests/ui/map_run.h"
 #include "ui/map_markers.h"
 #include "ui/map_panel.h"
@@ -32,20 +32,12 @@ namespace {
 
 constexpr char const *map_window = "Map###Map";
 
-struct rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    bool near(rgb other) const {
-        return std::abs(r - other.r) <= 8 && std::abs(g - other.g) <= 8 && std::abs(b - other.b) <= 8;
-    }
-};
-
-constexpr rgb black{0, 0, 0};
-constexpr rgb grey{128, 128, 128};
-constexpr rgb red{255, 0, 0};
-constexpr rgb yellow{178, 178, 0};
-constexpr rgb green{0, 255, 0};
+using map_test::black;
+using map_test::green;
+using map_test::grey;
+using map_test::red;
+using map_test::rgb;
+using map_test::yellow;
 
 // The shown picture, w x h, row 0 at the bottom as GL keeps it.
 struct map_picture {
