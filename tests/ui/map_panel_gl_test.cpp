@@ -15,6 +15,7 @@
 #include <imgui.h>
 
 #include "core/settings.h"
+#include "gfx/legacy/opengl_renderer.h"
 #include "gfx/null_renderer.h"
 #include "gl/capabilities.h"
 #include "opengl33renderer/opengl33_renderer.h"
@@ -385,20 +386,28 @@ TEST_F(map_panel_gl, driven_trains_are_labelled_by_train_name_or_vehicle_name_in
 // Without the modern renderer, opening the map closes it again.
 class map_panel_without_gl : public ::testing::Test {};
 
-TEST_F(map_panel_without_gl, the_null_renderer_gets_one_line_and_a_panel_that_closes) {
-    auto previous = std::exchange(global_renderer(), std::make_unique<null_renderer>());
-    test_support::log_capture log;
-    gui_probe::probe probe;
-    ui::map_panel panel("Map", false);
-    EXPECT_FALSE(panel.initialised());
-    for (int open = 0; open < 2; ++open) {
-        panel.is_open = true;
-        probe.frame([&] { panel.draw(); });
-        EXPECT_FALSE(panel.is_open);
+TEST_F(map_panel_without_gl, the_null_and_legacy_renderers_get_one_line_and_a_panel_that_closes) {
+    for (bool const legacy : {false, true}) {
+        std::unique_ptr<gfx_renderer> other;
+        if (legacy) {
+            other = std::make_unique<opengl_renderer>();
+        } else {
+            other = std::make_unique<null_renderer>();
+        }
+        auto previous = std::exchange(global_renderer(), std::move(other));
+        test_support::log_capture log;
+        gui_probe::probe probe;
+        ui::map_panel panel("Map", false);
+        EXPECT_FALSE(panel.initialised());
+        for (int open = 0; open < 2; ++open) {
+            panel.is_open = true;
+            probe.frame([&] { panel.draw(); });
+            EXPECT_FALSE(panel.is_open);
+        }
+        EXPECT_EQ(log.count("map not supported on old renderer"), 1u) << legacy;
+        EXPECT_EQ(log.lines().size(), 1u) << legacy;
+        global_renderer() = std::move(previous);
     }
-    EXPECT_EQ(log.count("map not supported on old renderer"), 1u);
-    EXPECT_EQ(log.lines().size(), 1u);
-    global_renderer() = std::move(previous);
 }
 
 TEST(obstacle_point, only_a_track_point_of_an_existing_section_less_than_60_m_away) {
