@@ -230,6 +230,14 @@ TEST_F(map_view_run, the_picture_shows_the_line_the_trains_and_the_signal_and_fo
     glfwGetCursorPos(window(), &x, &y);
     EXPECT_NEAR(x, rectangle.x + rectangle.z / 2.f, 1.0);
     EXPECT_NEAR(y, rectangle.y + rectangle.w / 2.f, 1.0);
+
+    // following the player's vehicle centres the view on it
+    ASSERT_TRUE(activate("Follow vehicle"));
+    EXPECT_EQ(map().view().mode, ui::map_view::follow_vehicle);
+    auto const *loco = simulation::vehicles().find("loco1");
+    auto const centre_point = ui::unproject(map().view_matrix(), {0.f, 0.f});
+    EXPECT_NEAR(centre_point.x, loco->Position.x, 0.5);
+    EXPECT_NEAR(centre_point.y, loco->Position.z, 0.5);
 }
 
 } // namespace
