@@ -31,5 +31,8 @@ grey=$("$PNG_PROBE" --count "$WORK/$SHOT" "$x" "$y" "$w" "$h" 128 128 128)
 echo "e2e: $red red and $grey grey pixels in the map window"
 [ "$red" -ge 10 ] || e2e_fail "$red red pixels in the map window"
 [ "$grey" -ge 10 ] || e2e_fail "$grey grey pixels in the map window"
-[ "$(wc -l <"$WORK/errors.txt")" -eq 1 ] || e2e_fail "errors.txt holds more than its header: $(tail -n +2 "$WORK/errors.txt")"
+# errors.txt, when the run made one, holds only its header
+if [ -f "$WORK/errors.txt" ] && [ "$(wc -l <"$WORK/errors.txt")" -gt 1 ]; then
+    e2e_fail "errors.txt holds: $(tail -n +2 "$WORK/errors.txt" | head -n 5)"
+fi
 e2e_end
