@@ -47,7 +47,7 @@ void data_text(std::string const &text) { ImGui::TextUnformatted(win1250_to_utf8
 void refresh_lights(TAnimModel &model)
 {
     if (auto *renderer = dynamic_cast<opengl33_renderer *>(global_renderer().get()); renderer != nullptr) {
-        model.Animate(renderer->frame_counter);
+        renderer->Animate_Model(model);
     }
 }
 

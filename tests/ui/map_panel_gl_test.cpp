@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@
 #include "ui/map_drawing.h"
 #include "ui/map_markers.h"
 #include "ui/map_panel.h"
+#include "ui/map_view.h"
 #include "ui/map_windows.h"
+#include "cab/driver_cab.h"
 #include "driver/auto_driver.h"
 #include "physics/vehicle_physics.h"
 #include "vehicle/dynamic_object.h"
@@ -48,6 +51,7 @@ using map_test::red;
 using map_test::rgb;
 using map_test::yellow;
 constexpr rgb icon_magenta{255, 0, 255};
+constexpr rgb icon_white{255, 255, 255}; // the simple launcher's cell
 
 std::string straight(std::string const &name, std::string const &from, std::string const &to) {
     return "node -1 0 " + name + " track normal 0 1.435 0.15 25 20 0 flat unvis " + from + " 0 0 0 0 0 0 0 " + to +
@@ -81,6 +85,7 @@ protected:
             }
         }
         map::object_list.clear();
+        simulation::player_cab = nullptr;
         simulation::track_registry.clear();
         simulation::region = nullptr;
         region.reset();
@@ -121,12 +126,7 @@ protected:
         return {pixels[at], pixels[at + 1], pixels[at + 2]};
     }
     // The texture pixel (x, GL row) a world point is drawn at.
-    glm::ivec2 projected(glm::vec3 world) const {
-        auto const clip = panel->view_matrix() * glm::vec4(world, 1.f);
-        auto const rectangle = panel->picture_rectangle();
-        return {static_cast<int>(std::floor((clip.x * 0.5f + 0.5f) * rectangle.z)),
-                static_cast<int>(std::floor((clip.y * 0.5f + 0.5f) * rectangle.w))};
-    }
+    glm::ivec2 projected(glm::vec3 world) const { return map_test::texture_pixel(*panel, world); }
     // Whether the colour is within two pixels of the world point.
     bool colour_near(std::vector<std::uint8_t> const &pixels, glm::vec3 world, rgb colour) const {
         auto const centre = projected(world);
@@ -140,11 +140,59 @@ protected:
         }
         return false;
     }
-    // The screen point of a world point over the shown picture.
-    ImVec2 screen_point(glm::vec3 world) const {
-        auto const clip = panel->view_matrix() * glm::vec4(world, 1.f);
+    ImVec2 screen_point(glm::vec3 world) const { return map_test::screen_point(*panel, world); }
+    // A right click at a screen point, as the probe's pointer gives it; the popups as the pressing
+    // frame left them (an insert window without a bank closes itself in its next frame).
+    void right_click(ImVec2 point) {
+        auto &io = ImGui::GetIO();
+        io.MousePos = point;
+        frame();
+        io.MouseDown[1] = true;
+        frame();
+        io.MouseDown[1] = false;
+    }
+    // Where the map window shows a texel of its picture: read from the image quad in its draw list,
+    // so a picture shown mirrored moves the point with it.
+    std::optional<ImVec2> shown_at(glm::vec2 texel) const {
+        auto const *window = gui_probe::probe::drawn_window("Map###Map");
+        if (window == nullptr) {
+            return std::nullopt;
+        }
+        auto const texture = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(panel->picture_texture()->id));
+        auto const &list = *window->DrawList;
+        for (auto const &command : list.CmdBuffer) {
+            if (command.TextureId != texture || command.ElemCount < 6) {
+                continue;
+            }
+            // the quad's first and third corners: the top left and bottom right
+            auto const &a = list.VtxBuffer[static_cast<int>(command.VtxOffset + list.IdxBuffer[static_cast<int>(command.IdxOffset)])];
+            auto const &c = list.VtxBuffer[static_cast<int>(command.VtxOffset + list.IdxBuffer[static_cast<int>(command.IdxOffset + 2)])];
+            float const edge = static_cast<float>(ui::map_panel::fb_size);
+            float const u = (texel.x + 0.5f) / edge;
+            float const v = (texel.y + 0.5f) / edge;
+            return ImVec2(a.pos.x + (u - a.uv.x) / (c.uv.x - a.uv.x) * (c.pos.x - a.pos.x),
+                          a.pos.y + (v - a.uv.y) / (c.uv.y - a.uv.y) * (c.pos.y - a.pos.y));
+        }
+        return std::nullopt;
+    }
+    // The middle of the picture's pixels of that colour, (x, GL row); nothing when there are none.
+    std::optional<glm::vec2> middle_of(rgb colour) const {
+        auto const pixels = picture();
         auto const rectangle = panel->picture_rectangle();
-        return {rectangle.x + (clip.x * 0.5f + 0.5f) * rectangle.z, rectangle.y + (-clip.y * 0.5f + 0.5f) * rectangle.w};
+        glm::vec2 sum(0.f);
+        int count = 0;
+        for (int row = 0; row < static_cast<int>(rectangle.w); ++row) {
+            for (int x = 0; x < static_cast<int>(rectangle.z); ++x) {
+                if (pixel_at(pixels, x, row).near(colour)) {
+                    sum += glm::vec2(static_cast<float>(x), static_cast<float>(row));
+                    ++count;
+                }
+            }
+        }
+        if (count == 0) {
+            return std::nullopt;
+        }
+        return sum / static_cast<float>(count);
     }
 
     bool partial_coverage = false; // multisampled lines may cover a pixel in part
@@ -314,15 +362,83 @@ TEST_F(map_panel_gl, a_right_click_on_bare_ground_near_a_track_offers_an_obstacl
     make_panel();
     frame();
     // in the track's section: the search looks at that one only
-    auto const click_at = screen_point({40.f, 0.f, -200.f});
-    auto &io = ImGui::GetIO();
-    io.MousePos = click_at;
-    frame();
-    io.MouseDown[1] = true;
-    frame();
-    io.MouseDown[1] = false;
+    right_click(screen_point({40.f, 0.f, -200.f}));
     ASSERT_EQ(panel->popups.size(), 1u);
     EXPECT_NE(dynamic_cast<ui::obstacle_insert_window *>(panel->popups.front().get()), nullptr);
+}
+
+TEST_F(map_panel_gl, at_the_first_zoom_a_right_click_picks_an_object_closer_than_30_m) {
+    make_panel();
+    frame();
+    ASSERT_FLOAT_EQ(panel->view().zoom, 0.001f);
+    auto const rectangle = panel->picture_rectangle();
+    ImVec2 const pointer(rectangle.x + rectangle.z * 0.4f, rectangle.y + rectangle.w * 0.6f);
+    auto const world = ui::unproject(panel->view_matrix(), ui::normalised_point({pointer.x, pointer.y}, rectangle));
+    for (float const distance : {29.f, 31.f}) {
+        auto signal = std::make_shared<map::semaphore>();
+        signal->name = "s1";
+        // off both axes, and high above: the test is horizontal
+        signal->location = {world.x + distance * 0.6f, 40.f, world.y - distance * 0.8f};
+        map::object_list = {signal};
+        right_click(pointer);
+        if (distance < 30.f) {
+            ASSERT_EQ(panel->popups.size(), 1u) << distance;
+            EXPECT_NE(dynamic_cast<ui::semaphore_window *>(panel->popups.front().get()), nullptr);
+        } else {
+            EXPECT_TRUE(panel->popups.empty()) << distance;
+        }
+        panel->popups.clear();
+        frame();
+    }
+}
+
+TEST_F(map_panel_gl, right_clicks_on_the_drawn_icons_open_their_windows_in_every_mode) {
+    auto signal = std::make_shared<map::semaphore>();
+    signal->name = "s1";
+    signal->location = {-150.f, 0.f, 120.f};
+    auto launcher = std::make_shared<map::launcher>();
+    launcher->name = "gate";
+    launcher->simple = 1;
+    launcher->location = {60.f, 0.f, -90.f};
+    map::object_list = {signal, launcher};
+    TDynamicObject vehicle;
+    vehicle.Position = {-40.0, 0.0, 70.0};
+    TDriverCab cab;
+    cab.occupied_vehicle = &vehicle;
+    simulation::player_cab = &cab;
+    auto &camera = global_settings().camera;
+    camera.position = {80.0, 30.0, 20.0};
+    camera.look_direction = {0.6, -0.3, -0.8}; // neither along an axis nor north
+    make_panel();
+    struct row {
+        char const *mode; // the radio button
+        int expected;
+    };
+    for (auto const r : {row{"Pan", ui::map_view::pan}, row{"Follow camera", ui::map_view::follow_camera},
+                         row{"Follow vehicle", ui::map_view::follow_vehicle}}) {
+        auto const button = probe->find(r.mode, "Map###Map", body());
+        ASSERT_TRUE(button) << r.mode;
+        probe->click(*button, body());
+        ASSERT_EQ(panel->view().mode, r.expected) << r.mode;
+        struct icon {
+            rgb colour;
+            bool semaphore;
+        };
+        for (auto const i : {icon{icon_magenta, true}, icon{icon_white, false}}) {
+            frame();
+            auto const middle = middle_of(i.colour);
+            ASSERT_TRUE(middle) << r.mode << " " << i.semaphore;
+            auto const point = shown_at(*middle);
+            ASSERT_TRUE(point);
+            right_click(*point);
+            ASSERT_EQ(panel->popups.size(), 1u) << r.mode << " " << i.semaphore;
+            auto *const opened = panel->popups.front().get();
+            EXPECT_EQ(dynamic_cast<ui::semaphore_window *>(opened) != nullptr, i.semaphore) << r.mode;
+            EXPECT_EQ(dynamic_cast<ui::launcher_window *>(opened) != nullptr, !i.semaphore) << r.mode;
+            panel->popups.clear();
+            frame();
+        }
+    }
 }
 
 TEST_F(map_panel_gl, the_picture_is_cut_to_its_texture_and_a_narrow_one_draws_nothing) {

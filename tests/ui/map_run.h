@@ -3,14 +3,20 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
+#include <initializer_list>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include <glad/gl.h> // before GLFW, which would include the system GL header
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_internal.h>
 
 #include "application/application.h"
 #include "application/driver_mode.h"
@@ -97,10 +103,89 @@ protected:
         sim_application::on_glfw_key(window(), code, 0, GLFW_RELEASE, 0);
     }
 
+    // The display's pointer moved to a point of the window as a hand moves it: the window's callback
+    // gets the move, then two frames pass, since the menu bar that a pointer over the GUI calls up
+    // takes the focus in the frame it appears. False when the pointer did not get there (GLFW moves
+    // it only for a focused window) or the run ended.
+    bool point_at(ImVec2 point)
+    {
+        glfwSetCursorPos(window(), point.x, point.y);
+        double x = 0.0;
+        double y = 0.0;
+        glfwGetCursorPos(window(), &x, &y);
+        if (std::abs(x - point.x) >= 1.0 || std::abs(y - point.y) >= 1.0) {
+            ADD_FAILURE() << "the pointer went to (" << x << ", " << y << "), not (" << point.x << ", " << point.y << ")";
+            return false;
+        }
+        sim_application::on_glfw_cursor_pos(window(), x, y);
+        // the pointer counts while it is over the window, focused or not
+        ImGui_ImplGlfw_CursorEnterCallback(window(), GLFW_TRUE);
+        return frames(2);
+    }
+    // A press and release of a mouse button where the pointer is, through the window's callbacks.
+    bool click(int button)
+    {
+        sim_application::on_glfw_mouse_button(window(), button, GLFW_PRESS, 0);
+        if (!frames(1)) {
+            return false;
+        }
+        sim_application::on_glfw_mouse_button(window(), button, GLFW_RELEASE, 0);
+        return frames(2);
+    }
+    // One frame of ImGui's activation of the map's own button of that label (as a keyboard press
+    // gives it), and one more: the activation is taken at the next frame's start.
+    bool activate_map_button(char const *label)
+    {
+        auto const *map_window = ImGui::FindWindowByName(("###" + gui().map.name).c_str());
+        if (map_window == nullptr) {
+            return false;
+        }
+        ImGui::ActivateItem(ImHashStr(label, 0, map_window->ID));
+        return frames(2);
+    }
+    // The map window brought to the front by a left click on a corner of its picture, inside the
+    // display, that no other window covers (at 640 x 480 the training windows open over each other).
+    bool raise_map()
+    {
+        auto const &map = gui().map;
+        auto const *map_window = ImGui::FindWindowByName(("###" + map.name).c_str());
+        auto const picture = map.picture_rectangle();
+        float const inset = 4.f;
+        for (auto const corner : {ImVec2(picture.x + inset, picture.y + picture.w - inset),
+                                  ImVec2(picture.x + inset, picture.y + inset),
+                                  ImVec2(picture.x + picture.z - inset, picture.y + picture.w - inset),
+                                  ImVec2(picture.x + picture.z - inset, picture.y + inset)}) {
+            auto const display = ImGui::GetIO().DisplaySize;
+            if (corner.x >= display.x || corner.y >= display.y) {
+                continue;
+            }
+            if (!point_at(corner)) {
+                return false;
+            }
+            auto const *hovered = GImGui->HoveredWindow;
+            if (map_window != nullptr && hovered != nullptr && hovered->RootWindow == map_window) {
+                return click(GLFW_MOUSE_BUTTON_LEFT) && GImGui->NavWindow == map_window;
+            }
+        }
+        ADD_FAILURE() << "every corner of the map's picture is covered";
+        return false;
+    }
+
     bool frames(int count)
     {
         for (int frame = 0; frame < count; ++frame) {
             if (!run_until([] { return true; }, 1)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Frames for this much wall-clock time.
+    bool frames_for(std::chrono::milliseconds span)
+    {
+        auto const until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            if (!frames(1)) {
                 return false;
             }
         }

@@ -1,11 +1,20 @@
-// The map tests' shared pieces: picture colours with the tolerance of a read-back, the list colours, and
-// a stand-in "map_icons" strip.
+// The map tests' shared pieces: picture colours with the tolerance of a read-back, the list colours, a
+// stand-in "map_icons" strip, and the shown picture read back with its world-to-pixel places.
 #pragma once
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <glad/gl.h>
+#include <glm/vec2.hpp>
+#include <imgui.h>
+
+#include "resources/texture.h"
+#include "ui/map_panel.h"
 
 namespace map_test {
 
@@ -64,6 +73,76 @@ inline std::string icon_strip_tga(int opaque_edge) {
         }
     }
     return file;
+}
+
+// The shown picture, w x h, row 0 at the bottom as GL keeps it.
+struct map_picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    rgb at(int x, int row) const {
+        if (x < 0 || row < 0 || x >= ui::map_panel::fb_size || row >= ui::map_panel::fb_size) {
+            return {-255, -255, -255}; // near no colour
+        }
+        auto const index = static_cast<std::size_t>((row * ui::map_panel::fb_size + x) * 3);
+        return {pixels[index], pixels[index + 1], pixels[index + 2]};
+    }
+    // Pixels of that colour, as (x, row).
+    std::vector<glm::ivec2> of_colour(rgb colour) const {
+        std::vector<glm::ivec2> found;
+        for (int row = 0; row < height; ++row) {
+            for (int x = 0; x < width; ++x) {
+                if (at(x, row).near(colour)) {
+                    found.push_back({x, row});
+                }
+            }
+        }
+        return found;
+    }
+};
+
+inline map_picture read_picture(ui::map_panel const &panel) {
+    map_picture picture;
+    auto const rectangle = panel.picture_rectangle();
+    picture.width = static_cast<int>(rectangle.z);
+    picture.height = static_cast<int>(rectangle.w);
+    picture.pixels.resize(static_cast<std::size_t>(ui::map_panel::fb_size * ui::map_panel::fb_size * 3));
+    auto const name = static_cast<std::uint32_t>(panel.picture_texture()->id);
+    glBindTexture(GL_TEXTURE_2D, name);
+    opengl_texture::note_direct_bind(name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return picture;
+}
+
+// The texture pixel (x, GL row) a world point is drawn at.
+inline glm::ivec2 texture_pixel(ui::map_panel const &panel, glm::vec3 world) {
+    auto const clip = panel.view_matrix() * glm::vec4(world, 1.f);
+    auto const rectangle = panel.picture_rectangle();
+    return {static_cast<int>(std::floor((clip.x * 0.5f + 0.5f) * rectangle.z)),
+            static_cast<int>(std::floor((clip.y * 0.5f + 0.5f) * rectangle.w))};
+}
+
+// The screen point a world point is shown at, over the picture (y down).
+inline ImVec2 screen_point(ui::map_panel const &panel, glm::vec3 world) {
+    auto const clip = panel.view_matrix() * glm::vec4(world, 1.f);
+    auto const rectangle = panel.picture_rectangle();
+    return {rectangle.x + (clip.x * 0.5f + 0.5f) * rectangle.z, rectangle.y + (-clip.y * 0.5f + 0.5f) * rectangle.w};
+}
+
+// Whether the colour is within two pixels of the world point.
+inline bool colour_near(map_picture const &picture, ui::map_panel const &panel, glm::vec3 world, rgb colour) {
+    auto const centre = texture_pixel(panel, world);
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            if (picture.at(centre.x + dx, centre.y + dy).near(colour)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace map_test

@@ -12,11 +12,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_impl_glfw.h>
-#include <imgui_internal.h>
 
 #include "core/settings.h"
-#include "resources/texture.h"
 #include "scene/world_region.h"
 #include "simulation/map_objects.h"
 #include "simulation/registries.h"
@@ -30,38 +27,13 @@
 
 namespace {
 
-constexpr char const *map_window = "Map###Map";
-
 using map_test::black;
 using map_test::green;
+using map_test::map_picture;
 using map_test::grey;
 using map_test::red;
 using map_test::rgb;
 using map_test::yellow;
-
-// The shown picture, w x h, row 0 at the bottom as GL keeps it.
-struct map_picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
-
-    rgb at(int x, int row) const {
-        auto const index = static_cast<std::size_t>((row * ui::map_panel::fb_size + x) * 3);
-        return {pixels[index], pixels[index + 1], pixels[index + 2]};
-    }
-    // Texture pixels of that colour, as (x, row).
-    std::vector<glm::ivec2> of_colour(rgb colour) const {
-        std::vector<glm::ivec2> found;
-        for (int row = 0; row < height; ++row) {
-            for (int x = 0; x < width; ++x) {
-                if (at(x, row).near(colour)) {
-                    found.push_back({x, row});
-                }
-            }
-        }
-        return found;
-    }
-};
 
 class map_view_run : public test_support::map_run {
 protected:
@@ -72,26 +44,8 @@ protected:
     }
     static ui::map_panel &map() { return gui().map; }
 
-    static map_picture picture() {
-        map_picture picture;
-        auto const rectangle = map().picture_rectangle();
-        picture.width = static_cast<int>(rectangle.z);
-        picture.height = static_cast<int>(rectangle.w);
-        picture.pixels.resize(static_cast<std::size_t>(ui::map_panel::fb_size * ui::map_panel::fb_size * 3));
-        auto const name = static_cast<std::uint32_t>(map().picture_texture()->id);
-        glBindTexture(GL_TEXTURE_2D, name);
-        opengl_texture::note_direct_bind(name);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.pixels.data());
-        return picture;
-    }
-    // The texture pixel (x, row) of a world point.
-    static glm::ivec2 projected(glm::vec3 world) {
-        auto const clip = map().view_matrix() * glm::vec4(world, 1.f);
-        auto const rectangle = map().picture_rectangle();
-        return {static_cast<int>(std::floor((clip.x * 0.5f + 0.5f) * rectangle.z)),
-                static_cast<int>(std::floor((clip.y * 0.5f + 0.5f) * rectangle.w))};
-    }
+    static map_picture picture() { return map_test::read_picture(map()); }
+    static glm::ivec2 projected(glm::vec3 world) { return map_test::texture_pixel(map(), world); }
     // The horizontal world point at a texture pixel's centre.
     static glm::vec2 world_at(glm::ivec2 pixel) {
         auto const rectangle = map().picture_rectangle();
@@ -121,32 +75,8 @@ protected:
         }
         return found;
     }
-    // Whether the colour is within two pixels of the world point.
     static bool colour_near(map_picture const &picture, glm::vec3 world, rgb colour) {
-        auto const centre = projected(world);
-        for (int dy = -2; dy <= 2; ++dy) {
-            for (int dx = -2; dx <= 2; ++dx) {
-                if (picture.at(centre.x + dx, centre.y + dy).near(colour)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-    // One frame in which ImGui activates the map's button of that label (as a keyboard press does).
-    bool activate(char const *label) {
-        auto const *window = ImGui::FindWindowByName(map_window);
-        if (window == nullptr) {
-            return false;
-        }
-        ImGui::ActivateItem(ImHashStr(label, 0, window->ID));
-        return frames(2); // the activation is taken at the next frame's start
-    }
-    // The pointer over the window's picture at a screen point, as a hand moves it.
-    bool point_at(ImVec2 point) {
-        glfwSetCursorPos(window(), point.x, point.y);
-        ImGui_ImplGlfw_CursorEnterCallback(window(), GLFW_TRUE);
-        return frames(2);
+        return map_test::colour_near(picture, map(), world, colour);
     }
 };
 
@@ -207,13 +137,15 @@ TEST_F(map_view_run, the_picture_shows_the_line_the_trains_and_the_signal_and_fo
 
     // 4: "+" then "-" give back the same view; a wheel notch zooms about the pointer and centres it
     auto const before = map().view_matrix();
-    ASSERT_TRUE(activate("+"));
+    ASSERT_TRUE(activate_map_button("+"));
     EXPECT_FLOAT_EQ(map().view().zoom, 0.002f);
-    ASSERT_TRUE(activate("-"));
+    ASSERT_TRUE(activate_map_button("-"));
     EXPECT_FLOAT_EQ(map().view().zoom, 0.001f);
     auto const after = map().view_matrix();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 
+    // the vehicle's parameters window opened over the map: a click on the map brings it up
+    ASSERT_TRUE(raise_map());
     auto const rectangle = map().picture_rectangle();
     ImVec2 const pointer(std::floor(rectangle.x + rectangle.z * 0.3f), std::floor(rectangle.y + rectangle.w * 0.7f));
     ASSERT_TRUE(point_at(pointer));
@@ -232,7 +164,7 @@ TEST_F(map_view_run, the_picture_shows_the_line_the_trains_and_the_signal_and_fo
     EXPECT_NEAR(y, rectangle.y + rectangle.w / 2.f, 1.0);
 
     // following the player's vehicle centres the view on it
-    ASSERT_TRUE(activate("Follow vehicle"));
+    ASSERT_TRUE(activate_map_button("Follow vehicle"));
     EXPECT_EQ(map().view().mode, ui::map_view::follow_vehicle);
     auto const *loco = simulation::vehicles().find("loco1");
     auto const centre_point = ui::unproject(map().view_matrix(), {0.f, 0.f});
