@@ -124,8 +124,13 @@ void region_section::insert_track(section_cell &cell, TTrack *track)
 {
     cell.insert_track(track);
     enclose_cell(cell);
-    // A whole relisting keeps the cell order; switches are few beside the tracks they are listed from.
-    if (is_switch(*track)) {
+    if (!is_switch(*track)) {
+        return;
+    }
+    // Listed switches record their cell; one joining a later cell than the last listed comes last.
+    if (switch_tracks.empty() || switch_tracks.back()->SwitchExtension->OwnerCell <= &cell) {
+        switch_tracks.push_back(track);
+    } else {
         list_switches();
     }
 }
