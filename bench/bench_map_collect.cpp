@@ -21,6 +21,15 @@ constexpr int rows = 80;
 constexpr int tracks_per_section = 10;
 constexpr int occupied_every = 100; // 400 of 40,000
 
+bool holds_tracks(scene::region_section const &section) {
+    for (auto const &cell : section.cells) {
+        if (!cell.tracks.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct map_world {
     bench_track::network net;
     TDynamicObject vehicle; // only its presence on a track is read
@@ -44,8 +53,10 @@ struct map_world {
         for (std::size_t index = 0; index < net.pieces.size(); index += occupied_every) {
             net.pieces[index]->VehicleList.push_back(&vehicle);
         }
+        // Only sections holding tracks get an outline, as after loading: a row's last end makes one
+        // more, empty section past the row.
         for (auto &section : net.region.sections) {
-            if (section) {
+            if (section && holds_tracks(*section)) {
                 section->map_outline = {2, chunk++};
             }
         }
