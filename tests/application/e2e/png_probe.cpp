@@ -47,7 +47,7 @@ int count_colour(char const *file, char **numbers) {
     std::size_t count = 0;
     for (long y = y0; y < y1; ++y) {
         for (long x = x0; x < x1; ++x) {
-            png_byte const *pixel = &image.rgba[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4];
+            unsigned char const *pixel = &image.rgba[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4];
             bool near = true;
             for (int c = 0; c < 3; ++c) {
                 near = near && std::abs(int(pixel[c]) - static_cast<int>(value[4 + c])) <= 8;
