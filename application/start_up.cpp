@@ -125,7 +125,10 @@ int sim_application::prepare_networking() {
             network_->create_server(backend, address);
         }
         if (settings.network_client) {
-            network_->create_client(settings.network_client->first, settings.network_client->second);
+            // the scenario loader would wait for a seed that cannot come
+            if (!network_->create_client(settings.network_client->first, settings.network_client->second)) {
+                return -1;
+            }
             // the seed, the starting time and the scenario come with the server's hello
             return 0;
         }
