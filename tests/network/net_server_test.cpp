@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "core/command_catalog.h"
 #include "hostile_inputs.h"
@@ -175,6 +176,35 @@ TEST_F(net_server, a_server_and_three_clients_stay_in_lockstep_over_1000_frames)
     for (auto *peer : peers) {
         EXPECT_EQ(peer->played, one_to(1000));
     }
+}
+
+TEST_F(net_server, the_coordinator_flushes_queued_frames_before_closing) {
+    auto owned = std::make_unique<network::coordinator>();
+    ASSERT_TRUE(owned->create_server("tcp", "127.0.0.1:0"));
+    raw_peer peer(owned->server_side()->bound_ports().at(0));
+    peer.send(frame_bytes(network::client_hello{}));
+    std::string bytes;
+    pump_until([&] {
+        bytes += peer.receive();
+        return !decode_frames(bytes).empty();
+    }, "the server hello", [&] { owned->pump(); });
+    pump_for(5, [&] { owned->pump(); }); // the empty catch-up goes live
+    constexpr int frames = 40;           // megabytes more than the socket buffers hold
+    for (int number = 1; number <= frames; ++number) {
+        auto batch = numbered(number);
+        batch[recipient_kind::simulation][0].payload.assign(99000, 'f');
+        owned->server_side()->push_frame(0.016, 0.01, 0.0, batch);
+    }
+    std::thread reader([&] {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!peer.closed() && std::chrono::steady_clock::now() < deadline) {
+            bytes += peer.receive();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    owned.reset();
+    reader.join();
+    EXPECT_EQ(decode_frames(bytes).size(), 1u + frames);
 }
 
 class net_hostile : public net_server {
