@@ -10,10 +10,20 @@
 namespace {
 
 // Reads exactly `size` bytes; false when the stream could not deliver them all.
+// Straight through the stream buffer: a sentry per value costs more than the value itself, and
+// binary streams are never tied. The stream's state ends as read and write would leave it.
 bool read_bytes(std::istream &stream, unsigned char *bytes, std::streamsize size) {
     try {
-        stream.read(reinterpret_cast<char *>(bytes), size);
-        return stream.gcount() == size;
+        auto *buffer = stream.rdbuf();
+        if (!stream.good() || buffer == nullptr) {
+            stream.setstate(std::ios_base::failbit);
+            return false;
+        }
+        if (buffer->sgetn(reinterpret_cast<char *>(bytes), size) != size) {
+            stream.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+            return false;
+        }
+        return true;
     } catch (...) {
         return false; // a stream with exceptions enabled; its state still tells the caller
     }
@@ -21,7 +31,14 @@ bool read_bytes(std::istream &stream, unsigned char *bytes, std::streamsize size
 
 void write_bytes(std::ostream &stream, unsigned char const *bytes, std::streamsize size) {
     try {
-        stream.write(reinterpret_cast<char const *>(bytes), size);
+        auto *buffer = stream.rdbuf();
+        if (!stream.good() || buffer == nullptr) {
+            stream.setstate(std::ios_base::failbit);
+            return;
+        }
+        if (buffer->sputn(reinterpret_cast<char const *>(bytes), size) != size) {
+            stream.setstate(std::ios_base::badbit);
+        }
     } catch (...) {
         // the stream's state reports the failure
     }
@@ -201,12 +218,9 @@ std::ostream &binary_write_dvec3(std::ostream &stream, glm::dvec3 const &value) 
 }
 
 std::ostream &binary_write_string(std::ostream &stream, std::string_view value) {
-    try {
-        stream.write(value.data(), static_cast<std::streamsize>(value.size()));
-        stream.put('\0');
-    } catch (...) {
-        // the stream's state reports the failure
-    }
+    unsigned char const zero = 0;
+    write_bytes(stream, reinterpret_cast<unsigned char const *>(value.data()), static_cast<std::streamsize>(value.size()));
+    write_bytes(stream, &zero, 1);
     return stream;
 }
 

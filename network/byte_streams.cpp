@@ -6,23 +6,51 @@
 
 namespace network {
 
+namespace {
+// Most fields are two to eight bytes: fixed-size copies become single moves, where a call to
+// memcpy would cost more than the copy.
+void copy_small(char *to, char const *from, std::size_t length) {
+    switch (length) {
+    case 8:
+        std::memcpy(to, from, 8);
+        return;
+    case 4:
+        std::memcpy(to, from, 4);
+        return;
+    case 2:
+        std::memcpy(to, from, 2);
+        return;
+    case 1:
+        *to = *from;
+        return;
+    default:
+        std::memcpy(to, from, length);
+    }
+}
+} // namespace
+
 std::vector<char> output_buffer::take() {
-    data_.resize(size_);
+    data_.resize(bytes().size());
     auto out = std::move(data_);
     data_.clear();
     clear();
     return out;
 }
 
+void output_buffer::grow(std::size_t at_least) {
+    auto const used = bytes().size();
+    data_.resize(std::max({at_least, data_.size() * 2, std::size_t{256}}));
+    setp(data_.data(), data_.data() + data_.size());
+    pbump(static_cast<int>(used));
+}
+
 std::streamsize output_buffer::xsputn(char const *text, std::streamsize count) {
     auto const length = static_cast<std::size_t>(count);
-    auto const end = position_ + length;
-    if (end > data_.size()) {
-        data_.resize(std::max(end, data_.size() * 2));
+    if (static_cast<std::size_t>(epptr() - pptr()) < length) {
+        grow(bytes().size() + length);
     }
-    std::memcpy(data_.data() + position_, text, length);
-    position_ = end;
-    size_ = std::max(size_, end);
+    copy_small(pptr(), text, length);
+    pbump(static_cast<int>(length));
     return count;
 }
 
@@ -30,35 +58,23 @@ output_buffer::int_type output_buffer::overflow(int_type character) {
     if (traits_type::eq_int_type(character, traits_type::eof())) {
         return traits_type::not_eof(character);
     }
-    auto const c = traits_type::to_char_type(character);
-    xsputn(&c, 1);
+    grow(bytes().size() + 1);
+    *pptr() = traits_type::to_char_type(character);
+    pbump(1);
     return character;
-}
-
-output_buffer::pos_type output_buffer::seekoff(off_type offset, std::ios_base::seekdir direction,
-                                               std::ios_base::openmode which) {
-    off_type base = 0;
-    if (direction == std::ios_base::cur) {
-        base = static_cast<off_type>(position_);
-    } else if (direction == std::ios_base::end) {
-        base = static_cast<off_type>(size_);
-    }
-    return seekpos(pos_type(base + offset), which);
-}
-
-output_buffer::pos_type output_buffer::seekpos(pos_type position, std::ios_base::openmode which) {
-    auto const target = static_cast<off_type>(position);
-    if ((which & std::ios_base::out) == 0 || target < 0 || static_cast<std::size_t>(target) > size_) {
-        return pos_type(off_type(-1));
-    }
-    position_ = static_cast<std::size_t>(target);
-    return position;
 }
 
 void span_buffer::reset(std::span<char const> bytes) {
     // the get area only reads; the const cast is the streambuf interface's
     auto *begin = const_cast<char *>(bytes.data());
     setg(begin, begin, begin + bytes.size());
+}
+
+std::streamsize span_buffer::xsgetn(char *out, std::streamsize count) {
+    auto const length = std::min<std::streamsize>(count, egptr() - gptr());
+    copy_small(out, gptr(), static_cast<std::size_t>(length));
+    gbump(static_cast<int>(length));
+    return length;
 }
 
 span_buffer::pos_type span_buffer::seekoff(off_type offset, std::ios_base::seekdir direction,

@@ -10,24 +10,23 @@
 
 namespace network {
 
-// Keeps its storage across clear(), so encoding into it allocates only while it grows.
+// Keeps its storage across clear(), so encoding into it allocates only while it grows; writes go
+// straight into the put area.
 class output_buffer : public std::streambuf {
 public:
     output_buffer() = default;
-    void clear() { size_ = 0; position_ = 0; }
-    std::span<char const> bytes() const { return {data_.data(), size_}; }
+    void clear() { setp(data_.data(), data_.data() + data_.size()); }
+    std::span<char const> bytes() const { return {pbase(), static_cast<std::size_t>(pptr() - pbase())}; }
     std::vector<char> take();
 
 protected:
     std::streamsize xsputn(char const *text, std::streamsize count) override;
     int_type overflow(int_type character) override;
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
-    pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
 private:
+    void grow(std::size_t at_least);
+
     std::vector<char> data_;
-    std::size_t size_ = 0;
-    std::size_t position_ = 0;
 };
 
 // An output stream on its own reusable buffer.
@@ -48,6 +47,7 @@ public:
     void reset(std::span<char const> bytes);
 
 protected:
+    std::streamsize xsgetn(char *out, std::streamsize count) override;
     pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
     pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 };

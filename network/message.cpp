@@ -5,6 +5,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include <glm/vec3.hpp>
@@ -33,8 +34,9 @@ bool take(std::uint64_t &left, std::uint64_t bytes) {
 }
 
 bool read_text(std::istream &in, std::uint64_t &left, std::string &out) {
-    out = binary_read_string(in);
-    // the zero byte must lie inside the message, and the stream must have delivered it
+    // into the string's own storage; the zero byte must lie inside the message, and the stream
+    // must have delivered it
+    std::getline(in, out, '\0');
     return in.good() && take(left, out.size() + 1);
 }
 
@@ -226,9 +228,10 @@ decode_result decode_message(std::istream &in, std::uint64_t limit) {
     return result;
 }
 
-decode_result decode_body(std::istream &reader, std::span<char const> body) {
+decode_result decode_body(input_bytes &reader, std::span<char const> body) {
+    reader.reset(body);
     auto result = decode_message(reader, body.size());
-    if (result.status == decode_status::ok && reader.tellg() != static_cast<std::streamoff>(body.size())) {
+    if (result.status == decode_status::ok && reader.rdbuf()->in_avail() != 0) {
         result.item.reset();
         result.status = decode_status::malformed;
     }
@@ -261,7 +264,6 @@ frame_header frame_decoder::header(std::span<char const, frame_header_size> byte
 }
 
 decode_result frame_decoder::body(std::span<char const> bytes) {
-    reader_.reset(bytes);
     return decode_body(reader_, bytes);
 }
 

@@ -104,7 +104,7 @@ void write_message(message const &item, std::ostream &out);
 // of both the wire and the recording.
 decode_result decode_message(std::istream &in, std::uint64_t limit);
 // A whole body: a message that does not end exactly at the body's end is malformed.
-decode_result decode_body(std::istream &reader, std::span<char const> body);
+decode_result decode_body(input_bytes &reader, std::span<char const> body);
 // The recording form: bounded by what is left in the stream; empty on any refusal.
 std::shared_ptr<message> read_message(std::istream &in);
 
