@@ -25,14 +25,6 @@ client::client() : clock_([] { return interval_timer::now(); }) {}
 
 client::~client() { close(); }
 
-std::function<void(connection &, std::shared_ptr<message> const &)> client::weak_handler() {
-    return [owner = weak_from_this()](connection &link, std::shared_ptr<message> const &item) {
-        if (auto self = owner.lock()) {
-            self->on_message(link, item);
-        }
-    };
-}
-
 void client::on_message(connection &link, std::shared_ptr<message> const &item) {
     if (&link != connection_.get() || link.state == connection_state::dropped) {
         return;
@@ -45,11 +37,7 @@ void client::on_message(connection &link, std::shared_ptr<message> const &item) 
         on_frame(link, item);
         return;
     default:
-        if (!link.ignored_type_logged) {
-            link.ignored_type_logged = true;
-            write_log_str("net: ignored message type " + std::to_string(item->type) + " from the server",
-                          log_types::net);
-        }
+        link.note_ignored(item->type, "the server");
     }
 }
 

@@ -54,8 +54,6 @@ public:
 protected:
     // Provided by the back-end: makes connection_ (state 0) and starts connecting.
     virtual void open_connection() = 0;
-    // The connection's message handler, holding this client weakly.
-    std::function<void(connection &, std::shared_ptr<message> const &)> weak_handler();
     std::uint64_t frames_received() const { return frames_received_; }
     std::shared_ptr<connection> connection_;
 

@@ -50,6 +50,13 @@ void connection::on_dropped() {
     clear_write_queue();
 }
 
+void connection::note_ignored(std::uint16_t type, char const *from) {
+    if (!ignored_type_logged_) {
+        ignored_type_logged_ = true;
+        write_log_str("net: ignored message type " + std::to_string(type) + " from " + from, log_types::net);
+    }
+}
+
 void connection::drop_with(std::string const &reason) {
     if (state != connection_state::dropped) {
         write_log_str(reason, log_types::net);

@@ -58,8 +58,8 @@ public:
     std::uint64_t resume_count = 0;
     message_handler handler;
     int state = connection_state::fresh;
-    // Once-per-connection notes of the owner about messages it ignores.
-    bool ignored_type_logged = false;
+    // A message kind the peer never sends, logged once per connection; `from` names the peer.
+    void note_ignored(std::uint16_t type, char const *from);
     bool early_frame_logged = false;
 
 protected:
@@ -77,6 +77,8 @@ protected:
 
 private:
     void queue_bytes(shared_bytes bytes);
+
+    bool ignored_type_logged_ = false;
     void log_refused_body(decode_result const &result, std::size_t size);
 
     std::deque<shared_bytes> write_queue_; // the front one is in flight
@@ -84,5 +86,16 @@ private:
     frame_decoder decoder_;
     output_bytes encoder_;
 };
+
+// A connection's message handler that reaches its owner only while the owner lives: aborted
+// handlers of released connections run at a later pump.
+template <typename Owner>
+connection::message_handler handler_of(std::weak_ptr<Owner> owner) {
+    return [owner = std::move(owner)](connection &link, std::shared_ptr<message> const &item) {
+        if (auto self = owner.lock()) {
+            self->on_message(link, item);
+        }
+    };
+}
 
 } // namespace network

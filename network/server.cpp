@@ -43,14 +43,6 @@ bool acceptable_peer_command(command_packet const &packet, command_recipient rec
 
 server::~server() { close(); }
 
-std::function<void(connection &, std::shared_ptr<message> const &)> server::weak_handler() {
-    return [owner = weak_from_this()](connection &link, std::shared_ptr<message> const &item) {
-        if (auto self = owner.lock()) {
-            self->on_message(link, item);
-        }
-    };
-}
-
 void server::on_message(connection &link, std::shared_ptr<message> const &item) {
     if (link.state == connection_state::dropped) {
         return;
@@ -63,11 +55,7 @@ void server::on_message(connection &link, std::shared_ptr<message> const &item) 
         on_request(link, *item);
         return;
     default:
-        if (!link.ignored_type_logged) {
-            link.ignored_type_logged = true;
-            write_log_str("net: ignored message type " + std::to_string(item->type) + " from a client",
-                          log_types::net);
-        }
+        link.note_ignored(item->type, "a client");
     }
 }
 

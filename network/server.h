@@ -34,7 +34,6 @@ public:
 
 protected:
     void add_client(std::shared_ptr<connection> link) { clients_.push_back(std::move(link)); }
-    std::function<void(connection &, std::shared_ptr<message> const &)> weak_handler();
 
 private:
     void on_client_hello(connection &link, message const &item);

@@ -118,7 +118,7 @@ void client::open_connection() {
     }
     auto link = std::make_shared<connection>(io_, true);
     link->resume_count = frames_received();
-    link->handler = weak_handler();
+    link->handler = handler_of(weak_from_this());
     connection_ = link;
     asio::error_code error;
     link->socket.open(endpoint_.protocol(), error);
@@ -174,7 +174,7 @@ std::string server::listen(asio::ip::tcp::endpoint const &endpoint) {
 
 void server::start_accept() {
     auto link = std::make_shared<connection>(io_, false);
-    link->handler = weak_handler();
+    link->handler = handler_of(weak_from_this());
     acceptor_.async_accept(link->socket, [owner = weak_from_this(), link](asio::error_code const &error) {
         auto self = std::static_pointer_cast<server>(owner.lock());
         if (!self || aborted(error)) {

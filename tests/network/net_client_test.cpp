@@ -42,7 +42,7 @@ protected:
     void open_connection() override {
         ++opened;
         auto made = std::make_shared<recorded_connection>();
-        made->handler = weak_handler();
+        made->handler = network::handler_of(weak_from_this());
         connection_ = made;
     }
 };
