@@ -114,6 +114,20 @@ TEST_F(net_connection, an_unreadable_recording_drops_the_catching_up_peer) {
     EXPECT_TRUE(link->recording->good());
 }
 
+TEST_F(net_connection, a_peer_with_more_than_8_mb_queued_is_dropped_as_too_slow) {
+    auto link = std::make_shared<recorded_connection>();
+    auto const frame = queue_event_request(0.0, 99000);
+    for (int index = 0; index < 84; ++index) { // 84 frames of 99 KB: just under 8 MiB
+        link->send_one(frame);
+    }
+    EXPECT_NE(link->state, network::connection_state::dropped);
+    link->send_one(frame);
+    EXPECT_EQ(link->state, network::connection_state::dropped);
+    EXPECT_EQ(logged("net: client too slow, dropping peer"), 1u);
+    EXPECT_EQ(logged("net: peer dropped"), 1u);
+    EXPECT_FALSE(link->has_pending_writes());
+}
+
 TEST_F(net_connection, frames_of_100000_bytes_are_read_and_longer_ones_drop_the_peer) {
     auto server = listen();
     raw_peer peer(server->bound_port());
