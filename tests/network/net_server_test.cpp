@@ -14,6 +14,7 @@
 #include "network/client.h"
 #include "network/connection.h"
 #include "network/coordinator.h"
+#include "network/server.h"
 #include "network/server_group.h"
 
 namespace {
@@ -123,6 +124,18 @@ TEST_F(net_server, requests_within_a_frame_are_collected_in_arrival_order_and_dr
     pump_until([&] { return !peer.receive().empty() || peer.closed(); }, "the pushed frame",
                [this] { coordinator.pump(); });
     EXPECT_FALSE(peer.closed());
+}
+
+TEST_F(net_server, a_dropped_client_leaves_the_list_at_the_next_pushed_frame) {
+    auto server = network::backend_registry::find("tcp")->make_server(std::make_shared<std::stringstream>(),
+                                                                       "127.0.0.1:0");
+    raw_peer peer(server->bound_port());
+    peer.send(header_bytes("XXXX", 0));
+    pump_until([&] { return logged("net: peer dropped") == 1; }, "the drop");
+    EXPECT_EQ(server->clients().size(), 1u);
+    auto const frame = frame_bytes(network::frame_info{});
+    server->push_frame(std::make_shared<std::vector<char> const>(frame.begin(), frame.end()));
+    EXPECT_TRUE(server->clients().empty());
 }
 
 TEST_F(net_server, two_listeners_share_one_recording_and_a_late_joiner_on_the_second_replays_it) {
