@@ -9,9 +9,18 @@
 
 namespace {
 
-// Reads exactly `size` bytes; false when the stream could not deliver them all.
+// A throwing stream buffer leaves the stream bad, as the stream's own read and write do.
+void mark_bad(std::ios &stream) {
+    try {
+        stream.setstate(std::ios_base::badbit);
+    } catch (...) {
+        // the state is set before the stream throws
+    }
+}
+
 // Straight through the stream buffer: a sentry per value costs more than the value itself, and
 // binary streams are never tied. The stream's state ends as read and write would leave it.
+// Reads exactly `size` bytes; false when the stream could not deliver them all.
 bool read_bytes(std::istream &stream, unsigned char *bytes, std::streamsize size) {
     try {
         auto *buffer = stream.rdbuf();
@@ -24,8 +33,11 @@ bool read_bytes(std::istream &stream, unsigned char *bytes, std::streamsize size
             return false;
         }
         return true;
-    } catch (...) {
+    } catch (std::ios_base::failure const &) {
         return false; // a stream with exceptions enabled; its state still tells the caller
+    } catch (...) {
+        mark_bad(stream);
+        return false;
     }
 }
 
@@ -39,8 +51,10 @@ void write_bytes(std::ostream &stream, unsigned char const *bytes, std::streamsi
         if (buffer->sputn(reinterpret_cast<char const *>(bytes), size) != size) {
             stream.setstate(std::ios_base::badbit);
         }
-    } catch (...) {
+    } catch (std::ios_base::failure const &) {
         // the stream's state reports the failure
+    } catch (...) {
+        mark_bad(stream);
     }
 }
 
