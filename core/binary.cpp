@@ -65,11 +65,7 @@ Unsigned read_little_endian(std::istream &stream) {
     if (!read_bytes(stream, bytes, size)) {
         return 0;
     }
-    Unsigned value = 0;
-    for (std::size_t i = size; i-- > 0;) {
-        value = static_cast<Unsigned>((value << 8) | bytes[i]);
-    }
-    return value;
+    return binary_load_le<Unsigned>(reinterpret_cast<char const *>(bytes));
 }
 
 template <typename Unsigned>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "network/byte_streams.h"
 #include "network/message.h"
 
 namespace network {

@@ -1,12 +1,14 @@
 // Encoding and bounded decoding of the lockstep messages; framing for the stream.
 #include "network/message.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -25,20 +27,8 @@ std::string_view wire_text(std::string const &text) {
     return std::string_view(text).substr(0, text.find('\0'));
 }
 
-bool take(std::uint64_t &left, std::uint64_t bytes) {
-    if (left < bytes) {
-        return false;
-    }
-    left -= bytes;
-    return true;
-}
-
-bool read_text(std::istream &in, std::uint64_t &left, std::string &out) {
-    // into the string's own storage; the zero byte must lie inside the message, and the stream
-    // must have delivered it
-    std::getline(in, out, '\0');
-    return in.good() && take(left, out.size() + 1);
-}
+// A recording is read in pieces of this size, grown only for a longer message.
+constexpr std::size_t first_recorded_piece = 4096;
 
 void write_packet(std::ostream &out, command_packet const &packet) {
     binary_write_u32(out, static_cast<std::uint32_t>(packet.command));
@@ -51,18 +41,16 @@ void write_packet(std::ostream &out, command_packet const &packet) {
     binary_write_string(out, wire_text(packet.payload));
 }
 
-bool read_packet(std::istream &in, std::uint64_t &left, command_packet &packet) {
-    if (!take(left, min_command_size - 1)) {
-        return false;
-    }
-    packet.command = static_cast<command_id>(binary_read_u32(in));
-    packet.action = static_cast<std::int32_t>(binary_read_u32(in));
-    packet.param1 = binary_read_f64(in);
-    packet.param2 = binary_read_f64(in);
-    packet.time_delta = binary_read_f64(in);
-    packet.free_fly = binary_read_bool16(in);
-    packet.location = binary_read_vec3(in);
-    return in.good() && read_text(in, left, packet.payload);
+bool read_packet(body_reader &in, command_packet &packet) {
+    packet.command = static_cast<command_id>(in.u32());
+    packet.action = static_cast<std::int32_t>(in.u32());
+    packet.param1 = in.f64();
+    packet.param2 = in.f64();
+    packet.time_delta = in.f64();
+    packet.free_fly = in.bool16();
+    packet.location = in.vec3();
+    in.text(packet.payload);
+    return !in.ran_short();
 }
 
 bool finite_non_negative(double value) { return std::isfinite(value) && value >= 0.0; }
@@ -93,6 +81,25 @@ std::uint64_t bytes_left(std::istream &in) {
     return end > here ? static_cast<std::uint64_t>(end - here) : 0;
 }
 
+// The type, then its body, from the reader's position.
+decode_result decode_from(body_reader &reader) {
+    decode_result result;
+    if (reader.left() < 2) {
+        return result;
+    }
+    result.type = reader.u16();
+    auto item = make_message(result.type);
+    if (!item) {
+        result.status = decode_status::unknown_type;
+        return result;
+    }
+    if (item->deserialize(reader)) {
+        result.item = std::move(item);
+        result.status = decode_status::ok;
+    }
+    return result;
+}
+
 } // namespace
 
 void client_hello::serialize(std::ostream &out) const {
@@ -100,13 +107,10 @@ void client_hello::serialize(std::ostream &out) const {
     binary_write_u32(out, resume_count);
 }
 
-bool client_hello::deserialize(std::istream &in, std::uint64_t &left) {
-    if (!take(left, 8)) {
-        return false;
-    }
-    version = binary_read_u32(in);
-    resume_count = binary_read_u32(in);
-    return in.good();
+bool client_hello::deserialize(body_reader &in) {
+    version = in.u32();
+    resume_count = in.u32();
+    return !in.ran_short();
 }
 
 std::uint64_t client_hello::body_size() const { return 8; }
@@ -118,14 +122,12 @@ void server_hello::serialize(std::ostream &out) const {
     binary_write_string(out, wire_text(scenario));
 }
 
-bool server_hello::deserialize(std::istream &in, std::uint64_t &left) {
-    if (!take(left, 20)) {
-        return false;
-    }
-    seed = binary_read_u32(in);
-    timestamp = static_cast<std::int64_t>(binary_read_u64(in));
-    binary_read_u64(in); // reserved
-    return in.good() && read_text(in, left, scenario);
+bool server_hello::deserialize(body_reader &in) {
+    seed = in.u32();
+    timestamp = static_cast<std::int64_t>(in.u64());
+    in.u64(); // reserved
+    in.text(scenario);
+    return !in.ran_short();
 }
 
 std::uint64_t server_hello::body_size() const { return 20 + wire_text(scenario).size() + 1; }
@@ -141,27 +143,21 @@ void request_command::serialize(std::ostream &out) const {
     }
 }
 
-bool request_command::deserialize(std::istream &in, std::uint64_t &left) {
+bool request_command::deserialize(body_reader &in) {
     commands.clear();
-    if (!take(left, 4)) {
-        return false;
-    }
-    auto const entries = binary_read_u32(in);
-    if (!in.good() || entries > left / min_entry_size) {
+    auto const entries = in.u32();
+    if (in.ran_short() || !in.can_hold(entries, min_entry_size)) {
         return false;
     }
     for (std::uint32_t entry = 0; entry < entries; ++entry) {
-        if (!take(left, 8)) {
-            return false;
-        }
-        auto const recipient = binary_read_u32(in);
-        auto const count = binary_read_u32(in);
-        if (!in.good() || count > left / min_command_size) {
+        auto const recipient = in.u32();
+        auto const count = in.u32();
+        if (in.ran_short() || !in.can_hold(count, min_command_size)) {
             return false;
         }
         auto &queue = commands[recipient];
         for (std::uint32_t index = 0; index < count; ++index) {
-            if (!read_packet(in, left, queue.emplace_back())) {
+            if (!read_packet(in, queue.emplace_back())) {
                 return false;
             }
         }
@@ -187,16 +183,13 @@ void frame_info::serialize(std::ostream &out) const {
     request_command::serialize(out);
 }
 
-bool frame_info::deserialize(std::istream &in, std::uint64_t &left) {
-    if (!take(left, 24)) {
-        return false;
-    }
-    real_delta = binary_read_f64(in);
-    delta = binary_read_f64(in);
-    sync = binary_read_f64(in);
+bool frame_info::deserialize(body_reader &in) {
+    real_delta = in.f64();
+    delta = in.f64();
+    sync = in.f64();
     // a client hands the step to the timer
-    return in.good() && finite_non_negative(real_delta) && finite_non_negative(delta) &&
-           request_command::deserialize(in, left);
+    return !in.ran_short() && finite_non_negative(real_delta) && finite_non_negative(delta) &&
+           request_command::deserialize(in);
 }
 
 std::uint64_t frame_info::body_size() const { return 24 + request_command::body_size(); }
@@ -207,31 +200,37 @@ void write_message(message const &item, std::ostream &out) {
 }
 
 decode_result decode_message(std::istream &in, std::uint64_t limit) {
-    decode_result result;
-    if (limit < 2) {
-        return result;
+    auto const start = in.tellg();
+    auto const most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, max_frame_body));
+    if (start < 0 || most == 0) {
+        return {};
     }
-    result.type = binary_read_u16(in);
-    if (!in.good()) {
-        return result;
+    std::vector<char> bytes;
+    auto size = std::min(most, first_recorded_piece);
+    while (true) {
+        auto const had = bytes.size();
+        bytes.resize(size);
+        in.read(bytes.data() + had, static_cast<std::streamsize>(size - had));
+        if (in.gcount() != static_cast<std::streamsize>(size - had)) {
+            return {};
+        }
+        body_reader reader(bytes);
+        auto result = decode_from(reader);
+        if (result.status == decode_status::ok) {
+            in.seekg(start + static_cast<std::streamoff>(size - reader.left()));
+            return result;
+        }
+        if (!reader.ran_short() || size == most) {
+            return result;
+        }
+        size = std::min(most, size * 4);
     }
-    auto item = make_message(result.type);
-    if (!item) {
-        result.status = decode_status::unknown_type;
-        return result;
-    }
-    auto left = limit - 2;
-    if (item->deserialize(in, left)) {
-        result.item = std::move(item);
-        result.status = decode_status::ok;
-    }
-    return result;
 }
 
-decode_result decode_body(input_bytes &reader, std::span<char const> body) {
-    reader.reset(body);
-    auto result = decode_message(reader, body.size());
-    if (result.status == decode_status::ok && reader.rdbuf()->in_avail() != 0) {
+decode_result decode_body(std::span<char const> body) {
+    body_reader reader(body);
+    auto result = decode_from(reader);
+    if (result.status == decode_status::ok && reader.left() != 0) {
         result.item.reset();
         result.status = decode_status::malformed;
     }
@@ -258,14 +257,11 @@ bool write_frame(message const &item, std::ostream &out) {
 frame_header frame_decoder::header(std::span<char const, frame_header_size> bytes) {
     frame_header result;
     result.magic_ok = std::memcmp(bytes.data(), frame_magic, sizeof frame_magic) == 0;
-    reader_.reset(bytes.subspan(4));
-    result.length = binary_read_u32(reader_);
+    result.length = binary_load_u32(bytes.data() + 4);
     return result;
 }
 
-decode_result frame_decoder::body(std::span<char const> bytes) {
-    return decode_body(reader_, bytes);
-}
+decode_result frame_decoder::body(std::span<char const> bytes) { return decode_body(bytes); }
 
 bool batch_is_empty(command_batch const &batch) {
     for (auto const &[recipient, queue] : batch) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/command_types.h"
-#include "network/byte_streams.h"
+#include "network/body_reader.h"
 
 namespace network {
 
@@ -32,9 +32,9 @@ public:
     virtual ~message() = default;
     // The body only; write_message adds the type.
     virtual void serialize(std::ostream &out) const = 0;
-    // Reads the body, taking at most `left` bytes and counting down what it took; false when the
-    // body is short, a count exceeds what is left, or a value is out of range.
-    virtual bool deserialize(std::istream &in, std::uint64_t &left) = 0;
+    // Reads the body from the reader's position; false when the body is short, a count exceeds
+    // what is left, or a value is out of range.
+    virtual bool deserialize(body_reader &in) = 0;
     // Bytes serialize writes.
     virtual std::uint64_t body_size() const = 0;
 
@@ -45,7 +45,7 @@ class client_hello : public message {
 public:
     client_hello() : message(message_type::client_hello) {}
     void serialize(std::ostream &out) const override;
-    bool deserialize(std::istream &in, std::uint64_t &left) override;
+    bool deserialize(body_reader &in) override;
     std::uint64_t body_size() const override;
 
     std::uint32_t version = protocol_version;
@@ -56,7 +56,7 @@ class server_hello : public message {
 public:
     server_hello() : message(message_type::server_hello) {}
     void serialize(std::ostream &out) const override;
-    bool deserialize(std::istream &in, std::uint64_t &left) override;
+    bool deserialize(body_reader &in) override;
     std::uint64_t body_size() const override;
 
     std::uint32_t seed = 0;
@@ -68,7 +68,7 @@ class request_command : public message {
 public:
     request_command() : message(message_type::request_command) {}
     void serialize(std::ostream &out) const override;
-    bool deserialize(std::istream &in, std::uint64_t &left) override;
+    bool deserialize(body_reader &in) override;
     std::uint64_t body_size() const override;
 
     command_batch commands;
@@ -81,7 +81,7 @@ class frame_info : public request_command {
 public:
     frame_info() : request_command(message_type::frame_info) {}
     void serialize(std::ostream &out) const override;
-    bool deserialize(std::istream &in, std::uint64_t &left) override;
+    bool deserialize(body_reader &in) override;
     std::uint64_t body_size() const override;
 
     double real_delta = 0.0; // the server's frame, seconds
@@ -100,11 +100,11 @@ struct decode_result {
 // The type, then the body.
 void write_message(message const &item, std::ostream &out);
 
-// One message of at most `limit` bytes (type included) from the stream's position; the one decoder
-// of both the wire and the recording.
+// One message of at most `limit` bytes (type included) from the stream's position, which ends just
+// after it; a recorded message is at most one frame's body. It decodes as the wire's bodies do.
 decode_result decode_message(std::istream &in, std::uint64_t limit);
 // A whole body: a message that does not end exactly at the body's end is malformed.
-decode_result decode_body(input_bytes &reader, std::span<char const> body);
+decode_result decode_body(std::span<char const> body);
 // The recording form: bounded by what is left in the stream; empty on any refusal.
 std::shared_ptr<message> read_message(std::istream &in);
 
@@ -122,9 +122,6 @@ class frame_decoder {
 public:
     frame_header header(std::span<char const, frame_header_size> bytes);
     decode_result body(std::span<char const> bytes);
-
-private:
-    input_bytes reader_;
 };
 
 // True when the batch holds no packets (recipients may be present with empty queues).

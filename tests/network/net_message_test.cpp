@@ -193,14 +193,28 @@ TEST_F(net_message, the_recording_form_reads_messages_until_the_end) {
     network::frame_info first;
     first.delta = 0.25;
     network::write_message(first, recording);
+    auto const longest = frame_with_body(network::max_frame_body); // far beyond one piece read
+    network::write_message(longest, recording);
     network::write_message(network::request_command{}, recording);
     recording.write("\x00", 1); // a lone byte: not a message
 
     auto const one = network::read_message(recording);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(static_cast<network::frame_info const &>(*one).delta, 0.25);
+    auto const two = network::read_message(recording);
+    ASSERT_NE(two, nullptr);
+    auto const &commands = static_cast<network::frame_info const &>(*two).commands;
+    EXPECT_EQ(commands.at(recipient_kind::simulation).at(0).payload.size(), network::max_frame_body - 85);
     ASSERT_NE(network::read_message(recording), nullptr);
     EXPECT_EQ(network::read_message(recording), nullptr);
+
+    // a message cut by the recording's end, or longer than any frame may carry, reads as nothing
+    for (auto const body : {network::max_frame_body, network::max_frame_body + 1}) {
+        std::stringstream cut;
+        auto bytes = message_bytes(frame_with_body(body));
+        cut.write(bytes.data(), static_cast<std::streamsize>(body == network::max_frame_body ? bytes.size() - 1 : bytes.size()));
+        EXPECT_EQ(network::read_message(cut), nullptr) << body;
+    }
 }
 
 } // namespace
