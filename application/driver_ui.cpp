@@ -22,6 +22,9 @@ constexpr int panel_expanded = 2;
 
 char const *translated(char const *text) { return global_translation_table().lookup_cstr(text); }
 
+// A panel's entry in the "Mode windows" menu: its title, which follows the GUI language, else its name.
+char const *menu_label(ui_panel const &panel) { return (panel.title.empty() ? panel.name : panel.title).c_str(); }
+
 // closed -> open -> open and expanded -> closed
 template <typename panel_type> void step_expandable(panel_type &panel) {
     int const state = !panel.is_open ? panel_closed : (panel.expand ? panel_expanded : 1);
@@ -101,6 +104,12 @@ void driver_ui::size_panels() {
     transcripts.title = translations.lookup_cstr("Transcripts");
     transcripts.size_min = {435, 85};
     transcripts.size_max = {max_width, max_height};
+    map.title = translations.lookup_cstr("Map");
+    vehicle_list.title = translations.lookup_cstr("Vehicle list");
+    training_card.title = translations.lookup_cstr("Raport szkolenia");
+    camera_preview.title = translations.lookup_cstr("Camera preview");
+    performance.title = translations.lookup_cstr("Performance");
+    time.title = translations.lookup_cstr("Time and environment");
 }
 
 // Each panel its own first-use corner, so that none opens over another and the middle of the view,
@@ -123,6 +132,19 @@ void driver_ui::place_panels() {
     // its title below the timetable's, so a covered timetable can still be brought forward
     debug.place = glm::ivec2{std::max(5 * margin, width / 2 - 200), top + 170};
     transcripts.place = glm::ivec2{margin, std::max(top + 300, height - 140)};
+    // The training windows that "gui.trainingdefault" opens: the map on the left below the driving aid,
+    // the card at the top between the default windows, the list at the right below the timetable; the
+    // vehicle parameters windows it opens fan out from the middle.
+    map.place = glm::ivec2{margin, top + 110};
+    training_card.place = glm::ivec2{std::max(2 * margin, width / 2 - 200), top};
+    vehicle_list.place = glm::ivec2{std::max(4 * margin, right), top + 300};
+    vehicle_list.params_place = glm::ivec2{std::max(6 * margin, width / 2 - 150), top + 60};
+    vehicle_list.params_size_max = glm::ivec2{width, height} - vehicle_list.params_place - margin;
+    // the rest the user opens: the time panel in the middle, the preview at the right above the
+    // transcripts, the performance graph at the bottom middle
+    time.place = glm::ivec2{std::max(8 * margin, width / 2 - 225), top + 140};
+    camera_preview.place = glm::ivec2{std::max(9 * margin, right), std::max(top + 340, height - 330)};
+    performance.place = glm::ivec2{std::max(11 * margin, width / 2 - 200), std::max(top + 360, height - 260)};
 }
 
 bool driver_ui::on_key(int key, int action) {
@@ -186,15 +208,15 @@ void driver_ui::draw_menu_entries() {
     ImGui::MenuItem(driving_aid.title.c_str(), "F1", &driving_aid.is_open);
     ImGui::MenuItem(scenario.title.c_str(), "F3", &scenario.is_open);
     ImGui::MenuItem(translated("Timetable"), "F2", &timetable.is_open);
-    ImGui::MenuItem(debug.name.c_str(), "F12", &debug.is_open);
-    ImGui::MenuItem(map.name.c_str(), "Tab", &map.is_open);
-    ImGui::MenuItem(vehicle_list.name.c_str(), nullptr, &vehicle_list.is_open);
-    ImGui::MenuItem(training_card.name.c_str(), nullptr, &training_card.is_open);
-    ImGui::MenuItem(camera_preview.name.c_str(), nullptr, &camera_preview.is_open);
+    ImGui::MenuItem(menu_label(debug), "F12", &debug.is_open);
+    ImGui::MenuItem(menu_label(map), "Tab", &map.is_open);
+    ImGui::MenuItem(menu_label(vehicle_list), nullptr, &vehicle_list.is_open);
+    ImGui::MenuItem(menu_label(training_card), nullptr, &training_card.is_open);
+    ImGui::MenuItem(menu_label(camera_preview), nullptr, &camera_preview.is_open);
     if (debug_mode) {
-        ImGui::MenuItem(performance.name.c_str(), nullptr, &performance.is_open);
+        ImGui::MenuItem(menu_label(performance), nullptr, &performance.is_open);
     }
-    if (ImGui::MenuItem(time.name.c_str())) {
+    if (ImGui::MenuItem(menu_label(time))) {
         time.open();
     }
     ImGui::EndMenu();

@@ -29,9 +29,21 @@ void ui_panel::draw() {
     }
     if (begin_window()) {
         draw_contents();
-        popups.remove_if([](auto const &popup) { return popup->draw(); }); // in order, once each
+        draw_popups();
     }
     ImGui::End();
+}
+
+void ui_panel::draw_popups() {
+    std::list<std::unique_ptr<ui::popup>> closed; // deleted after the walk
+    // the end is looked up afresh after each draw: a popup appended by the last one is drawn too
+    for (auto popup = popups.begin(); popup != popups.end();) {
+        if ((*popup)->draw()) {
+            closed.splice(closed.end(), popups, popup++);
+        } else {
+            ++popup;
+        }
+    }
 }
 
 bool ui_panel::begin_window() {

@@ -29,6 +29,8 @@ public:
     virtual void update() {}
     // Nothing when closed; otherwise the window with its contents and popups.
     virtual void draw();
+    // Each popup once, in order, those appended meanwhile included; the closed ones are deleted.
+    void draw_popups();
     // Every text line, oldest first, drawn literally (never as a format).
     virtual void draw_contents();
     // One line in its colour, drawn literally.

@@ -121,6 +121,15 @@ void read_execonexit(sim_settings &settings, cParser &parser, std::string &) {
     std::replace(settings.execonexit.begin(), settings.execonexit.end(), '_', ' ');
 }
 
+// The camera's frame size: each side 1 .. 8192 pixels.
+void read_extcam_res(sim_settings &settings, cParser &parser, std::string &) {
+    request(parser, 2, true);
+    auto &size = settings.extcam_res;
+    parser.pop_int(size.x).pop_int(size.y);
+    size.x = std::clamp(size.x, 1, 8192);
+    size.y = std::clamp(size.y, 1, 8192);
+}
+
 using s = sim_settings;
 
 constexpr entry second_group_table[] = {
@@ -164,6 +173,10 @@ constexpr entry second_group_table[] = {
     {"map.manualswitchcontrol", value<&s::map_manualswitchcontrol>},
     {"prepend_scn", value<&s::prepend_scn>},
     {"crashdamage", value<&s::crashdamage>},
+    // one token each, as written: the command line is split into words when it is started
+    {"extcam.cmd", as_written<&s::extcam_cmd>},
+    {"extcam.rec", as_written<&s::extcam_rec>},
+    {"extcam.res", read_extcam_res},
 };
 
 } // namespace

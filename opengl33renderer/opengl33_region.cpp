@@ -317,6 +317,8 @@ void opengl33_renderer::Render_Shape(scene::shape_node &shape, bool ignore_range
     ++statistics.drawcalls;
 }
 
+void opengl33_renderer::Animate_Model(TAnimModel &model) { model.Animate(frame_counter); }
+
 void opengl33_renderer::Render_Instance(TAnimModel &instance) {
     auto const &settings = global_settings();
     if (!instance.visible || !current_pass.volume.sphere_inside(instance.location - current_pass.camera,

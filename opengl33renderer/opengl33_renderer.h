@@ -151,6 +151,8 @@ public:
     void Render_Shape(scene::shape_node &shape, bool ignore_range);
     void Render_Paths(std::vector<TTrack *> const &tracks);
     void Render_Instance(TAnimModel &instance);
+    // The model's lamps and containers brought to this frame, for a window that reads them outside the drawing.
+    void Animate_Model(TAnimModel &model);
     void Render_Alpha_Cells();
     void Render_Alpha_Instance(TAnimModel &instance);
     void Render_Alpha_Traction(TTraction &traction);

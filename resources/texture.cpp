@@ -632,6 +632,25 @@ bool opengl_texture::setup_render_target(gl_enum internal_format, gl_enum format
     return make_gl_object(false);
 }
 
+bool opengl_texture::upload_rgb8(int rgb_width, int rgb_height, std::uint8_t const *rgb) {
+    if (id > 0 && (width != rgb_width || height != rgb_height)) {
+        delete_gl_name();
+        id = -1;
+    }
+    if (id <= 0 && !setup_render_target(GL_RGB8, GL_RGB, rgb_width, rgb_height, 1, 1, GL_CLAMP_TO_EDGE)) {
+        return false;
+    }
+    auto const gl_name = static_cast<GLuint>(id);
+    glBindTexture(GL_TEXTURE_2D, gl_name);
+    note_direct_bind(gl_name);
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows of 3 * width bytes
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rgb_width, rgb_height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    return true;
+}
+
 void opengl_texture::read_back_level_0() {
     auto const gl_name = static_cast<GLuint>(id);
     glBindTexture(target, gl_name);

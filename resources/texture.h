@@ -32,6 +32,9 @@ public:
     // Deletes the GL object (when there is one) and forgets it on every texture unit.
     void delete_gl_name();
     void set_square_rgba(int size, std::uint8_t const *rgba);
+    // Level 0 from tightly packed 8-bit RGB rows of that size: the first call (or one of another size)
+    // makes an RGB8 texture with linear filtering, clamped; false when it cannot be made.
+    bool upload_rgb8(int rgb_width, int rgb_height, std::uint8_t const *rgb);
     void set_format_hint(std::int32_t hint) { format_hint = hint; }
     void fill_placeholder();
     // Reads the pixel data from the source the name and source type give.

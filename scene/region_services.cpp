@@ -136,10 +136,8 @@ glm::vec3 region_section::nearest_track_point(glm::dvec3 const &point)
 
 void region_section::collect_switch_chunks(std::vector<gfx::geometry_ref> &list) const
 {
-    for (auto const &cell : cells) {
-        for (auto const *track : cell.tracks) {
-            track->CollectActiveSwitchChunk(list);
-        }
+    for (auto const *track : switch_tracks) {
+        track->CollectActiveSwitchChunk(list);
     }
 }
 
@@ -178,6 +176,9 @@ void region_section::build_geometry()
         // Stable, so equal-material pieces keep their load order on every instance.
         std::stable_sort(cell.tracks.begin(), cell.tracks.end(), TTrack::MaterialOrder);
         cell.geometry_created = true;
+    }
+    if (!switch_tracks.empty()) {
+        list_switches();
     }
 }
 

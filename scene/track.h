@@ -166,11 +166,17 @@ public:
     bool is_road() const { return (Subtype & track_subtype::road) != 0; }
     bool is_river() const { return (Subtype & track_subtype::river) != 0; }
 
-    std::vector<TIsolated *> Isolated;
+    // Side by side, so that the map's walk along the pieces reads few cache lines per piece.
     std::shared_ptr<TSwitchExtension> SwitchExtension;
     std::shared_ptr<TSegment> Segment;
     TTrack *NextTrack = nullptr;
     TTrack *PreviousTrack = nullptr;
+    int Kind = track_kind::normal;
+    int Subtype = track_subtype::rail;
+    gfx::geometry_ref MapGeometry{};
+    std::int32_t MapVisitStamp = 0;
+    vehicle_queue VehicleList;
+    std::vector<TIsolated *> Isolated;
     int ShapeFlags = 0;
     std::array<double, 2> RouteRadius{};
     float VRadius = 0.f;
@@ -189,7 +195,6 @@ public:
     std::vector<gfx::geometry_ref> PrimaryGeometry;
     std::vector<gfx::geometry_ref> SecondaryGeometry;
     std::vector<segment_data> Paths;
-    vehicle_queue VehicleList;
     event_list EventAll0;
     event_list EventAll1;
     event_list EventAll2;
@@ -201,8 +206,6 @@ public:
     TMemCell *FrictionCell = nullptr;
     int NextConnection = 0;
     int PreviousConnection = 0;
-    int Kind = track_kind::normal;
-    int Subtype = track_subtype::rail;
     float Gauge = 1.435f;
     float GaugeEnd = 0.f;
     float RailFriction = 0.15f; // the "friction" number of the node; Friction() adds the cell
@@ -214,8 +217,6 @@ public:
     float Overhead = -1.f;
     double VelocityLimit = -1.0;
     double Radius = 0.0;
-    gfx::geometry_ref MapGeometry{};
-    std::int32_t MapVisitStamp = 0;
     std::int32_t BedVisitStamp = 0; // walk number of the last InheritBedMaterial that met the piece
 
 private:

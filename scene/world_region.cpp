@@ -114,6 +114,39 @@ void region_section::enclose_cell(section_cell const &cell)
     enlarge_radius(radius, glm::distance(centre, cell.centre) + static_cast<double>(cell.radius));
 }
 
+namespace {
+
+bool is_switch(TTrack const &track) { return track.Kind == track_kind::switchtrack && track.SwitchExtension; }
+
+} // namespace
+
+void region_section::insert_track(section_cell &cell, TTrack *track)
+{
+    cell.insert_track(track);
+    enclose_cell(cell);
+    if (!is_switch(*track)) {
+        return;
+    }
+    // Listed switches record their cell; one joining a later cell than the last listed comes last.
+    if (switch_tracks.empty() || switch_tracks.back()->SwitchExtension->OwnerCell <= &cell) {
+        switch_tracks.push_back(track);
+    } else {
+        list_switches();
+    }
+}
+
+void region_section::list_switches()
+{
+    switch_tracks.clear();
+    for (auto const &cell : cells) {
+        for (auto *track : cell.tracks) {
+            if (is_switch(*track)) {
+                switch_tracks.push_back(track);
+            }
+        }
+    }
+}
+
 // The region.
 
 world_region::world_region() : sections(static_cast<std::size_t>(region_side_sections) * region_side_sections) {}
@@ -183,8 +216,7 @@ void world_region::add_generated_track(TTrack *track)
 {
     region_section *section = nullptr;
     if (auto *cell = place(track->location, section)) {
-        cell->insert_track(track);
-        section->enclose_cell(*cell);
+        section->insert_track(*cell, track);
     }
 }
 

@@ -130,13 +130,18 @@ public:
     section_cell &cell_at(glm::dvec3 const &point, int dx = 0, int dz = 0);
     // The section's radius grows to enclose the cell.
     void enclose_cell(section_cell const &cell);
+    // The piece joins one of the section's cells.
+    void insert_track(section_cell &cell, TTrack *track);
 
     glm::dvec3 centre{};
     float radius = section_start_radius;
+    gfx::geometry_ref map_outline{};
+    // The switches of the cells in cell and list order, so that the map reads their set routes without
+    // visiting every track; refreshed whenever a switch joins a cell or the cells' lists are reordered.
+    std::vector<TTrack *> switch_tracks;
     std::array<section_cell, section_side_cells * section_side_cells> cells; // row x 4 + column
     gfx::geometry_ref geometry_bank{};
     bool geometry_created = false;
-    gfx::geometry_ref map_outline{};
 
     // wires: the best powered span end of this section for a span asking at a point.
     traction_feed_candidate find_feeding_span(glm::dvec3 const &point, TTraction const *asking, int end);
@@ -155,6 +160,8 @@ public:
     glm::vec3 nearest_track_point(glm::dvec3 const &point);
     // The map chunk of the set route of every switch in the section.
     void collect_switch_chunks(std::vector<gfx::geometry_ref> &list) const;
+    // switch_tracks anew from the cells.
+    void list_switches();
     // Once per section: the renderer geometry of everything placed in it, in the section's bank.
     void build_geometry();
     // launchers: the launchers of the cells within the radius that are active for the camera (or the

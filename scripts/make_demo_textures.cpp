@@ -401,6 +401,111 @@ bool write_vehicle_skins(std::string const &directory) {
                      coach_skin.height);
 }
 
+// The vehicle parameters thumbnail, 512 x 118 on a clear ground: a locomotive's side with its two
+// pantographs, horn and equipment panel, and at the right its front with the three lamps, each where the
+// window puts the label of its state.
+class mini_canvas {
+public:
+    static constexpr int width = 512;
+    static constexpr int height = 118;
+
+    void rect(int x0, int y0, int x1, int y1, rgb colour) {
+        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
+            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
+                set(x, y, colour);
+            }
+        }
+    }
+    void disc(double cx, double cy, double radius, rgb colour) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius) {
+                    set(x, y, colour);
+                }
+            }
+        }
+    }
+    // A bar of the given thickness between two points.
+    void line(double x0, double y0, double x1, double y1, double thickness, rgb colour) {
+        double const length = std::max(std::hypot(x1 - x0, y1 - y0), 1e-9);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                double const px = x + 0.5 - x0;
+                double const py = y + 0.5 - y0;
+                double const along = std::clamp((px * (x1 - x0) + py * (y1 - y0)) / (length * length), 0.0, 1.0);
+                if (std::hypot(px - along * (x1 - x0), py - along * (y1 - y0)) < thickness / 2.0) {
+                    set(x, y, colour);
+                }
+            }
+        }
+    }
+    std::vector<unsigned char> const &bytes() const { return bytes_; }
+
+private:
+    void set(int x, int y, rgb colour) {
+        auto *texel = &bytes_[(static_cast<std::size_t>(y) * width + x) * 4];
+        texel[0] = static_cast<unsigned char>(colour.r);
+        texel[1] = static_cast<unsigned char>(colour.g);
+        texel[2] = static_cast<unsigned char>(colour.b);
+        texel[3] = 255;
+    }
+    std::vector<unsigned char> bytes_ = std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 4, 0);
+};
+
+// A pantograph folded up to the wire: its base on the roof at y 27, its head bar at y 10.
+void mini_pantograph(mini_canvas &canvas, double centre) {
+    rgb const frame{60, 60, 65};
+    canvas.rect(static_cast<int>(centre) - 26, 24, static_cast<int>(centre) + 26, 28, frame);
+    canvas.line(centre - 20, 25, centre + 8, 17, 2.5, frame);
+    canvas.line(centre + 8, 17, centre - 6, 11, 2.5, frame);
+    canvas.line(centre - 24, 10, centre + 24, 10, 3.0, rgb{90, 90, 95});
+}
+
+std::vector<unsigned char> vehicle_mini_picture() {
+    mini_canvas canvas;
+    rgb const body{38, 92, 150};
+    rgb const band{225, 225, 220};
+    rgb const roof{150, 155, 160};
+    rgb const glass{45, 62, 80};
+    rgb const dark{30, 30, 32};
+    rgb const lamp{205, 205, 200};
+    // the side: roof, body with its band and cab windows, equipment louvres, bogies and buffers
+    canvas.rect(14, 26, 406, 32, roof);
+    canvas.rect(10, 32, 410, 92, body);
+    canvas.rect(10, 74, 410, 80, band);
+    canvas.rect(20, 38, 48, 58, glass);
+    canvas.rect(372, 38, 400, 58, glass);
+    canvas.rect(62, 44, 340, 66, rgb{28, 70, 118});
+    for (int x = 66; x < 336; x += 8) {
+        canvas.rect(x, 47, x + 4, 63, rgb{22, 55, 95});
+    }
+    canvas.rect(4, 80, 10, 86, dark);
+    canvas.rect(410, 80, 416, 86, dark);
+    for (double const bogie : {90.0, 330.0}) {
+        canvas.rect(static_cast<int>(bogie) - 38, 92, static_cast<int>(bogie) + 38, 100, dark);
+        canvas.disc(bogie - 20, 104, 10, rgb{55, 55, 58});
+        canvas.disc(bogie + 20, 104, 10, rgb{55, 55, 58});
+    }
+    mini_pantograph(canvas, 126);
+    mini_pantograph(canvas, 290);
+    // the horn on a post, its bell towards the front
+    canvas.rect(359, 14, 363, 26, dark);
+    canvas.line(350, 11, 368, 11, 4.0, rgb{70, 70, 74});
+    canvas.line(368, 7, 368, 15, 3.0, rgb{70, 70, 74});
+    // the front: its outline, windscreen, buffers and the three lamps
+    canvas.rect(432, 10, 502, 14, roof);
+    canvas.rect(428, 14, 506, 92, body);
+    canvas.rect(428, 78, 506, 84, band);
+    canvas.rect(436, 28, 498, 52, glass);
+    canvas.rect(432, 92, 502, 100, dark);
+    canvas.disc(436, 88, 5, dark);
+    canvas.disc(498, 88, 5, dark);
+    canvas.disc(467, 18, 5, lamp);
+    canvas.disc(443, 71, 6, lamp);
+    canvas.disc(490, 71, 6, lamp);
+    return canvas.bytes();
+}
+
 // The demo cab's instrument panel, 1.24 m by 0.42 m on 512 x 128 pixels: dark green with the dial faces
 // of the speed meter, the two pressure gauges and the clock along its middle, and the distance counter's
 // window above the speed meter. Heights count from the panel's foot (the picture's last row).
@@ -622,6 +727,92 @@ std::vector<unsigned char> logo_picture() {
     return bytes_of(pixels, -1);
 }
 
+// The map's marker icons: five 64 x 64 cells in a strip, read by the marker's u span (cell i from
+// 0.2 i to 0.2 (i + 1)): a signal showing green (vehicles and plain signals), a signal showing red
+// (stop), a fork (switches and launchers), a lever knob (simple launchers), a warning triangle
+// (obstacles). The ground is clear; edges are smoothed over a pixel.
+constexpr int icon_side = 64;
+constexpr int icon_count = 5;
+
+double coverage(double distance) { return std::clamp(0.5 - distance, 0.0, 1.0); } // distance in pixels, < 0 inside
+
+double disc(double x, double y, double cx, double cy, double radius) {
+    return coverage(std::hypot(x - cx, y - cy) - radius);
+}
+
+double box(double x, double y, double x0, double y0, double x1, double y1) {
+    return coverage(std::max({x0 - x, x - x1, y0 - y, y - y1}));
+}
+
+// A thick segment from (ax, ay) to (bx, by).
+double stroke(double x, double y, double ax, double ay, double bx, double by, double half_width) {
+    double const dx = bx - ax;
+    double const dy = by - ay;
+    double const t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return coverage(std::hypot(x - ax - t * dx, y - ay - t * dy) - half_width);
+}
+
+struct icon_layer {
+    rgb colour;
+    double alpha;
+};
+
+// The layers of one cell at a pixel centre, bottom first.
+std::vector<icon_layer> icon_layers(int cell, double x, double y) {
+    rgb const outline{20, 20, 20};
+    switch (cell) {
+    case 0:
+    case 1: {
+        rgb const lamp = cell == 0 ? rgb{40, 230, 70} : rgb{235, 40, 40};
+        return {{outline, box(x, y, 20, 6, 44, 58)}, {{70, 70, 70}, box(x, y, 23, 9, 41, 55)},
+                {lamp, disc(x, y, 32, cell == 0 ? 44 : 20, 8)}};
+    }
+    case 2:
+        return {{outline, std::max({stroke(x, y, 32, 58, 32, 32, 7), stroke(x, y, 32, 32, 14, 8, 7),
+                                    stroke(x, y, 32, 32, 50, 8, 7)})},
+                {{240, 210, 60}, std::max({stroke(x, y, 32, 58, 32, 32, 4), stroke(x, y, 32, 32, 14, 8, 4),
+                                           stroke(x, y, 32, 32, 50, 8, 4)})}};
+    case 3:
+        return {{outline, std::max(stroke(x, y, 32, 54, 44, 18, 5), box(x, y, 14, 48, 50, 60))},
+                {{110, 150, 235}, disc(x, y, 44, 16, 9)}};
+    default: {
+        // the distance outside the apex-up triangle (32, 6), (6, 58), (58, 58), less the inset
+        auto const outside = [x, y](double inset) {
+            return coverage(std::max({y - 58 + inset, (x - 32) * 0.894 - (y - 6) * 0.447 + inset,
+                                      -(x - 32) * 0.894 - (y - 6) * 0.447 + inset}));
+        };
+        double const outer = outside(0.0);
+        double const inner = outside(5.5);
+        return {{outline, outer}, {{250, 140, 30}, inner},
+                {outline, std::max(box(x, y, 30, 24, 34, 42), disc(x, y, 32, 48, 2.5))}};
+    }
+    }
+}
+
+std::vector<unsigned char> map_icons_picture() {
+    int const width = icon_side * icon_count;
+    std::vector<unsigned char> out(static_cast<std::size_t>(width * icon_side) * 4, 0);
+    for (int y = 0; y < icon_side; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double red = 0.0, green = 0.0, blue = 0.0, alpha = 0.0; // premultiplied, "over" each layer
+            for (auto const &layer : icon_layers(x / icon_side, x % icon_side + 0.5, y + 0.5)) {
+                red = layer.colour.r * layer.alpha + red * (1.0 - layer.alpha);
+                green = layer.colour.g * layer.alpha + green * (1.0 - layer.alpha);
+                blue = layer.colour.b * layer.alpha + blue * (1.0 - layer.alpha);
+                alpha = layer.alpha + alpha * (1.0 - layer.alpha);
+            }
+            auto *texel = &out[(static_cast<std::size_t>(y) * width + x) * 4];
+            if (alpha > 0.0) {
+                texel[0] = static_cast<unsigned char>(std::lround(red / alpha));
+                texel[1] = static_cast<unsigned char>(std::lround(green / alpha));
+                texel[2] = static_cast<unsigned char>(std::lround(blue / alpha));
+            }
+            texel[3] = static_cast<unsigned char>(std::lround(alpha * 255.0));
+        }
+    }
+    return out;
+}
+
 // Rain and snow for the precipitation layers: light streaks or flakes on a clear ground, alpha carrying
 // the form. The layers repeat the picture round the viewer and scroll it downwards, so every mark wraps
 // across the edges and the picture tiles both ways.
@@ -722,10 +913,14 @@ int main(int argc, char **argv) {
                          write_png(directory + "clouds.png", clouds_picture(), true) &&
                          write_png(directory + "cabpanel.png", bytes_of(cab_panel_picture(), -1), false, 512, 128) &&
                          write_vehicle_skins(directory) &&
+                         write_png(surfaces + "vehicle_mini.png", vehicle_mini_picture(), true, mini_canvas::width,
+                                   mini_canvas::height) &&
                          stbi_write_jpg((directory + "ground.jpg").c_str(), side, side, 3, ground.data(), 90) != 0 &&
                          write_surfaces(surfaces) && write_effects(surfaces + "fx/") &&
                          write_precipitation(surfaces + "fx/") &&
-                         write_png(surfaces + "logo.png", logo_picture(), false);
+                         write_png(surfaces + "logo.png", logo_picture(), false) &&
+                         write_png(surfaces + "map_icons.png", map_icons_picture(), true, icon_side * icon_count,
+                                   icon_side);
     if (!written) {
         std::fprintf(stderr, "make_demo_textures: could not write into %s\n", directory.c_str());
         return 1;

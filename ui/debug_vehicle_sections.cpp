@@ -40,11 +40,6 @@ void add(std::vector<text_line> &lines, std::string text) {
     lines.push_back({std::move(text), global_settings().uitextcolor});
 }
 
-// The one who drives the vehicle: the consist's owner when there is one, else its own driver.
-TAutoDriver const *driver_of(TDynamicObject const &vehicle) {
-    return vehicle.ControllingDriver != nullptr ? vehicle.ControllingDriver : vehicle.Driver.get();
-}
-
 std::string name_text(std::string const &name) { return win1250_to_utf8(name); }
 
 std::string coupler_text(TVehiclePhysics const &physics, int side) {
@@ -59,7 +54,7 @@ std::string coupler_text(TVehiclePhysics const &physics, int side) {
 }
 
 std::string header_text(TDynamicObject const &vehicle, TVehiclePhysics const &physics) {
-    auto const *driver = driver_of(vehicle);
+    auto const *driver = consist_driver(vehicle);
     std::string const owner = driver != nullptr && driver->Vehicle != &vehicle
         ? global_translation_table().lookup(", owned by: ") + name_text(driver->VehicleName())
         : std::string();
@@ -72,10 +67,7 @@ std::string header_text(TDynamicObject const &vehicle, TVehiclePhysics const &ph
 }
 
 std::string devices_text(TDynamicObject const &vehicle, TVehiclePhysics const &physics, vehicle_status_pieces const &pieces) {
-    std::string radio;
-    if (auto const *driver = driver_of(vehicle)) {
-        radio = global_translation_table().lookup(" R") + (physics.RadioOn ? to_string_int(driver->RadioChannel) : "-");
-    }
+    std::string const radio = radio_text(vehicle, physics);
     auto const &l = pieces.device_letters;
     auto const &front = pieces.transfers[0];
     auto const &rear = pieces.transfers[1];
@@ -87,22 +79,6 @@ std::string devices_text(TDynamicObject const &vehicle, TVehiclePhysics const &p
         front.partner_powered ? ":" : ":=", front.partner_voltage, front.partner_current,
         rear.own_voltage, rear.own_current, rear.own_powered ? ":" : "=:", rear.control_voltage,
         rear.partner_powered ? ":" : ":=", rear.partner_voltage, rear.partner_current);
-}
-
-std::string controllers_text(TVehiclePhysics const &physics, vehicle_status_pieces const &pieces) {
-    bool const shunting = physics.EngineType == engine_type::diesel_electric && physics.ShuntModeOn;
-    std::string const secondary = shunting
-        ? to_string_fixed(physics.ShuntMode, 2) + global_translation_table().lookup(" (shunt mode)")
-        : to_string_int(physics.ScndCtrlPos) + "(" + to_string_int(physics.ScndNotchPos) + ")";
-    return format_status_text("Controllers:\n master: %d(%d), secondary: %s\nEngine output: %.1f, current: %.0f\n"
-                              "Revolutions:\n engine: %.0f, motors: %.0f\n engine fans: %.0f, motor fans: %.0f+%.0f, "
-                              "cooling fans: %.0f+%.0f",
-               physics.MainCtrlPos, physics.NotchPos, secondary.c_str(), physics.EngineOutput, physics.MotorCurrent,
-               physics.EngineSpeed * 60.0, physics.WheelRevs * physics.TransRatio * 60.0,
-               physics.VentilatorSpeed * 60.0, std::abs(physics.MotorBlowers[0].Revolutions),
-               std::abs(physics.MotorBlowers[1].Revolutions), std::abs(physics.WaterFanSpeed),
-               std::abs(physics.WaterAuxFanSpeed))
-        + pieces.temperatures;
 }
 
 std::string brakes_text(TVehiclePhysics const &physics, vehicle_status_pieces const &pieces) {
@@ -243,7 +219,7 @@ void debug_vehicle_sections::update(debug_inspection const &inspected, debug_veh
     }
     add_vehicle_lines(inspected, lines.vehicle);
     add_engine_lines(inspected, lines.engine);
-    if (auto const *driver = driver_of(*inspected.vehicle)) {
+    if (auto const *driver = consist_driver(*inspected.vehicle)) {
         add_debug_ai_lines(*driver, *inspected.physics, lines.ai);
         add_debug_scan_table_lines(*driver, lines.scan_table);
     }

@@ -9,6 +9,7 @@
 
 #include "simulation/map_objects.h"
 
+class TAutoDriver;
 class TDynamicObject;
 
 namespace map {
@@ -33,6 +34,10 @@ public:
 using hit_set = std::map<float, std::shared_ptr<map_object>>;
 
 // The objects of object_list and the AI trains closer than the radius; a NaN y tests horizontally.
+// A train is found at its last vehicle, once per consist.
 hit_set query(glm::vec3 point, float radius);
+
+// The driver of the vehicle's consist (the controlling one, else its own); null when none.
+TAutoDriver const *consist_driver(TDynamicObject const &vehicle);
 
 } // namespace map

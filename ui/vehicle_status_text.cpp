@@ -9,9 +9,11 @@
 
 #include "core/translation.h"
 #include "core/utilities.h"
+#include "driver/auto_driver.h"
 #include "physics/brake.h"
 #include "physics/physics_types.h"
 #include "physics/vehicle_physics.h"
+#include "vehicle/dynamic_object.h"
 
 namespace {
 
@@ -158,4 +160,32 @@ void fill_vehicle_status(TVehiclePhysics const &physics, vehicle_status_pieces &
         pieces.power_use = format_status_text("Power use:\n drawn:    %.1f kWh\n returned: %.1f kWh\n balance:  %.1f kWh",
             physics.EnergyConsumed, returned, physics.EnergyConsumed - returned);
     }
+}
+
+TAutoDriver const *consist_driver(TDynamicObject const &vehicle) {
+    return vehicle.ControllingDriver != nullptr ? vehicle.ControllingDriver : vehicle.Driver.get();
+}
+
+std::string radio_text(TDynamicObject const &vehicle, TVehiclePhysics const &physics) {
+    auto const *driver = consist_driver(vehicle);
+    if (driver == nullptr) {
+        return {};
+    }
+    return global_translation_table().lookup(" R") + (physics.RadioOn ? to_string_int(driver->RadioChannel) : "-");
+}
+
+std::string controllers_text(TVehiclePhysics const &physics, vehicle_status_pieces const &pieces) {
+    bool const shunting = physics.EngineType == engine_type::diesel_electric && physics.ShuntModeOn;
+    std::string const secondary = shunting
+        ? to_string_fixed(physics.ShuntMode, 2) + global_translation_table().lookup(" (shunt mode)")
+        : to_string_int(physics.ScndCtrlPos) + "(" + to_string_int(physics.ScndNotchPos) + ")";
+    return format_status_text("Controllers:\n master: %d(%d), secondary: %s\nEngine output: %.1f, current: %.0f\n"
+                              "Revolutions:\n engine: %.0f, motors: %.0f\n engine fans: %.0f, motor fans: %.0f+%.0f, "
+                              "cooling fans: %.0f+%.0f",
+               physics.MainCtrlPos, physics.NotchPos, secondary.c_str(), physics.EngineOutput, physics.MotorCurrent,
+               physics.EngineSpeed * 60.0, physics.WheelRevs * physics.TransRatio * 60.0,
+               physics.VentilatorSpeed * 60.0, std::abs(physics.MotorBlowers[0].Revolutions),
+               std::abs(physics.MotorBlowers[1].Revolutions), std::abs(physics.WaterFanSpeed),
+               std::abs(physics.WaterAuxFanSpeed))
+        + pieces.temperatures;
 }

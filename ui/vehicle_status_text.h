@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+class TAutoDriver;
 class TDynamicObject;
 class TVehiclePhysics;
 
@@ -50,3 +51,10 @@ void fill_vehicle_status(TVehiclePhysics const &physics, vehicle_status_pieces &
 std::string brake_delay_text(int flags);
 // One formatted text as the panels show it: translated format, at most 1023 characters.
 std::string format_status_text(char const *format, ...);
+
+// The one who drives the vehicle: the consist's owner when there is one, else its own driver; null for none.
+TAutoDriver const *consist_driver(TDynamicObject const &vehicle);
+// " R" + the driver's radio channel, or " R-" with the radio off; empty without a driver.
+std::string radio_text(TDynamicObject const &vehicle, TVehiclePhysics const &physics);
+// The controllers, engine and revolutions block, with the temperatures where they apply.
+std::string controllers_text(TVehiclePhysics const &physics, vehicle_status_pieces const &pieces);

@@ -493,6 +493,7 @@ public:
     bool AIMark = false; // its driver drives by itself
     int CabModels = 0; // bits: 2 cab 0, 1 cab 1, 4 cab 2
     TTrack *Track = nullptr; // the track whose vehicle list holds it
+    std::string PlacedTrackName; // the track its scenery entry placed it on; "Reset position" returns there
     std::uint32_t DriverMaskBit = 0;
     TTractionParams TractionParams{};
     double AxleDistanceError = 0.0; // m

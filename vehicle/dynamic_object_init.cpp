@@ -121,6 +121,7 @@ double TDynamicObject::Init(std::string const &name, std::string const &director
     if (track == nullptr) {
         return 0.0;
     }
+    PlacedTrackName = track->name;
     start_wheel_clatter(*track, offset);
     track->AddVehicle(this);
     AxleCount = 2;

@@ -175,6 +175,13 @@ TEST_F(settings_reader, general_keys) {
              EXPECT_EQ(s.network_client->second, "b:2");
          }},
         {"execonexit notepad_readme.txt", [](sim_settings const &s) { EXPECT_EQ(s.execonexit, "notepad readme.txt"); }},
+        {"extcam.cmd \"sh -c \\\"Cam 1 | tee x\\\"\" extcam.rec Rec_{RECORD}.raw",
+         [](sim_settings const &s) {
+             EXPECT_EQ(s.extcam_cmd, "sh -c \"Cam 1 | tee x\"");
+             EXPECT_EQ(s.extcam_rec, "Rec_{RECORD}.raw");
+         }},
+        {"extcam.res 64 48", [](sim_settings const &s) { EXPECT_EQ(s.extcam_res, glm::ivec2(64, 48)); }},
+        {"extcam.res 0 9000", [](sim_settings const &s) { EXPECT_EQ(s.extcam_res, glm::ivec2(1, 8192)); }},
         {"freefly yes 10 20 30",
          [](sim_settings const &s) {
              EXPECT_TRUE(free_fly);
@@ -438,8 +445,8 @@ std::vector<refused_case> refused_cases() {
     std::string const viewport = "extraviewport Left 800 600 1 0 0 0 1 0 0 0 1 0 0 0 1";
     return {
         {"execonexit calc", [](sim_settings const &s) { return !s.execonexit.empty(); }},
-        {"extcam.cmd x", nullptr},
-        {"extcam.rec x", nullptr},
+        {"extcam.cmd x", [](sim_settings const &s) { return !s.extcam_cmd.empty(); }},
+        {"extcam.rec x", [](sim_settings const &s) { return !s.extcam_rec.empty(); }},
         {"uart com1 9600 0.05", [](sim_settings const &s) { return s.uart.enable; }},
         {"motiontelemetry udp h 9 0.1 yes yes yes 1", [](sim_settings const &s) { return s.motiontelemetry.enable; }},
         {"network.server tcp 0.0.0.0:1", [](sim_settings const &s) { return !s.network_server.empty(); }},

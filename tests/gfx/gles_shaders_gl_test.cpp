@@ -1,4 +1,5 @@
-// The shipped shaders under GLES (EGL, gladLoadGLES2): every file compiles and every program links, with and without ES 3.1.
+// The shipped shaders under GLES (EGL, gladLoadGLES2): every file compiles (geometry stages from ES 3.1) and every
+// program links, with and without ES 3.1.
 #include <filesystem>
 #include <string>
 
@@ -34,6 +35,10 @@ protected:
         for (auto const &entry : std::filesystem::recursive_directory_iterator(tree.path() / "shaders")) {
             auto const name = entry.path().lexically_relative(tree.path() / "shaders").string();
             if (gl::shader_stage(name) == 0) {
+                continue;
+            }
+            // ES 3.0 has no geometry stage; its users (the map's markers) are made on desktop GL only
+            if (name.ends_with(".geom") && !gl::capabilities().gles31) {
                 continue;
             }
             SCOPED_TRACE(name);

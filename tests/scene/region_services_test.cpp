@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "driver/auto_driver.h"
@@ -221,6 +222,42 @@ TEST_F(region_services, map_outline_and_switch_chunks)
     turnout.SwitchExtension->State = 1;
     section.collect_switch_chunks(list);
     EXPECT_EQ(list, (std::vector<gfx::geometry_ref>{routes[0], routes[1]}));
+}
+
+TEST_F(region_services, switches_are_listed_in_cell_order_and_follow_the_material_sort)
+{
+    // A turnout from a point: 60 m straight along +z and a curve to the right of it.
+    auto turnout = [&](std::string const &name, std::string const &x, std::string const &z) -> TTrack & {
+        auto const from = x + " 0 " + z;
+        auto const end = x + " 0 " + std::to_string(std::stoi(z) + 60);
+        auto const curved = std::to_string(std::stoi(x) + 6) + " 0 " + std::to_string(std::stoi(z) + 60);
+        return load(piece(name, "switch", "1.435", "unvis",
+                          line(from, end) + from + " 0 0 0 20 0 0 -20 " + curved + " 0 600"));
+    };
+    // Loaded against the cell order: "late" lies in cell 5, the other two in cell 0.
+    auto &late = turnout("late", "400", "400");
+    auto const &lower = rail("a", "150 0 100", "150 0 200", "mat_p");
+    auto const &higher = rail("b", "160 0 100", "160 0 200", "mat_q");
+    ASSERT_LT(lower.PrimaryMaterial, higher.PrimaryMaterial);
+    auto &early = turnout("early", "100", "100");
+    auto &beside = turnout("beside", "120", "100");
+    auto &section = *region().find_section(250 + 250 * 500);
+    ASSERT_EQ(late.SwitchExtension->OwnerCell, &section.cells[5]);
+    ASSERT_EQ(early.SwitchExtension->OwnerCell, &section.cells[0]);
+    EXPECT_EQ(section.switch_tracks, (std::vector<TTrack *>{&early, &beside, &late}));
+
+    // Building the cells sorts their tracks by material; the list keeps their order, and so do the chunks.
+    early.PrimaryMaterial = higher.PrimaryMaterial;
+    beside.PrimaryMaterial = lower.PrimaryMaterial;
+    section.build_geometry();
+    EXPECT_EQ(section.switch_tracks, (std::vector<TTrack *>{&beside, &early, &late}));
+    region().build_map_outline();
+    late.SwitchExtension->State = 1;
+    std::vector<gfx::geometry_ref> chunks;
+    section.collect_switch_chunks(chunks);
+    EXPECT_EQ(chunks, (std::vector<gfx::geometry_ref>{beside.SwitchExtension->RouteMapChunks[0],
+                                                      early.SwitchExtension->RouteMapChunks[0],
+                                                      late.SwitchExtension->RouteMapChunks[1]}));
 }
 
 TEST_F(region_services, build_geometry_runs_once_and_orders_tracks_by_material)

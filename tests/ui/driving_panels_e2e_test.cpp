@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -37,6 +36,7 @@
 #include "simulation/vehicle_registry.h"
 #include "ui/subtitle_list.h"
 #include "tests/support/driving_e2e_support.h"
+#include "tests/ui/support/gui_probe.h"
 #include "vehicle/dynamic_object.h"
 
 namespace {
@@ -173,60 +173,20 @@ protected:
         return name.substr(0, name.find("###"));
     }
 
-    // The ASCII glyphs of every font in the atlas, by their texture corners.
-    struct drawn_glyph {
-        char character;
-        ImVec2 min; // the quad, in display coordinates
-        ImVec2 max;
-    };
-    static std::vector<drawn_glyph> glyphs_of(ImDrawList const &list)
-    {
-        std::map<std::pair<float, float>, ImFontGlyph const *> by_corner;
-        for (auto const *font : ImGui::GetIO().Fonts->Fonts) {
-            for (auto const &glyph : font->Glyphs) {
-                if (glyph.Visible && glyph.Codepoint < 128) {
-                    by_corner[{glyph.U0, glyph.V0}] = &glyph;
-                }
-            }
-        }
-        std::vector<drawn_glyph> glyphs;
-        auto const &vertices = list.VtxBuffer;
-        for (int index = 0; index + 2 < vertices.Size; ++index) {
-            auto const found = by_corner.find({vertices[index].uv.x, vertices[index].uv.y});
-            if (found != by_corner.end() && vertices[index + 2].uv.x == found->second->U1 &&
-                vertices[index + 2].uv.y == found->second->V1) {
-                glyphs.push_back({static_cast<char>(found->second->Codepoint), vertices[index].pos, vertices[index + 2].pos});
-            }
-        }
-        return glyphs;
-    }
     // The visible ASCII glyphs the last frame drew, in drawing order (blanks draw nothing).
     static std::string drawn_text()
     {
         std::string text;
         auto const *data = ImGui::GetDrawData();
         for (int list = 0; list < data->CmdListsCount; ++list) {
-            for (auto const &glyph : glyphs_of(*data->CmdLists[list])) {
-                text += glyph.character;
-            }
+            text += gui_probe::probe::drawn_text(*data->CmdLists[list]);
         }
         return text;
     }
     // The middle of the first glyph of that text (blanks left out) in the window's last drawing.
-    static std::optional<ImVec2> text_place(ImGuiWindow const &window, std::string label)
+    static std::optional<ImVec2> text_place(ImGuiWindow const &window, std::string const &label)
     {
-        std::erase(label, ' ');
-        auto const glyphs = glyphs_of(*window.DrawList);
-        std::string text;
-        for (auto const &glyph : glyphs) {
-            text += glyph.character;
-        }
-        auto const at = text.find(label);
-        if (at == std::string::npos) {
-            return std::nullopt;
-        }
-        auto const &first = glyphs[at];
-        return ImVec2((first.min.x + first.max.x) / 2.f, (first.min.y + first.max.y) / 2.f);
+        return gui_probe::probe::text_place(*window.DrawList, label);
     }
 
     // A click through the window's callbacks at that point. The pointer is the display's: a case

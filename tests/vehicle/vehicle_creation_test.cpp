@@ -279,6 +279,19 @@ TEST_F(creation_test, the_interior_gives_cab_and_passenger_sections_whose_places
     vehicle->Track->RemoveVehicle(vehicle.get());
 }
 
+TEST_F(creation_test, the_track_it_was_placed_on_stays_named_after_it_moves_on)
+{
+    auto vehicle = created("loco");
+    ASSERT_EQ(init(*vehicle, "fx", "b", 20.0), 16.0);
+    EXPECT_EQ(vehicle->PlacedTrackName, "b");
+    vehicle->Move(-60.0);
+    vehicle->UpdateTrackRegistration();
+    ASSERT_NE(vehicle->Track, nullptr);
+    EXPECT_EQ(vehicle->Track->name, "a");
+    EXPECT_EQ(vehicle->PlacedTrackName, "b");
+    vehicle->Track->RemoveVehicle(vehicle.get());
+}
+
 TEST_F(creation_test, failures_return_zero_with_their_message)
 {
     auto refused = created("refused");

@@ -3,6 +3,8 @@
 // Usage: e2e_png_probe FILE [X Y]...   Output: "WIDTH HEIGHT RGB|RGBA|OTHER", then "R G B A" per pixel (top row is y 0).
 //        e2e_png_probe --compare SHOT REFERENCE DIFFERENCE   Exit 0 when they match (see below), 1 when not;
 //        DIFFERENCE gets the per-channel differences, scaled up fourfold, as an RGB picture.
+//        e2e_png_probe --count FILE X Y W H R G B   The number of pixels of the rectangle within 8/255 of
+//        (R, G, B) in every channel.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -80,14 +82,46 @@ int compare(char const *shot_file, char const *reference_file, char const *diffe
     return close * 1000 >= count * 995 && far == 0 ? 0 : 1;
 }
 
+int count_colour(char const *file, char **numbers) {
+    picture image;
+    if (!read_picture(file, image)) {
+        return 1;
+    }
+    long value[7];
+    for (int i = 0; i < 7; ++i) {
+        value[i] = std::strtol(numbers[i], nullptr, 10);
+    }
+    long const x0 = std::max(0L, value[0]);
+    long const y0 = std::max(0L, value[1]);
+    long const x1 = std::min(static_cast<long>(image.width), value[0] + value[2]);
+    long const y1 = std::min(static_cast<long>(image.height), value[1] + value[3]);
+    std::size_t count = 0;
+    for (long y = y0; y < y1; ++y) {
+        for (long x = x0; x < x1; ++x) {
+            png_byte const *pixel = &image.rgba[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4];
+            bool near = true;
+            for (int c = 0; c < 3; ++c) {
+                near = near && std::abs(int(pixel[c]) - static_cast<int>(value[4 + c])) <= 8;
+            }
+            count += near ? 1 : 0;
+        }
+    }
+    std::printf("%zu\n", count);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc == 5 && std::strcmp(argv[1], "--compare") == 0) {
         return compare(argv[2], argv[3], argv[4]);
     }
+    if (argc == 10 && std::strcmp(argv[1], "--count") == 0) {
+        return count_colour(argv[2], argv + 3);
+    }
     if (argc < 2 || argc % 2 != 0) {
-        std::fprintf(stderr, "usage: %s FILE [X Y]... | --compare SHOT REFERENCE DIFFERENCE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE [X Y]... | --compare SHOT REFERENCE DIFFERENCE | --count FILE X Y W H R G B\n",
+                     argv[0]);
         return 2;
     }
     picture image;

@@ -9,7 +9,7 @@ e2e_wait_window
 e2e_wait_log "translation: "
 
 e2e_log_order 'Starting Dravoln rail vehicle simulator \(release: .*\)' '// settings' 'width 640' '// startup' \
-    'available monitors:' 'translation: 0 strings loaded'
+    'available monitors:' 'translation: 1 strings loaded'
 e2e_log_order '// settings' 'height 480' '// startup'
 # Xvfb has one screen: one "name:x,y" line follows the heading
 monitors=$(awk '/^available monitors:$/ { on = 1; next } on && /^[^ ]+:-?[0-9]+,-?[0-9]+$/ { n++; next } on { exit } END { print n + 0 }' "$WORK/log.txt")

@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -137,6 +139,15 @@ public:
         io.MouseDown[0] = false;
         frame(body);
     }
+    // An ImGui::ActivateItem press: the widget is active for one frame, then let go in the next.
+    void activate(ImGuiID id, frame_body const &body) {
+        frame([&] {
+            body();
+            ImGui::ActivateItem(id);
+        });
+        frame(body);
+        frame(body);
+    }
     // Press at one point, move with the button held, release there.
     void drag(ImVec2 from, ImVec2 to, frame_body const &body) {
         auto &io = ImGui::GetIO();
@@ -200,6 +211,57 @@ public:
             }
         }
         return text;
+    }
+
+    // The visible ASCII glyphs of one draw list (one window's drawing), in drawing order, with their
+    // quads in display coordinates; every font of the atlas.
+    struct drawn_glyph {
+        char character;
+        ImVec2 min;
+        ImVec2 max;
+    };
+    static std::vector<drawn_glyph> glyphs_of(ImDrawList const &list) {
+        std::map<std::pair<float, float>, ImFontGlyph const *> by_corner;
+        for (auto const *font : ImGui::GetIO().Fonts->Fonts) {
+            for (auto const &glyph : font->Glyphs) {
+                if (glyph.Visible && glyph.Codepoint < 128) {
+                    by_corner[{glyph.U0, glyph.V0}] = &glyph;
+                }
+            }
+        }
+        std::vector<drawn_glyph> glyphs;
+        auto const &vertices = list.VtxBuffer;
+        for (int index = 0; index + 2 < vertices.Size; ++index) {
+            auto const found = by_corner.find({vertices[index].uv.x, vertices[index].uv.y});
+            if (found != by_corner.end() && vertices[index + 2].uv.x == found->second->U1 &&
+                vertices[index + 2].uv.y == found->second->V1) {
+                glyphs.push_back({static_cast<char>(found->second->Codepoint), vertices[index].pos, vertices[index + 2].pos});
+            }
+        }
+        return glyphs;
+    }
+    static std::string drawn_text(ImDrawList const &list) {
+        std::string text;
+        for (auto const &glyph : glyphs_of(list)) {
+            text += glyph.character;
+        }
+        return text;
+    }
+    // The middle of the first glyph of that text (blanks left out) in one draw list; the last match
+    // when asked, for a label that also ends an earlier text.
+    static std::optional<ImVec2> text_place(ImDrawList const &list, std::string label, bool last = false) {
+        std::erase(label, ' ');
+        auto const glyphs = glyphs_of(list);
+        std::string text;
+        for (auto const &glyph : glyphs) {
+            text += glyph.character;
+        }
+        auto const at = last ? text.rfind(label) : text.find(label);
+        if (label.empty() || at == std::string::npos) {
+            return std::nullopt;
+        }
+        auto const &first = glyphs[at];
+        return ImVec2((first.min.x + first.max.x) / 2.f, (first.min.y + first.max.y) / 2.f);
     }
 
 private:
