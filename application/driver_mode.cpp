@@ -141,13 +141,14 @@ bool driver_mode::update()
     double const d = timer_delta();
 
     refresh_frame_state();
-    if (d != 0.0 && std::isfinite(d)) {
+    bool const stepped = d != 0.0 && std::isfinite(d);
+    if (stepped) {
         step_simulation(d);
     }
     simulation::global_state().execute_commands();
     run_real_time_ticks();
     finish_frame();
-    mark_started();
+    mark_started(stepped);
     count_frame();
     return true;
 }
@@ -339,13 +340,19 @@ void driver_mode::count_frame()
     }
 }
 
-void driver_mode::mark_started()
+void driver_mode::mark_started(bool stepped)
 {
     if (!first_update_done_) {
         first_update_done_ = true;
         simulation::is_ready = true;
     }
     if (simulation_started) {
+        return;
+    }
+    if (global_settings().networked()) {
+        // The flag steers the world's step (drivers, launchers), so every peer of a lockstep run
+        // sets it after the same step, the first, whatever its own seat or cab.
+        simulation_started = stepped;
         return;
     }
     auto const *cab = simulation::player_cab;

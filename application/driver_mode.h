@@ -108,7 +108,7 @@ private:
     void run_real_time_ticks();
     void rebuild_tooltip();
     void finish_frame();
-    void mark_started();
+    void mark_started(bool stepped);
     void count_frame();
 
     // Parts of the camera step.

@@ -147,7 +147,10 @@ bool frame_loop::exchange_pass(int pass, double frame_start_total, int &passes_l
     if (!host_.update_top_mode()) {
         return false;
     }
-    bus.repeat_held();
+    // cabs poll only in steps, so a repeat after an empty pass would pile up until the next one
+    if (timer_delta() != 0.0) {
+        bus.repeat_held();
+    }
 
     auto const sync = sync_value();
     if (server != nullptr) {

@@ -25,7 +25,8 @@ namespace {
 // Window 0, the mode stack, the global renderer, the Python queue and the network coordinator.
 class production_frame_host : public frame_host {
 public:
-    explicit production_frame_host(sim_application &application) : application(application) {}
+    production_frame_host(sim_application &application, network_parts_wrapper wrapper)
+        : application(application), wrapper_(std::move(wrapper)) {}
 
     void poll_events() override { glfwPollEvents(); }
 
@@ -74,15 +75,8 @@ public:
     bool take_screenshot_request() override { return application.take_screenshot_request(); }
     void capture_screenshot() override { ::capture_screenshot(); }
 
-    network::server_group *network_server() override {
-        auto const *network = application.network();
-        return network != nullptr ? network->server_side() : nullptr;
-    }
-
-    network::client *network_client() override {
-        auto const *network = application.network();
-        return network != nullptr ? network->client_side() : nullptr;
-    }
+    network::server_group *network_server() override { return parts().server; }
+    network::client *network_client() override { return parts().client; }
 
     void pump_network() override {
         if (auto *network = application.network()) {
@@ -106,13 +100,22 @@ public:
     }
 
 private:
+    network_parts parts() const {
+        network_parts real;
+        if (auto const *network = application.network()) {
+            real = {network->server_side(), network->client_side()};
+        }
+        return wrapper_ ? wrapper_(real) : real;
+    }
+
     sim_application &application;
+    network_parts_wrapper wrapper_;
 };
 
 } // namespace
 
-main_loop_runner::main_loop_runner(sim_application &application)
-    : host_(std::make_unique<production_frame_host>(application)),
+main_loop_runner::main_loop_runner(sim_application &application, network_parts_wrapper wrapper)
+    : host_(std::make_unique<production_frame_host>(application, std::move(wrapper))),
       loop_(std::make_unique<frame_loop>(*host_, application.max_catchup_passes)) {}
 
 main_loop_runner::~main_loop_runner() = default;

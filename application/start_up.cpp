@@ -52,11 +52,6 @@ bool load_gl_functions() {
     return version != 0;
 }
 
-bool networking_configured() {
-    auto const &settings = global_settings();
-    return !settings.network_server.empty() || settings.network_client.has_value();
-}
-
 } // namespace
 
 std::int64_t local_starting_timestamp(std::int64_t now_seconds) {
@@ -112,7 +107,7 @@ int sim_application::start_up(int argc, char const *const *argv) {
 // Steps 14 to 19: the first mode, the network parts, the simulation seed and the starting time.
 int sim_application::prepare_networking() {
     auto &settings = global_settings();
-    bool const networking = networking_configured();
+    bool const networking = settings.networked();
     if (networking && settings.sceneryfile.empty()) {
         report_error("launcher mode is currently not supported in network mode");
         return -1;
@@ -125,7 +120,10 @@ int sim_application::prepare_networking() {
             network_->create_server(backend, address);
         }
         if (settings.network_client) {
-            network_->create_client(settings.network_client->first, settings.network_client->second);
+            // the scenario loader would wait for a seed that cannot come
+            if (!network_->create_client(settings.network_client->first, settings.network_client->second)) {
+                return -1;
+            }
             // the seed, the starting time and the scenario come with the server's hello
             return 0;
         }

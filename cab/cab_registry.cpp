@@ -9,14 +9,6 @@ namespace simulation {
 
 cab_table cab_registry;
 
-namespace {
-bool networking_configured()
-{
-    auto const &settings = global_settings();
-    return !settings.network_server.empty() || settings.network_client.has_value();
-}
-} // namespace
-
 void cab_table::update(double dt)
 {
     update(dt, [](TDriverCab &cab, double step) { cab.Update(step); });
@@ -43,7 +35,7 @@ void cab_table::update(double dt, std::function<void(TDriverCab &, double)> cons
             delete_slot(position);
             continue;
         }
-        if (cab == player_cab || networking_configured()) {
+        if (cab == player_cab || global_settings().networked()) {
             continue;
         }
         delete_slot(position);

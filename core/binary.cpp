@@ -9,21 +9,52 @@
 
 namespace {
 
+// A throwing stream buffer leaves the stream bad, as the stream's own read and write do.
+void mark_bad(std::ios &stream) {
+    try {
+        stream.setstate(std::ios_base::badbit);
+    } catch (...) {
+        // the state is set before the stream throws
+    }
+}
+
+// Straight through the stream buffer: a sentry per value costs more than the value itself, and
+// binary streams are never tied. The stream's state ends as read and write would leave it.
 // Reads exactly `size` bytes; false when the stream could not deliver them all.
 bool read_bytes(std::istream &stream, unsigned char *bytes, std::streamsize size) {
     try {
-        stream.read(reinterpret_cast<char *>(bytes), size);
-        return stream.gcount() == size;
-    } catch (...) {
+        auto *buffer = stream.rdbuf();
+        if (!stream.good() || buffer == nullptr) {
+            stream.setstate(std::ios_base::failbit);
+            return false;
+        }
+        if (buffer->sgetn(reinterpret_cast<char *>(bytes), size) != size) {
+            stream.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+            return false;
+        }
+        return true;
+    } catch (std::ios_base::failure const &) {
         return false; // a stream with exceptions enabled; its state still tells the caller
+    } catch (...) {
+        mark_bad(stream);
+        return false;
     }
 }
 
 void write_bytes(std::ostream &stream, unsigned char const *bytes, std::streamsize size) {
     try {
-        stream.write(reinterpret_cast<char const *>(bytes), size);
-    } catch (...) {
+        auto *buffer = stream.rdbuf();
+        if (!stream.good() || buffer == nullptr) {
+            stream.setstate(std::ios_base::failbit);
+            return;
+        }
+        if (buffer->sputn(reinterpret_cast<char const *>(bytes), size) != size) {
+            stream.setstate(std::ios_base::badbit);
+        }
+    } catch (std::ios_base::failure const &) {
         // the stream's state reports the failure
+    } catch (...) {
+        mark_bad(stream);
     }
 }
 
@@ -34,11 +65,7 @@ Unsigned read_little_endian(std::istream &stream) {
     if (!read_bytes(stream, bytes, size)) {
         return 0;
     }
-    Unsigned value = 0;
-    for (std::size_t i = size; i-- > 0;) {
-        value = static_cast<Unsigned>((value << 8) | bytes[i]);
-    }
-    return value;
+    return binary_load_le<Unsigned>(reinterpret_cast<char const *>(bytes));
 }
 
 template <typename Unsigned>
@@ -201,12 +228,9 @@ std::ostream &binary_write_dvec3(std::ostream &stream, glm::dvec3 const &value) 
 }
 
 std::ostream &binary_write_string(std::ostream &stream, std::string_view value) {
-    try {
-        stream.write(value.data(), static_cast<std::streamsize>(value.size()));
-        stream.put('\0');
-    } catch (...) {
-        // the stream's state reports the failure
-    }
+    unsigned char const zero = 0;
+    write_bytes(stream, reinterpret_cast<unsigned char const *>(value.data()), static_cast<std::streamsize>(value.size()));
+    write_bytes(stream, &zero, 1);
     return stream;
 }
 

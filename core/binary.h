@@ -1,12 +1,34 @@
 // Little-endian readers and writers of every binary format, over standard byte streams.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
 #include <glm/fwd.hpp>
+
+// Values from memory that the caller has checked holds them, little-endian whatever the host order.
+template <typename Unsigned>
+Unsigned binary_load_le(char const *bytes) {
+    Unsigned value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, bytes, sizeof value);
+    } else {
+        for (std::size_t i = sizeof value; i-- > 0;) {
+            value = static_cast<Unsigned>((value << 8) | static_cast<unsigned char>(bytes[i]));
+        }
+    }
+    return value;
+}
+inline std::uint16_t binary_load_u16(char const *bytes) { return binary_load_le<std::uint16_t>(bytes); }
+inline std::uint32_t binary_load_u32(char const *bytes) { return binary_load_le<std::uint32_t>(bytes); }
+inline std::uint64_t binary_load_u64(char const *bytes) { return binary_load_le<std::uint64_t>(bytes); }
+inline float binary_load_f32(char const *bytes) { return std::bit_cast<float>(binary_load_u32(bytes)); }
+inline double binary_load_f64(char const *bytes) { return std::bit_cast<double>(binary_load_u64(bytes)); }
 
 // Readers. A value whose bytes the stream can't deliver reads as 0 (a zero vector, a truncated
 // string); callers judge errors by the stream's state. They never throw.

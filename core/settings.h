@@ -100,6 +100,8 @@ struct sim_settings {
     // True when key is one of the "gfx." keys; its values are then consumed.
     bool parse_gfx_entry(cParser &parser, std::string const &key);
     void export_as_text(std::ostream &output) const;
+    // A server or client line is configured: the peers of the run step in lockstep.
+    bool networked() const { return !network_server.empty() || network_client.has_value(); }
 
     bool shift_pressed = false;
     bool ctrl_pressed = false;

@@ -1,4 +1,4 @@
-// Stand-in until the network issue: what a lockstep client plays back in one exchange pass.
+// What a lockstep client plays back in one exchange pass.
 #pragma once
 
 #include "core/command_types.h"

@@ -199,6 +199,27 @@ TEST(networking, a_client_waits_for_the_hello_in_the_scenario_loader) {
     EXPECT_FALSE(settings.seed_ready); // the seed comes with the server's hello
 }
 
+TEST(networking, a_client_that_cannot_be_made_fails_start_up) {
+    struct row {
+        char const *backend;
+        char const *address;
+        char const *error;
+    };
+    for (auto const &case_ : {row{"udp", "127.0.0.1:7424", "net: unknown backend: udp"},
+                              row{"tcp", "localhost:7424", "net: failed to open \"localhost:7424\": bad address"}}) {
+        app_test::logged_scratch scratch;
+        auto &settings = global_settings();
+        settings.sceneryfile = "demo.scn";
+        settings.network_client = std::make_pair(std::string(case_.backend), std::string(case_.address));
+        sim_application application;
+        app_test::fake_mode_factory modes;
+        application.set_mode_factory(modes.factory());
+
+        EXPECT_EQ(application.prepare_networking(), -1) << case_.backend;
+        EXPECT_NE(scratch.errors().find(case_.error), std::string::npos) << case_.error;
+    }
+}
+
 TEST(networking, a_plain_start_enters_the_launcher_and_seeds) {
     app_test::logged_scratch scratch;
     global_settings().randomseed = 99;

@@ -83,11 +83,15 @@ public:
     void forward_commands(command_batch commands) override { forwarded.push_back(std::move(commands)); }
     std::size_t received_frame_count() const override { return received_count; }
     std::size_t queued_frame_count() const override { return frames.size(); }
+    void update() override {}
 
     std::deque<network::received_frame> frames;
     std::size_t received_count = 0;
     std::vector<int> passes;
     std::vector<command_batch> forwarded;
+
+protected:
+    void open_connection() override {}
 };
 
 struct pushed_frame {
@@ -99,6 +103,7 @@ struct pushed_frame {
 
 class fake_server : public network::server_group {
 public:
+    fake_server() : network::server_group(nullptr) {}
     void collect_commands(command_batch &out) override {
         command_batch_merge(out, from_clients);
         from_clients.clear();

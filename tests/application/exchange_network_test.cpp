@@ -197,14 +197,11 @@ TEST_F(exchange_network_test, sync_value_draws_once_per_non_zero_step_even_witho
 TEST(exchange_coordinator, unknown_backends_are_reported_and_create_nothing) {
     global_settings().debuglog = 0;
     network::coordinator coordinator;
-    coordinator.create_server("tcp", "127.0.0.1:5555");
-    coordinator.create_client("carrier-pigeon", "127.0.0.1:5555");
+    EXPECT_FALSE(coordinator.create_client("carrier-pigeon", "127.0.0.1:5555"));
     coordinator.pump();
 
-    EXPECT_EQ(coordinator.server_side(), nullptr);
     EXPECT_EQ(coordinator.client_side(), nullptr);
     auto const lines = log_recent_lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "net: unknown backend: tcp"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "net: unknown backend: carrier-pigeon"), lines.end());
 }
 

@@ -8,6 +8,7 @@
 #include "application/ui_layer.h"
 #include "core/command_bus.h"
 #include "core/settings.h"
+#include "core/timer.h"
 #include "simulation/state_controller.h"
 #include "tests/core/test_support.h"
 
@@ -86,6 +87,40 @@ TEST_F(driving_mode_shell, first_update_marks_the_simulation_ready) {
     global_settings().humanctrlvehicle = "ghostview";
     EXPECT_TRUE(mode_.update());
     EXPECT_TRUE(simulation_started);
+}
+
+// Every peer of a lockstep run must see the flag change after the same step: a client plays empty
+// passes before its first frame, and a seated player's cab starts at its own time.
+TEST_F(driving_mode_shell, a_networked_peer_starts_after_its_first_step_whatever_its_seat) {
+    struct peer {
+        bool server;
+        char const *seat;
+    };
+    auto &settings = global_settings();
+    for (auto const &[server, seat] : {peer{true, "ghostview"}, peer{true, "abc"}, peer{false, "ghostview"},
+                                       peer{false, "abc"}}) {
+        SCOPED_TRACE(std::string(server ? "server, " : "client, ") + seat);
+        settings.network_server.clear();
+        settings.network_client.reset();
+        if (server) {
+            settings.network_server.emplace_back("tcp", "127.0.0.1:0");
+        } else {
+            settings.network_client.emplace("tcp", "127.0.0.1:1");
+        }
+        settings.humanctrlvehicle = seat;
+        simulation_started = false;
+        timer_set_delta_override(0.0);
+        EXPECT_TRUE(mode_.update());
+        EXPECT_TRUE(mode_.update());
+        EXPECT_FALSE(simulation_started);
+        timer_set_delta_override(0.02);
+        EXPECT_TRUE(mode_.update());
+        EXPECT_TRUE(simulation_started);
+    }
+    timer_set_delta_override(frame_clock::no_override);
+    settings.network_server.clear();
+    settings.network_client.reset();
+    simulation_started = false;
 }
 
 } // namespace

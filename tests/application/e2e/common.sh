@@ -56,6 +56,7 @@ e2e_cleanup() {
     if [ -n "$ZQ41_PID" ] && kill -0 "$ZQ41_PID" 2>/dev/null; then
         kill -9 "$ZQ41_PID" 2>/dev/null || true
     fi
+    e2e_second_cleanup
     if [ -n "$WORK" ] && [ -z "${WORK_KEEP:-}" ]; then
         if [ -n "${E2E_KEEP:-}" ]; then
             echo "e2e: working directory kept: $WORK"
@@ -141,6 +142,67 @@ e2e_scenery_fixture() {
 e2e_start() {
     (cd "$WORK" && exec "$ZQ41" "$@" >stdout.txt 2>stderr.txt) &
     ZQ41_PID=$!
+}
+
+# e2e_start_second WORKDIR [ARG]...: a second instance in its own working directory under an X server of
+# its own, started in a subshell that stops that server when the instance ends. Sets SECOND_PID (the
+# instance), SECOND_DISPLAY and SECOND_XAUTHORITY (for xdotool).
+SECOND_PID=
+SECOND_SHELL=
+SECOND_WORK=
+e2e_start_second() {
+    SECOND_WORK=$1
+    shift
+    local info="$SECOND_WORK/second_instance.txt"
+    rm -f "$info"
+    (
+        trap - EXIT
+        x_server_start || exit 1
+        (cd "$SECOND_WORK" && exec "$ZQ41" "$@" >stdout.txt 2>stderr.txt) &
+        local pid=$!
+        printf '%s %s %s\n' "$pid" "$DISPLAY" "$XAUTHORITY" >"$info.new"
+        mv "$info.new" "$info"
+        local status=0
+        wait "$pid" || status=$?
+        echo "$status" >"$SECOND_WORK/second_status.txt"
+        x_server_stop
+    ) &
+    SECOND_SHELL=$!
+    local limit=$((SECONDS + 30))
+    until [ -s "$info" ]; do
+        kill -0 "$SECOND_SHELL" 2>/dev/null || e2e_fail "the second instance's X server did not start"
+        [ "$SECONDS" -lt "$limit" ] || e2e_fail "the second instance did not start"
+        sleep 0.05
+    done
+    read -r SECOND_PID SECOND_DISPLAY SECOND_XAUTHORITY <"$info"
+}
+
+# e2e_second_wait_exit SECONDS: waits for the second instance; sets SECOND_STATUS.
+e2e_second_wait_exit() {
+    local limit=$((SECONDS + $1))
+    while [ ! -s "$SECOND_WORK/second_status.txt" ]; do
+        [ "$SECONDS" -lt "$limit" ] || e2e_fail "the second instance still running after $1 s"
+        sleep 0.05
+    done
+    wait "$SECOND_SHELL" 2>/dev/null || true
+    SECOND_SHELL=
+    SECOND_PID=
+    SECOND_STATUS=$(cat "$SECOND_WORK/second_status.txt")
+    if grep -qE 'ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:' "$SECOND_WORK/stderr.txt" 2>/dev/null; then
+        e2e_fail "sanitizer report on the second instance's standard error"
+    fi
+}
+
+e2e_second_cleanup() {
+    if [ -n "$SECOND_PID" ] && kill -0 "$SECOND_PID" 2>/dev/null; then
+        kill -9 "$SECOND_PID" 2>/dev/null || true
+    fi
+    if [ -n "$SECOND_SHELL" ]; then
+        wait "$SECOND_SHELL" 2>/dev/null || true
+    fi
+    if [ -n "$SECOND_WORK" ] && [ -z "${WORK_KEEP:-}" ] && [ -z "${E2E_KEEP:-}" ]; then
+        rm -rf "$SECOND_WORK"
+    fi
 }
 
 # e2e_wait_exit SECONDS: waits for the binary to end and sets ZQ41_STATUS; a sanitizer report fails the case.
