@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end: the demo scenario loads and runs a few seconds of frames on the legacy renderer, without a geometry
-# or sanitizer complaint.
+# or sanitizer complaint and with no error but the map's refusal.
 source "$(dirname "$0")/common.sh"
 # the sanitized demo load on llvmpipe takes its time
 E2E_TIME_LIMIT=180
@@ -13,5 +13,7 @@ e2e_wait_log "Scenario loading time: "
 sleep 3
 e2e_log_lacks "Bad geometry"
 e2e_quit
-e2e_file_absent errors.txt
+# the map's refusal on this renderer is the one error a run may report
+others=$(tail -n +2 "$WORK/errors.txt" 2>/dev/null | grep -vxF "map not supported on old renderer" || true)
+[ -z "$others" ] || e2e_fail "errors.txt holds: $(printf '%s\n' "$others" | head -n 5)"
 e2e_end
