@@ -41,14 +41,14 @@ struct test_vr : vr_interface {
     static inline int destroyed = 0;
     static inline int handed_off = 0;
     ~test_vr() override { ++destroyed; }
-    glm::ivec2 eye_target_size() override { return {200, 100}; }
-    std::array<float, 12> eye_projection(int) override { return {}; }
-    std::optional<mask_mesh> eye_mask_mesh(int) override { return std::nullopt; }
+    projection_record eye_projection(bool) override { return {}; }
+    TModel3d *eye_mask_mesh(int) override { return nullptr; }
+    glm::uvec2 eye_target_size() override { return {200, 100}; }
     void poll() override {}
-    void submit_eye_texture(int, std::uint32_t) override {}
-    void hand_off_frame() override { ++handed_off; }
+    int submit_eye_texture(bool, std::uint32_t) override { return 0; }
     std::vector<TModel3d *> controller_models() override { return {}; }
-    glm::mat4 head_transform() override { return glm::mat4(1.f); }
+    glm::mat4 pointer_transform() override { return glm::mat4(1.f); }
+    void hand_off_frame() override { ++handed_off; }
 };
 
 class modern_renderer_gl : public test_support::gl_test {
