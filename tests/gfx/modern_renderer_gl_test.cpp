@@ -293,6 +293,27 @@ TEST_F(modern_renderer_gl, vr_back_ends_come_by_name) {
     vr_backend_registry::remove("testvr");
 }
 
+// A back-end without a headset: a picture size of 0 x 0.
+struct headless_vr : test_vr {
+    glm::uvec2 eye_target_size() override { return {0, 0}; }
+};
+
+TEST_F(modern_renderer_gl, a_back_end_without_a_picture_size_is_released_and_the_renderer_runs_without_vr) {
+    vr_backend_registry::add("testvr", [] { return std::make_unique<headless_vr>(); });
+    global_settings().vr_enabled = true;
+    global_settings().vr_backend = "testvr";
+    test_vr::destroyed = 0;
+    test_support::log_capture log;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(test_vr::destroyed, 1);
+    EXPECT_FALSE(renderer->vr);
+    EXPECT_EQ(log.count_starting("using vr rendertarget"), 0U);
+    ASSERT_EQ(renderer->viewports.size(), 1U);
+    EXPECT_EQ(renderer->viewports[0]->projection, projection_kind::main_window);
+    EXPECT_EQ(renderer->viewports[0]->width, window_width);
+    vr_backend_registry::remove("testvr");
+}
+
 TEST_F(modern_renderer_gl, frames_present_without_gl_errors_and_the_tick_collects_them) {
     ASSERT_TRUE(start());
     global_settings().last_gl_error.clear();
