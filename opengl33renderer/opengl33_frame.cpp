@@ -30,6 +30,7 @@
 #include "opengl33renderer/pass_math.h"
 #include "opengl33renderer/smoke_drawer.h"
 #include "simulation/particle_registry.h"
+#include "resources/model3d.h"
 #include "resources/texture.h"
 #include "scene/world_region.h"
 #include "simulation/scene_environment.h"
@@ -328,8 +329,9 @@ void opengl33_renderer::Draw_Hidden_Area(viewport_config &viewport) {
         return;
     }
     gl::debug_marker("vr hiddenarea");
-    auto const mesh = vr->eye_mask_mesh(viewport.projection == projection_kind::vr_left ? 0 : 1);
-    if (!mesh || mesh->empty()) {
+    auto *const mesh = vr->eye_mask_mesh(viewport.projection == projection_kind::vr_left ? 0 : 1);
+    auto const *const root = mesh != nullptr ? mesh->FindSubModel("__root") : nullptr;
+    if (root == nullptr || root->geometry.is_null()) {
         return;
     }
     GLboolean const culling = glIsEnabled(GL_CULL_FACE);
@@ -340,14 +342,7 @@ void opengl33_renderer::Draw_Hidden_Area(viewport_config &viewport) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     shaders.hidden_area->bind();
-    gl::buffer vertices;
-    vertices.allocate(gl::buffer::array_buffer, mesh->size() * sizeof(glm::vec3), GL_STREAM_DRAW);
-    vertices.upload(gl::buffer::array_buffer, mesh->data(), 0, mesh->size() * sizeof(glm::vec3));
-    gl::vao array;
-    array.setup_attrib(vertices, 0, 3, GL_FLOAT, sizeof(glm::vec3), 0);
-    array.bind();
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh->size()));
-    gl::vao::unbind();
+    Draw_Chunk(root->geometry);
     culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
     blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
     glDepthMask(depth_mask);
@@ -433,9 +428,9 @@ void opengl33_renderer::Post_Process(viewport_config &viewport, glm::ivec2 outpu
     }
     if (vr && viewport.backbuffer_tex) {
         if (viewport.projection == projection_kind::vr_left) {
-            vr->submit_eye_texture(0, static_cast<std::uint32_t>(viewport.backbuffer_tex->id));
+            vr->submit_eye_texture(false, static_cast<std::uint32_t>(viewport.backbuffer_tex->id));
         } else if (viewport.projection == projection_kind::vr_right) {
-            vr->submit_eye_texture(1, static_cast<std::uint32_t>(viewport.backbuffer_tex->id));
+            vr->submit_eye_texture(true, static_cast<std::uint32_t>(viewport.backbuffer_tex->id));
         }
     }
     if (viewport.backbuffer_tex && viewport.real_window) {

@@ -35,9 +35,9 @@ glm::dmat4 camera_view(camera_state const &state) {
     return view;
 }
 
-gfx::screen_definition screen_of(std::array<float, 12> const &values) {
-    return {{values[0], values[1], values[2]}, {values[3], values[4], values[5]}, {values[6], values[7], values[8]},
-            {values[9], values[10], values[11]}};
+// The back-end's corners come bottom-left, bottom-right, top-left, then the eye.
+gfx::screen_definition screen_of(vr_interface::projection_record const &points) {
+    return {points[0], points[1], points[2], points[3]};
 }
 
 // Cube-map face order +X, -X, +Y, -Y, +Z, -Z.
@@ -70,7 +70,7 @@ gfx::screen_definition opengl33_renderer::Colour_Screen(viewport_config &viewpor
         screen = {{-w, -h, -h / t}, {w, -h, -h / t}, {-w, h, -h / t}, {0.f, 0.f, 0.f}};
     }
     if (vr && (viewport.projection == projection_kind::vr_left || viewport.projection == projection_kind::vr_right)) {
-        screen = screen_of(vr->eye_projection(viewport.projection == projection_kind::vr_left ? 0 : 1));
+        screen = screen_of(vr->eye_projection(viewport.projection != projection_kind::vr_left));
     }
     if (!settings.headtrack.joy.empty()) {
         screen.pe = settings.head_offset;
@@ -192,7 +192,7 @@ void opengl33_renderer::Prepare_Pick(viewport_config &viewport, pass_config &con
     float near_plane = 0.1f * settings.view_scale;
     float far_plane = settings.draw_range_factor * config.draw_range;
     if (vr) {
-        auto const head = glm::dmat4(vr->head_transform());
+        auto const head = glm::dmat4(vr->pointer_transform());
         config.camera += glm::transpose(glm::dmat3(view)) * glm::dvec3(head[3]);
         view = glm::dmat4(glm::inverse(glm::dmat3(head))) * view;
         // a 3 degree cone

@@ -223,8 +223,12 @@ bool opengl33_renderer::Startup_Viewports() {
     if (settings.vr_enabled) {
         vr = make_vr_backend(settings.vr_backend);
     }
+    auto const eye = vr ? glm::ivec2(vr->eye_target_size()) : glm::ivec2(0);
+    // a back-end whose headset failed to start has no picture size: run as without one
+    if (eye.x <= 0 || eye.y <= 0) {
+        vr.reset();
+    }
     if (vr) {
-        auto const eye = vr->eye_target_size();
         write_log_str("using vr rendertarget: " + ivec2_text(eye), log_types::generic);
         auto &left = *viewports.front();
         left.width = eye.x;

@@ -1,18 +1,17 @@
 // The VR back-end registry.
 #include "vr/vr_backend_registry.h"
 
-#include <map>
-
 #include "core/logs.h"
 
-namespace {
-
-std::map<std::string, vr_backend_registry::factory> &backends() {
-    static std::map<std::string, vr_backend_registry::factory> table;
-    return table;
+vr_backend_registry::backend_map &vr_backend_registry::backends() {
+    // static registration objects reach it before main, in any order
+    static backend_map map = [] {
+        backend_map made(8);
+        made.max_load_factor(1.f);
+        return made;
+    }();
+    return map;
 }
-
-} // namespace
 
 bool vr_backend_registry::add(std::string const &name, factory make) {
     return backends().try_emplace(name, std::move(make)).second;

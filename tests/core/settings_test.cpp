@@ -512,6 +512,8 @@ TEST_F(settings_reader, user_settings_file) {
     EXPECT_TRUE(s.soundenabled);
     EXPECT_FALSE(s.python_enabled);
     EXPECT_TRUE(s.inactivepause);
+    EXPECT_FALSE(s.vr_enabled);
+    EXPECT_EQ(s.vr_backend, "openvr");
     EXPECT_EQ(s.debuglog, 3);
     EXPECT_EQ(s.randomseed, 0u);
 }

@@ -41,14 +41,14 @@ struct test_vr : vr_interface {
     static inline int destroyed = 0;
     static inline int handed_off = 0;
     ~test_vr() override { ++destroyed; }
-    glm::ivec2 eye_target_size() override { return {200, 100}; }
-    std::array<float, 12> eye_projection(int) override { return {}; }
-    std::optional<mask_mesh> eye_mask_mesh(int) override { return std::nullopt; }
+    projection_record eye_projection(bool) override { return {}; }
+    TModel3d *eye_mask_mesh(int) override { return nullptr; }
+    glm::uvec2 eye_target_size() override { return {200, 100}; }
     void poll() override {}
-    void submit_eye_texture(int, std::uint32_t) override {}
-    void hand_off_frame() override { ++handed_off; }
+    int submit_eye_texture(bool, std::uint32_t) override { return 0; }
     std::vector<TModel3d *> controller_models() override { return {}; }
-    glm::mat4 head_transform() override { return glm::mat4(1.f); }
+    glm::mat4 pointer_transform() override { return glm::mat4(1.f); }
+    void hand_off_frame() override { ++handed_off; }
 };
 
 class modern_renderer_gl : public test_support::gl_test {
@@ -290,6 +290,27 @@ TEST_F(modern_renderer_gl, vr_back_ends_come_by_name) {
     renderer->Shutdown_Vr();
     renderer->Shutdown_Vr();
     EXPECT_EQ(test_vr::destroyed, 1);
+    vr_backend_registry::remove("testvr");
+}
+
+// A back-end without a headset: a picture size of 0 x 0.
+struct headless_vr : test_vr {
+    glm::uvec2 eye_target_size() override { return {0, 0}; }
+};
+
+TEST_F(modern_renderer_gl, a_back_end_without_a_picture_size_is_released_and_the_renderer_runs_without_vr) {
+    vr_backend_registry::add("testvr", [] { return std::make_unique<headless_vr>(); });
+    global_settings().vr_enabled = true;
+    global_settings().vr_backend = "testvr";
+    test_vr::destroyed = 0;
+    test_support::log_capture log;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(test_vr::destroyed, 1);
+    EXPECT_FALSE(renderer->vr);
+    EXPECT_EQ(log.count_starting("using vr rendertarget"), 0U);
+    ASSERT_EQ(renderer->viewports.size(), 1U);
+    EXPECT_EQ(renderer->viewports[0]->projection, projection_kind::main_window);
+    EXPECT_EQ(renderer->viewports[0]->width, window_width);
     vr_backend_registry::remove("testvr");
 }
 

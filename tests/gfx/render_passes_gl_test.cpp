@@ -550,20 +550,36 @@ TEST_F(render_passes, without_dynamic_lights_only_the_sun_is_written) {
 // A headset of the tests: square 90-degree eyes of 128 x 128 whose left half is hidden, and the
 // eye pictures it was handed, in order.
 struct masked_vr : vr_interface {
-    static inline std::vector<std::pair<int, std::uint32_t>> submitted;
-    glm::ivec2 eye_target_size() override { return {128, 128}; }
-    std::array<float, 12> eye_projection(int) override {
-        return {-0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, -0.5f, 0.5f, -0.5f, 0.f, 0.f, 0.f};
+    static inline std::vector<std::pair<bool, std::uint32_t>> submitted;
+    projection_record eye_projection(bool) override {
+        return {glm::vec3(-0.5f, -0.5f, -0.5f), glm::vec3(0.5f, -0.5f, -0.5f), glm::vec3(-0.5f, 0.5f, -0.5f),
+                glm::vec3(0.f)};
     }
-    std::optional<mask_mesh> eye_mask_mesh(int) override {
-        return mask_mesh{{-1.f, -1.f, 0.f}, {0.f, -1.f, 0.f}, {0.f, 1.f, 0.f},
-                         {-1.f, -1.f, 0.f}, {0.f, 1.f, 0.f},  {-1.f, 1.f, 0.f}};
+    TModel3d *eye_mask_mesh(int) override {
+        if (!mask) {
+            gfx::vertex_list corners;
+            for (auto const &point : {glm::vec2(-1.f, -1.f), glm::vec2(0.f, -1.f), glm::vec2(0.f, 1.f),
+                                      glm::vec2(-1.f, -1.f), glm::vec2(0.f, 1.f), glm::vec2(-1.f, 1.f)}) {
+                gfx::mesh_vertex vertex;
+                vertex.position = glm::vec3(point, 0.f);
+                corners.push_back(vertex);
+            }
+            mask = std::make_unique<TModel3d>();
+            mask->AddSubModelFromMesh("__root", "none", corners, {});
+            mask->PrepareForUse();
+        }
+        return mask.get();
     }
+    glm::uvec2 eye_target_size() override { return {128, 128}; }
     void poll() override {}
-    void submit_eye_texture(int eye, std::uint32_t texture) override { submitted.emplace_back(eye, texture); }
-    void hand_off_frame() override {}
+    int submit_eye_texture(bool right_eye, std::uint32_t texture) override {
+        submitted.emplace_back(right_eye, texture);
+        return 0;
+    }
     std::vector<TModel3d *> controller_models() override { return {}; }
-    glm::mat4 head_transform() override { return glm::mat4(1.f); }
+    glm::mat4 pointer_transform() override { return glm::mat4(1.f); }
+    void hand_off_frame() override {}
+    std::unique_ptr<TModel3d> mask;
 };
 
 TEST_F(render_passes, a_headset_gets_both_eyes_with_their_hidden_areas_and_the_window_a_copy) {
@@ -577,8 +593,8 @@ TEST_F(render_passes, a_headset_gets_both_eyes_with_their_hidden_areas_and_the_w
     add_shape(quad({0.0, 0.0, -10.0}, 50.f, {1.f, 0.f, 0.f, 1.f}, flat, false));
     renderer->Render_Frame();
     ASSERT_EQ(masked_vr::submitted.size(), 2U);
-    EXPECT_EQ(masked_vr::submitted[0].first, 0);
-    EXPECT_EQ(masked_vr::submitted[1].first, 1);
+    EXPECT_FALSE(masked_vr::submitted[0].first);
+    EXPECT_TRUE(masked_vr::submitted[1].first);
     for (std::size_t eye = 0; eye < 2; ++eye) {
         auto &viewport = *renderer->viewports[eye];
         ASSERT_TRUE(viewport.backbuffer_fb);
