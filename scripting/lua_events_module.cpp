@@ -53,18 +53,27 @@ local function object_of(pointer)
 end
 
 -- An error leaving an ffi callback would leave values on the stack each time: it is caught here.
-local function preparefunc(f)
-  return ffi.cast("zq41_event_handler", function(event, activator)
+-- Called by preparefunc or event_create only: a failure (the state's callback slots are used up)
+-- names the script's line that called them.
+local function cast_handler(f)
+  local ok, result = pcall(ffi.cast, "zq41_event_handler", function(event, activator)
     if activator == nil then activator = nil end
-    local ok, message = pcall(f, event, activator)
-    if not ok then report(message) end
+    local ran, message = pcall(f, event, activator)
+    if not ran then report(message) end
   end)
+  if not ok then error((tostring(result):gsub("^[^:]*:%d+: ", "")), 3) end
+  return result
+end
+
+local function preparefunc(f)
+  local handler = cast_handler(f)
+  return handler
 end
 
 local function event_create(name, delay, randomdelay, handler)
   local made = nil
   if type(handler) == "function" then
-    made = preparefunc(handler)
+    made = cast_handler(handler)
     handler = made
   end
   local event = object_of(C.scriptapi_event_create(name, delay, randomdelay, handler))

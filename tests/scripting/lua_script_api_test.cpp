@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "events/event_registry.h"
+#include "events/script_hooks.h"
 #include "events/memcell.h"
 #include "physics/vehicle_physics.h"
 #include "scene/isolated.h"
@@ -238,7 +239,7 @@ TEST_F(script_api, writelog_goes_to_the_program_log_and_writeerrorlog_to_both_as
         "ev.writelog(nil)\n");
     EXPECT_EQ(lines_starting(log_lines(), "lua: log: 50"), std::vector<std::string>{"lua: log: 50%s done"});
     EXPECT_EQ(lines_starting(log_lines(), "lua: log: bad"), std::vector<std::string>{"lua: log: bad %d news"});
-    EXPECT_EQ(lines_starting(log_lines(), "lua: log: ").size(), 3u); // and the empty text
+    EXPECT_EQ(lines_starting(log_lines(), "lua: log: ").size(), 3u); // with the empty text
     EXPECT_EQ(lines_starting(error_lines(), "lua: log: "), std::vector<std::string>{"lua: log: bad %d news"});
     // type 16: that filter drops both
     global_settings().logs_filter = 16;
@@ -266,6 +267,20 @@ TEST_F(script_api, a_failing_handler_is_reported_per_run_and_leaves_the_stack_as
     expect_script_holds("assert(true)");
 }
 
+TEST_F(script_api, handlers_beyond_the_states_callback_slots_fail_as_a_script_error)
+{
+    run("local ev = require('zq41.events')\n"
+        "made = 0\n"
+        "for i = 1, 2000 do ev.event_create('lua_many' .. i, 0, 0, function() end); made = i end\n");
+    auto const errors = lua_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("lua: scenery/t.lua:3: ") && errors[0].ends_with("too many callbacks"))
+        << errors[0];
+    // the events made before stay, and the state goes on
+    expect_script_holds("assert(made > 800 and made < 2000)\n"
+                        "assert(ev.event_getname(ev.event_find('lua_many1')) == 'lua_many1')");
+}
+
 TEST_F(script_api, scripts_share_one_environment_apart_from_the_hosts_globals)
 {
     run("shared = 5\nfunction twice(x) return 2 * x end\n", "first.lua");
@@ -288,6 +303,20 @@ TEST_F(script_api, a_state_opens_only_when_a_script_needs_it)
     EXPECT_EQ(host.top_string(), "");
     EXPECT_NE(host.state(), nullptr);
     EXPECT_TRUE(host.is_open());
+}
+
+TEST_F(script_api, the_events_and_the_loader_reach_the_host_through_their_hooks)
+{
+    scratch.write("scenery/hooked.lua", "hooked = true\n");
+    script_run_file("scenery/hooked.lua");
+    expect_script_holds("assert(hooked == true)");
+    auto *const state = global_lua_scripting().state();
+    lua_pushstring(state, "on top");
+    EXPECT_EQ(script_top_string(), "on top");
+    lua_pop(state, 1);
+    script_close();
+    EXPECT_FALSE(global_lua_scripting().is_open());
+    EXPECT_EQ(script_top_string(), "");
 }
 
 TEST_F(script_api, a_load_error_or_a_missing_file_is_reported_and_the_next_file_runs)

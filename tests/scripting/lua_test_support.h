@@ -14,6 +14,7 @@
 #include "tests/core/test_support.h"
 #include "tests/scene/scene_test_loader.h"
 #include "tests/scripting/lua_fixture_world.h"
+#include "tests/support/driving_e2e_support.h"
 
 namespace lua_test {
 
@@ -21,18 +22,7 @@ inline std::filesystem::path const fixture_directory = std::filesystem::path(ZQ_
 
 inline std::vector<std::string> lines_of_file(std::filesystem::path const &file)
 {
-    std::vector<std::string> lines;
-    auto const text = test_support::read_file(file);
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        auto end = text.find('\n', begin);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        lines.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return lines;
+    return test_support::lines_of(test_support::read_file(file));
 }
 
 inline std::vector<std::string> lines_starting(std::vector<std::string> const &lines, std::string const &prefix)
