@@ -104,13 +104,17 @@ function(zq_link_engine target)
     /usr/include/imgui/backends)
   target_compile_options(${target} PRIVATE ${ZQ_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ZQ_EXTERNAL_LIBS})
+  # LuaJIT's ffi finds the script API's functions in the program's dynamic symbol table
+  set(exports "${PROJECT_SOURCE_DIR}/scripting/script_api.exports")
+  target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${exports}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${exports}")
 endfunction()
 
 # One variable each: a test property list cannot carry a second entry through test discovery
 # (the UBSan defaults are compiled into the tests instead, tests/sanitizer_defaults.cpp).
 set(ZQ_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
 set(ZQ_GL_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
-set(ZQ_GL_TEST_SUITES application resources gfx events driver ui vr)
+set(ZQ_GL_TEST_SUITES application resources gfx events driver ui vr scripting)
 # tests that send key presses to their own window
 set(ZQ_SERIAL_TESTS_events "launcher_key.*")
 set(ZQ_SERIAL_TESTS_input "keyboard_led_x11.*")

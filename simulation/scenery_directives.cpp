@@ -15,6 +15,7 @@
 #include "core/utilities.h"
 #include "events/basic_event.h"
 #include "events/event_registry.h"
+#include "events/script_hooks.h"
 #include "scene/isolated.h"
 #include "scene/track.h"
 #include "scene/world_region.h"
@@ -178,7 +179,7 @@ void state_serializer::deserialize_lua(cParser &input, scene::scratch_data & /*s
         resolve_file_path(path, path_origin::content); // reports the refusal
         return;
     }
-    write_log(("lua: scripting is not available, \"" + path + "\" is not run").c_str());
+    script_run_file(path);
 }
 
 void state_serializer::deserialize_firstinit(cParser & /*input*/, scene::scratch_data &scratch)

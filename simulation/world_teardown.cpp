@@ -4,6 +4,7 @@
 #include "cab/cab_network_ids.h"
 #include "cab/cab_registry.h"
 #include "events/event_registry.h"
+#include "events/script_hooks.h"
 #include "resources/model_cache.h"
 #include "scene/headlights.h"
 #include "scene/isolated.h"
@@ -40,10 +41,11 @@ void destroy_world_state()
     isolated_list.clear();
     particle_registry.clear();
     memcell_registry.clear();
-    // no scenario Lua state exists yet
     headlights.clear();
     model_registry.clear();
     event_registry.clear();
+    // after the events: the script events call into the state
+    script_close();
     // the instances above point at the shared models, and the models at the renderer's geometry
     model_cache::instance().clear();
 }

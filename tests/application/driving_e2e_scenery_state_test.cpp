@@ -149,6 +149,8 @@ TEST_F(driving_e2e_scenery_state, the_export_reads_back_as_the_same_world)
     auto first = world_texts();
     // the export writes no directives: the cell of the demo's "area" does not come back
     ASSERT_EQ(first.at("memory cells").erase("sta_area"), 1u);
+    // nor the events a script made: demo.lua's tick is not written
+    ASSERT_EQ(first.at("events").erase("lua_tick"), 1u);
     ASSERT_EQ(first.at("models").count("spawned"), 1u);
 
     global_application().shut_down();

@@ -39,10 +39,11 @@ constexpr command_id quitsimulation = 346;
 constexpr std::size_t demo_tracks = 33;        // 23 rail, 7 road, 3 river
 constexpr std::size_t demo_traction_spans = 103; // 98 over the main line, 5 over the loop
 constexpr std::size_t demo_power_sources = 1;
-// (p1)_info twice, the three "__simulation." cells, and one per track circuit and area: sta_switches,
-// stb_tracks, sta2c, sta1c (named in a track's name) and sta_area.
-constexpr std::size_t demo_memcells = 2 + 3 + 5;
-constexpr std::size_t demo_events = 9;
+// (p1)_info twice, the three "__simulation." cells, one per track circuit and area: sta_switches,
+// stb_tracks, sta2c, sta1c (named in a track's name) and sta_area, and lua_counter.
+constexpr std::size_t demo_memcells = 2 + 3 + 5 + 1;
+// and demo.lua's "lua_tick"
+constexpr std::size_t demo_events = 9 + 1;
 constexpr std::size_t demo_launchers = 3;
 // launch_1201 and launch_1202; clock_ticker stands in the region
 constexpr std::size_t demo_global_launchers = 2;

@@ -405,14 +405,15 @@ std::vector<glm::dvec3> region_shape_points()
 // What content/scenery/demo.scn defines: its own nodes plus the three internal cells.
 struct demo_counts {
     static constexpr std::size_t tracks = 33;
-    // two station cells, the internal three and one per track circuit (sta1c, sta2c, sta_switches,
-    // stb_tracks, sta_area)
-    static constexpr std::size_t cells = 2 + 3 + 5;
+    // two station cells, the internal three, one per track circuit (sta1c, sta2c, sta_switches,
+    // stb_tracks, sta_area) and the script's lua_counter
+    static constexpr std::size_t cells = 2 + 3 + 5 + 1;
     // the signals, the clock tower and the semaphore; the shelters are baked
     static constexpr std::size_t models = 4;
     // the two platform ambiences and the announcement at station a
     static constexpr std::size_t sounds = 3;
-    static constexpr std::size_t events = 9;
+    // and demo.lua's "lua_tick"
+    static constexpr std::size_t events = 9 + 1;
 };
 
 TEST_F(sim_state_test, the_demo_scenario_loads_without_a_report)

@@ -1,0 +1,1 @@
+dofile("zq41.ini")

@@ -1,0 +1,1 @@
+ffi.C.system("touch pwned")

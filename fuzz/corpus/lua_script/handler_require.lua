@@ -1,0 +1,6 @@
+local events = require("zq41.events")
+local tick = events.event_create("escape_tick", 1, 0, function(event)
+  events.event_dispatch(event, nil, 0)
+  require("ffi")
+end)
+events.event_dispatch(tick, nil, 0)

@@ -1,0 +1,1 @@
+loadfile("zq41.ini")

@@ -1,0 +1,2 @@
+local events = require("zq41.events")
+events.track_isoccupied(newproxy(true))

@@ -1,0 +1,1 @@
+os.remove("zq41.ini")

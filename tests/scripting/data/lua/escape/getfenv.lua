@@ -1,0 +1,1 @@
+local io = getfenv(0).io
