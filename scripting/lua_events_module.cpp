@@ -65,9 +65,16 @@ local function cast_handler(f)
   return result
 end
 
+-- A script gets a token for its prepared handler, never the callback itself: with that it could
+-- put back an unguarded function (set) or free one an event still calls (free). A table, since
+-- ffi turns a userdata into a pointer to its bytes. Freeing is the module's job; a callback lives
+-- as long as the state, since an event may hold it after its token is gone.
+local prepared = setmetatable({}, {__mode = "k"})
+
 local function preparefunc(f)
-  local handler = cast_handler(f)
-  return handler
+  local token = {}
+  prepared[token] = cast_handler(f)
+  return token
 end
 
 local function event_create(name, delay, randomdelay, handler)
@@ -75,6 +82,8 @@ local function event_create(name, delay, randomdelay, handler)
   if type(handler) == "function" then
     made = cast_handler(handler)
     handler = made
+  elseif prepared[handler] ~= nil then
+    handler = prepared[handler]
   end
   local event = object_of(C.scriptapi_event_create(name, delay, randomdelay, handler))
   if event == nil and made ~= nil then made:free() end

@@ -267,6 +267,42 @@ TEST_F(script_api, a_failing_handler_is_reported_per_run_and_leaves_the_stack_as
     expect_script_holds("assert(true)");
 }
 
+TEST_F(script_api, a_prepared_handler_cannot_be_replaced_or_freed_by_the_script)
+{
+    // what preparefunc hands out must not let a script put back an unguarded handler or free it
+    expect_script_holds(R"lua(
+local replaced = ev.event_preparefunc(function() error('boom') end)
+pcall(function() replaced:set(function() error('bare') end) end)
+local freed = ev.event_preparefunc(function() error('boom') end)
+pcall(function() freed:free() end)
+assert(ev.event_create('lua_replaced', 0, 0, replaced) ~= nil)
+assert(ev.event_create('lua_freed', 0, 0, freed) ~= nil)
+assert(not pcall(ev.event_dispatch, freed, nil, 0))
+)lua");
+    std::vector<basic_event *> events;
+    for (auto const *name : {"lua_replaced", "lua_freed"}) {
+        events.push_back(simulation::event_registry.find_event(name));
+        ASSERT_NE(events.back(), nullptr) << name;
+    }
+    auto *const state = global_lua_scripting().state();
+    auto const height = lua_gettop(state);
+    for (auto *event : events) {
+        scriptapi_event_dispatch(event, nullptr, 0.0);
+    }
+    EXPECT_EQ(lua_errors(), (std::vector<std::string>{"lua: scenery/t.lua:3: boom", "lua: scenery/t.lua:5: boom"}));
+    // the tokens are gone; the events keep their handlers
+    expect_script_holds("collectgarbage()");
+    global_settings().logs_filter = 16;
+    for (int run = 0; run < 100000; ++run) {
+        for (auto *event : events) {
+            scriptapi_event_dispatch(event, nullptr, 0.0);
+        }
+    }
+    EXPECT_EQ(lua_gettop(state), height);
+    global_settings().logs_filter = 0;
+    expect_script_holds("assert(true)");
+}
+
 TEST_F(script_api, handlers_beyond_the_states_callback_slots_fail_as_a_script_error)
 {
     run("local ev = require('zq41.events')\n"

@@ -1,0 +1,6 @@
+local ev = require("zq41.events")
+local h = ev.event_preparefunc(function() error("boom") end)
+pcall(function() h:set(function() error("bare") end) end)
+pcall(function() h:free() end)
+ev.event_dispatch(ev.event_create("prepared", 0, 0, h), nil, 0)
+ev.event_dispatch(ev.event_create("prepared", 0, 0, h), nil, 0.5)
