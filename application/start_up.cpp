@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "core/translation.h"
 #include "core/utilities.h"
+#include "gl/capabilities.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/renderer_registry.h"
 #include "input/headtrack_input.h"
@@ -49,7 +50,12 @@ void log_banner() {
 
 bool load_gl_functions() {
     int const version = global_settings().gfx_usegles ? gladLoadGLES2(glfwGetProcAddress) : gladLoadGL(glfwGetProcAddress);
-    return version != 0;
+    if (version == 0) {
+        return false;
+    }
+    // flags read for an earlier context (another API or version) would not hold for this one
+    gl::read_capabilities();
+    return true;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "application/view_camera.h"
 #include "core/settings.h"
 #include "gfx/gfx_renderer.h"
+#include "gl/capabilities.h"
 #include "gfx/legacy/legacy_gl_state.h"
 #include "gfx/legacy/opengl_renderer.h"
 #include "scene/segment.h"
@@ -26,6 +27,7 @@
 #include "scene/world_region.h"
 #include "simulation/vehicle_registry.h"
 #include "tests/support/driving_e2e_support.h"
+#include "tests/support/gl_window.h"
 #include "tests/support/png_compare.h"
 #include "vehicle/dynamic_object.h"
 
@@ -195,6 +197,18 @@ TEST_F(legacy_demo_render, a_scenery_pick_reads_the_station_track_and_a_control_
     EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(legacy_demo_render, start_up_reads_the_flags_of_its_own_context_after_a_gles_one)
+{
+    {
+        test_support::gl_window gles({.gles = true, .major = 3, .minor = 0});
+        ASSERT_NE(gles.get(), nullptr) << gles.failure();
+        ASSERT_FALSE(gl::capabilities().framebuffer_objects) << "no desktop framebuffers on GLES";
+    }
+    ASSERT_NO_FATAL_FAILURE(start_demo(""));
+    EXPECT_TRUE(gl::capabilities().framebuffer_objects);
+    EXPECT_NE(renderer().pick_target.framebuffer, 0U);
 }
 
 } // namespace
