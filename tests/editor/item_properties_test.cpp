@@ -5,6 +5,10 @@
 
 #include "editor/itemproperties_panel.h"
 #include "editor_test_support.h"
+#include "scene/isolated.h"
+#include "scene/track.h"
+#include "tests/support/plain_event.h"
+#include "tests/ui/support/gui_probe.h"
 
 namespace {
 
@@ -54,6 +58,63 @@ TEST_F(item_properties, the_group_summary_and_its_names_prefix) {
     EXPECT_EQ(lines(panel.group_lines), "nodes: 3\nevents: 0|names prefix: st_a_|");
     panel.update(lone);
     EXPECT_EQ(lines(panel.group_lines), "nodes: 2\nevents: 0|names prefix: (none)|");
+}
+
+TEST_F(item_properties, a_track_lists_its_circuits_paths_and_events_and_marks_a_missing_one) {
+    global_settings().camera.position = {0.0, 1.0, 0.0};
+    scene::node_header header;
+    header.name = "t1";
+    header.type = "track";
+    TTrack track(header);
+    track.location = {0.0, 0.0, 50.0};
+    TIsolated first("c1");
+    TIsolated second("c2");
+    track.Isolated = {&first, &second};
+    track.VelocityLimit = 60.0;
+    track.Gauge = 1.5f;
+    track.Quality = 20;
+    track.Paths.push_back({});
+    track.Paths.back().end_point = {0.0, 0.0, 100.0};
+    test_support::plain_event bound("t1_in");
+    track.Event1 = {{"t1_in", &bound}, {"t1_ghost", nullptr}};
+    track.EventAll2 = {{"t1_all", &bound}};
+    itemproperties_panel panel;
+
+    panel.update(&track);
+    EXPECT_EQ(lines(panel.text_lines), "name: t1\nlocation: [0.00, 0.00, 50.00] (distance: 50.0 m)|"
+                                       "isolated: c1, c2\nvelocity: 60.00\nwidth: 1.50 m\nfriction: 0.15\nquality: 20|"
+                                       "skins:\n (none), (none)|"
+                                       "paths: \n [0.00, 0.00, 0.00]->[0.00, 0.00, 100.00] |"
+                                       "ev0: [] ev0all: [] ev1: [t1_in, t1_ghost (missing)] ev1all: [] ev2: [] "
+                                       "ev2all: [t1_all] |");
+}
+
+// What the panel's window shows in one frame, blanks left out.
+std::string drawn_text(itemproperties_panel &panel, gui_probe::probe &probe) {
+    probe.frame([&] { panel.draw(); });
+    auto const *window = gui_probe::probe::drawn_window("Node Properties###Node Properties");
+    return window != nullptr ? gui_probe::probe::drawn_text(*window->DrawList) : std::string("(not drawn)");
+}
+
+TEST_F(item_properties, the_parent_group_header_shows_for_any_handle_but_0) {
+    auto *loose = add_model("loose", {0.0, 0.0, 0.0});
+    auto *from_file = add_model("f1", {0.0, 0.0, 5.0}, 1);
+    auto *grouped = add_model("g1", {0.0, 0.0, 6.0}, 2);
+    gui_probe::probe probe;
+    itemproperties_panel panel;
+    panel.size = {600.f, 400.f}; // room for every line from the first frame
+    struct row {
+        TAnimModel *node;
+        bool header;
+    };
+    for (auto const &r : {row{loose, false}, row{from_file, true}, row{grouped, true}}) {
+        panel.update(r.node);
+        auto const text = drawn_text(panel, probe);
+        EXPECT_NE(text.find("name:" + r.node->name), std::string::npos) << text;
+        EXPECT_EQ(text.find("ParentGroup") != std::string::npos, r.header) << r.node->name << ": " << text;
+    }
+    panel.update(nullptr);
+    EXPECT_EQ(drawn_text(panel, probe).find("ParentGroup"), std::string::npos);
 }
 
 } // namespace
