@@ -82,6 +82,9 @@ void editor_mode::enter() {
     settings.mouse_control_active = true;
     settings.editor_active = true;
     set_cursor(GLFW_CURSOR_NORMAL);
+    // the pointer moved while another mode had the window: a drag counts from where it is now
+    last_x_ = settings.cursor_position.x;
+    last_y_ = settings.cursor_position.y;
 }
 
 // Out past the end of the active cab, at eye height, looking back at the vehicle.

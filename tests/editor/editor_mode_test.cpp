@@ -190,6 +190,17 @@ TEST_F(editor_mode_test, select_mode_takes_an_answer_only_while_pending_and_rele
     EXPECT_TRUE(editor->picked_node() == nullptr);
 }
 
+TEST_F(editor_mode_test, a_drag_counts_from_where_the_pointer_was_on_entry) {
+    auto *model = add_model("crate", {0.0, 0.0, 10.0});
+    global_settings().cursor_position = {320.f, 240.f}; // moved there while driving
+    enter();
+    left(GLFW_PRESS);
+    renderer->answer(model);
+    key(GLFW_KEY_LEFT_SHIFT, GLFW_PRESS, GLFW_MOD_SHIFT);
+    editor->on_cursor_pos(320.0, 230.0);
+    EXPECT_DOUBLE_EQ(model->location.y, 0.1);
+}
+
 TEST_F(editor_mode_test, bank_modes_copy_models_insert_templates_and_right_presses_only_select) {
     auto *model = add_model("crate", {0.0, 0.0, 10.0});
     model->ModelName = "crate";
