@@ -8,6 +8,7 @@
 #include <GLFW/glfw3.h>
 
 #include "application/application.h"
+#include "application/modifier_states.h"
 #include "audio/openal_renderer.h"
 #include "core/command_bus.h"
 #include "core/random.h"
@@ -158,10 +159,7 @@ bool editor_mode::update() {
 
 void editor_mode::on_key(int key, int, int action, int mods) {
     auto &settings = global_settings();
-    settings.shift_pressed = (mods & GLFW_MOD_SHIFT) != 0;
-    settings.ctrl_pressed = (mods & GLFW_MOD_CONTROL) != 0;
-    settings.alt_pressed = (mods & GLFW_MOD_ALT) != 0;
-    bool const modified = settings.shift_pressed || settings.ctrl_pressed || settings.alt_pressed;
+    bool const modified = store_modifier_states(mods);
     if (!modified && gui_->on_key(key, action)) {
         return;
     }

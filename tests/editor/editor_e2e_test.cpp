@@ -179,6 +179,7 @@ TEST_F(editor_e2e, picks_raises_turns_drags_exports_deletes_and_leaves)
     EXPECT_EQ(settings.camera.position, entry_camera.position);
     EXPECT_EQ(settings.camera.yaw, entry_camera.yaw);
     EXPECT_EQ(cursor_mode(), GLFW_CURSOR_NORMAL);
+    EXPECT_EQ(editor().gui_layer().bank.entries.size(), 2u) << "the run's nodebank.txt: a header and the crate";
     // the GUI layer opens with the loading log over the middle of the view, as every layer does
     tap(GLFW_KEY_F9);
     ASSERT_FALSE(editor().gui_layer().log_panel.is_open);

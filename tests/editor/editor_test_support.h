@@ -14,6 +14,7 @@
 #include "simulation/registries.h"
 #include "simulation/state_controller.h"
 #include "simulation/world_teardown.h"
+#include "tests/support/placed_model.h"
 #include "vehicle/anim_model.h"
 
 namespace editor_test {
@@ -30,19 +31,7 @@ protected:
 
     static TAnimModel *add_model(std::string const &name, glm::dvec3 const &location,
                                  simulation::group_handle group = 0) {
-        scene::node_header header;
-        header.name = name;
-        header.type = "model";
-        auto model = std::make_unique<TAnimModel>(header);
-        model->location = location;
-        model->render_flags = 0x10; // opaque: listed in its cell
-        auto *const placed = model.get();
-        simulation::model_registry.insert(std::move(model), name);
-        simulation::region->add_model(placed);
-        if (group != 0) {
-            simulation::node_groups().insert_node(group, placed);
-        }
-        return placed;
+        return test_support::place_model(name, location, group);
     }
     static TMemCell *add_cell(std::string const &name, glm::dvec3 const &location, simulation::group_handle group = 0) {
         scene::node_header header;

@@ -31,6 +31,7 @@
 #include "tests/support/tiny_wav.h"
 #include "tests/core/test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/placed_model.h"
 
 namespace {
 
@@ -222,17 +223,7 @@ TEST_F(sim_state_test, update_steps_power_sources_with_the_whole_step_and_nothin
 
 TAnimModel *add_model(std::string const &name, glm::dvec3 const &location, simulation::group_handle group)
 {
-    scene::node_header header;
-    header.name = name;
-    header.type = "model";
-    auto model = std::make_unique<TAnimModel>(header);
-    model->location = location;
-    model->render_flags = 0x10; // opaque: listed in its cell
-    auto *const placed = model.get();
-    simulation::model_registry.insert(std::move(model), name);
-    simulation::region->add_model(placed);
-    simulation::node_groups().insert_node(group, placed);
-    return placed;
+    return test_support::place_model(name, location, group);
 }
 
 bool lists(std::vector<TAnimModel *> const &models, TAnimModel const *model)
