@@ -23,6 +23,29 @@ bool simulation_started = false;
 
 namespace {
 
+// X11 reports a modifier key's own press without its bit and its release with it; every mode
+// reads the state after the event.
+int modifiers_after_key(int key, int action, int mods) {
+    int own = 0;
+    switch (key) {
+    case GLFW_KEY_LEFT_SHIFT:
+    case GLFW_KEY_RIGHT_SHIFT:
+        own = GLFW_MOD_SHIFT;
+        break;
+    case GLFW_KEY_LEFT_CONTROL:
+    case GLFW_KEY_RIGHT_CONTROL:
+        own = GLFW_MOD_CONTROL;
+        break;
+    case GLFW_KEY_LEFT_ALT:
+    case GLFW_KEY_RIGHT_ALT:
+        own = GLFW_MOD_ALT;
+        break;
+    default:
+        return mods;
+    }
+    return action == GLFW_RELEASE ? mods & ~own : mods | own;
+}
+
 constexpr command_id quitsimulation = 346;
 constexpr command_id focuspauseset = 330;
 
@@ -209,6 +232,7 @@ void sim_application::on_glfw_mouse_button(GLFWwindow *, int button, int action,
 }
 
 void sim_application::on_glfw_key(GLFWwindow *, int key, int scancode, int action, int mods) {
+    mods = modifiers_after_key(key, action, mods);
     if (ui_layer::forward_key(key, scancode, action, mods)) {
         return;
     }

@@ -10,6 +10,7 @@
 
 #include "application/application.h"
 #include "application/driver_ui.h"
+#include "application/modifier_states.h"
 #include "audio/openal_renderer.h"
 #include "cab/cab_registry.h"
 #include "core/command_bus.h"
@@ -365,10 +366,7 @@ void driver_mode::mark_started(bool stepped)
 void driver_mode::on_key(int key, int scancode, int action, int mods)
 {
     auto &settings = global_settings();
-    settings.shift_pressed = (mods & GLFW_MOD_SHIFT) != 0;
-    settings.ctrl_pressed = (mods & GLFW_MOD_CONTROL) != 0;
-    settings.alt_pressed = (mods & GLFW_MOD_ALT) != 0;
-    bool const modified = settings.shift_pressed || settings.ctrl_pressed || settings.alt_pressed;
+    bool const modified = store_modifier_states(mods);
     if (!modified && gui_->on_key(key, action)) {
         return;
     }

@@ -114,12 +114,13 @@ endfunction()
 # (the UBSan defaults are compiled into the tests instead, tests/sanitizer_defaults.cpp).
 set(ZQ_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
 set(ZQ_GL_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
-set(ZQ_GL_TEST_SUITES application resources gfx events driver ui vr scripting)
+set(ZQ_GL_TEST_SUITES application resources gfx events driver ui vr scripting) editor
 # tests that send key presses to their own window
 set(ZQ_SERIAL_TESTS_events "launcher_key.*")
 set(ZQ_SERIAL_TESTS_input "keyboard_led_x11.*")
 # tests that click their window through the display's one pointer
 set(ZQ_SERIAL_TESTS_ui "timetabled_train_panels.*:demo_new_user_panels.*:map_view_run.*:map_windows_e2e.*")
+set(ZQ_SERIAL_TESTS_editor "editor_e2e.*")
 
 # zq_add_test_suite(<subsystem>): one GoogleTest executable of every source in
 # tests/<subsystem>/; discovered when ctest runs, not at build time.

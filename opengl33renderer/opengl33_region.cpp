@@ -91,6 +91,13 @@ void opengl33_renderer::Render_Region(scene::world_region &region) {
     collected_sections = current_mode == rendermode::color ? visible_sections.size() : collected_sections;
     switch (current_mode) {
     case rendermode::color:
+        Render_Sections();
+        // the ground is in the depth buffer now, the models are not yet: the editor drags over it
+        if (settings.editor_active && current_viewport != nullptr && current_viewport->main) {
+            Resolve_Pointer_Position();
+        }
+        Render_Cells();
+        break;
     case rendermode::shadows:
     case rendermode::pickscenery:
         Render_Sections();

@@ -112,6 +112,12 @@ material_ref TAnimModel::ReplaceableTexture(int slot) const
     return replaceable_textures[slot_index(slot)];
 }
 
+float TAnimModel::compute_radius()
+{
+    // the geometry upload leaves the largest top-level radius on the root
+    return Model != nullptr && Model->root != nullptr ? Model->root->bounding_radius : 0.f;
+}
+
 void TAnimModel::export_body(std::ostream &stream) const
 {
     // the reader's form: position, angle 0, then the three angles in full

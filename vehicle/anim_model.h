@@ -93,6 +93,8 @@ public:
     std::uint32_t RenderFlags() const { return render_flags; }
     std::uint32_t TextureFlags() const { return texture_flags; }
     void export_body(std::ostream &stream) const override;
+    // The shared model's bounding radius; 0 without a model.
+    float compute_radius() override;
 
     // Lamps and the containers without a completion target, once per frame number, by the frame's
     // time step.

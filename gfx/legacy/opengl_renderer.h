@@ -141,6 +141,7 @@ public:
     bool Debug_Ui_Visible(std::optional<bool>) override { return false; }
     std::string const &Timing_Text() const override { return timing_text; }
     std::string const &Statistics_Text() const override { return statistics_text; }
+    void Forget_Node(scene::basic_node const *) override {}
     void Update_Lights();
 
     // State every pass starts from.

@@ -1,4 +1,7 @@
 // The mode stack with fake modes: creation, init, entry, leaving, the quit request and the GUI services.
+#include <vector>
+
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
@@ -122,6 +125,42 @@ TEST_F(mode_stack, window_services_without_windows) {
     application.request_screenshot();
     EXPECT_TRUE(application.take_screenshot_request());
     EXPECT_FALSE(application.take_screenshot_request());
+}
+
+// Records the modifier bits each key reaches the mode with.
+class key_mode : public app_test::fake_mode {
+public:
+    void on_key(int key, int, int, int mods) override { seen.push_back({key, mods}); }
+    std::vector<std::pair<int, int>> seen;
+};
+
+TEST(window_keys, a_modifier_key_carries_its_own_bit_after_the_event) {
+    app_test::logged_scratch scratch;
+    auto mode = std::make_shared<key_mode>();
+    auto &application = global_application();
+    application.set_mode_factory([mode](int) { return mode; });
+    ASSERT_TRUE(application.enter_mode(mode_index::editor));
+    struct row {
+        int key, action, mods, seen;
+    };
+    row const rows[] = {
+        {GLFW_KEY_LEFT_ALT, GLFW_PRESS, 0, GLFW_MOD_ALT},
+        {GLFW_KEY_LEFT_ALT, GLFW_REPEAT, 0, GLFW_MOD_ALT},
+        {GLFW_KEY_LEFT_ALT, GLFW_RELEASE, GLFW_MOD_ALT, 0},
+        {GLFW_KEY_RIGHT_SHIFT, GLFW_PRESS, GLFW_MOD_CONTROL, GLFW_MOD_CONTROL | GLFW_MOD_SHIFT},
+        {GLFW_KEY_LEFT_CONTROL, GLFW_RELEASE, GLFW_MOD_CONTROL | GLFW_MOD_SHIFT, GLFW_MOD_SHIFT},
+        {GLFW_KEY_RIGHT_CONTROL, GLFW_PRESS, 0, GLFW_MOD_CONTROL},
+        {GLFW_KEY_A, GLFW_PRESS, GLFW_MOD_SHIFT, GLFW_MOD_SHIFT},
+        {GLFW_KEY_A, GLFW_RELEASE, 0, 0},
+        {GLFW_KEY_LEFT_SUPER, GLFW_PRESS, 0, 0},
+    };
+    for (auto const &r : rows) {
+        sim_application::on_glfw_key(nullptr, r.key, 0, r.action, r.mods);
+        ASSERT_FALSE(mode->seen.empty());
+        EXPECT_EQ(mode->seen.back(), std::make_pair(r.key, r.seen)) << r.key << " " << r.action;
+    }
+    EXPECT_EQ(mode->seen.size(), std::size(rows));
+    app_test::reset_global_application();
 }
 
 } // namespace

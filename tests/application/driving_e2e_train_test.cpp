@@ -25,6 +25,7 @@
 #include "simulation/registries.h"
 #include "simulation/scenario_clock.h"
 #include "simulation/vehicle_registry.h"
+#include "tests/application/colour_pass_support.h"
 #include "tests/support/driving_e2e_support.h"
 #include "tests/support/copydata_recorder.h"
 #include "tests/support/demo_crew.h"
@@ -129,9 +130,10 @@ protected:
                 vehicle->ClearPartVisuals();
             }
         }
-        ++frame_number;
         if (auto *signal = simulation::model_registry.find("sta_signal"); signal != nullptr) {
-            signal->Animate(frame_number);
+            // the renderer steps the lamps of the models it drew, once under its frame's number;
+            // under the same number this steps them only in a frame that did not draw the signal
+            signal->Animate(colour_pass::renderer().frame_counter - 1);
             if (signal_set_at < 0.0 && signal->LightState(0) == 1.f) {
                 signal_set_at = seconds;
             }
@@ -254,7 +256,6 @@ protected:
     std::function<void()> watch;
     double seconds = 0.0;
     double next_acknowledgement = -1.0;
-    std::uint64_t frame_number = 0;
     // When "noon_plus_one" set the signal's lamp 0, and when the lamp reached full level.
     double signal_set_at = -1.0;
     double signal_lit_at = -1.0;

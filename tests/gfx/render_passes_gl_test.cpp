@@ -270,6 +270,28 @@ TEST_F(render_passes, a_flat_shape_shows_its_colour_in_the_scene_target) {
     EXPECT_TRUE(global_settings().last_gl_error.empty()) << global_settings().last_gl_error;
 }
 
+TEST_F(render_passes, the_editor_resolves_the_pointer_over_the_ground_in_the_colour_pass) {
+    start();
+    add_shape(quad({0.0, 0.0, -10.0}, 20.f, {0.5f, 0.5f, 0.5f, 1.f}, flat, false));
+    global_settings().cursor_position = {side / 2.f, side / 2.f};
+    // the depth read answers a frame after its request
+    for (int frame = 0; frame < 4; ++frame) {
+        ASSERT_TRUE(renderer->Render_Frame());
+        glFinish();
+    }
+    EXPECT_EQ(renderer->Pointer_World_Position(), glm::dvec3(0.0)) << "not in the editor";
+
+    global_settings().editor_active = true;
+    for (int frame = 0; frame < 20 && renderer->Pointer_World_Position() == glm::dvec3(0.0); ++frame) {
+        ASSERT_TRUE(renderer->Render_Frame());
+        glFinish();
+    }
+    auto const pointer = renderer->Pointer_World_Position();
+    EXPECT_NEAR(pointer.x, 0.0, 0.1);
+    EXPECT_NEAR(pointer.y, 0.0, 0.1);
+    EXPECT_NEAR(pointer.z, -10.0, 0.01);
+}
+
 TEST_F(render_passes, translucent_cells_blend_from_the_farthest_to_the_nearest) {
     start();
     // the camera in the middle of a cell, the red quad in the next cell beyond the blue one

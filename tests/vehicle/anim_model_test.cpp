@@ -187,6 +187,19 @@ TEST_F(anim_model, states_of_lamps_outside_the_eight_or_not_finite_are_ignored)
     EXPECT_EQ(model->LightInfo(8).state, 0.f);
 }
 
+// The renderers cull a model by its radius against the distance: a radius of 0 hides it for good.
+TEST_F(anim_model, the_bounding_radius_is_the_shared_models)
+{
+    scene::node_header header;
+    header.type = "model";
+    TAnimModel without(header);
+    EXPECT_EQ(without.radius(), 0.f);
+    TAnimModel crate(header);
+    crate.Model = test_support::bare_model({"body", "lid"});
+    crate.Model->root->bounding_radius = 1.75f; // as the geometry upload leaves it
+    EXPECT_EQ(crate.radius(), 1.75f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // moving parts
 
