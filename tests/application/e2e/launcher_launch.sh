@@ -26,6 +26,23 @@ launcher_start() {
     sleep 1
 }
 
+# shot: a screenshot with the pointer where it is, as e2e_screenshot takes one, but each call waits for
+# its own "saved" line, so that a run can take several; sets SHOT.
+shot() {
+    local before line
+    before=$(grep -cE '^(saved|failed to save) ' "$WORK/log.txt" 2>/dev/null || true)
+    sleep 0.3
+    xdotool key Print
+    until line=$(grep -E '^(saved|failed to save) ' "$WORK/log.txt" 2>/dev/null | sed -n "$((before + 1))p") &&
+        [ -n "$line" ]; do
+        kill -0 "$ZQ41_PID" 2>/dev/null || e2e_ended "the screenshot was written"
+        sleep 0.05
+    done
+    [[ $line =~ ^saved\ (screenshots/.*\.png)$ ]] || e2e_fail "unexpected screenshot line: $line"
+    SHOT=${BASH_REMATCH[1]}
+    e2e_file_exists "$SHOT"
+}
+
 # click X Y [BUTTON]: moves there, lets a frame see it, clicks, lets a frame act on it.
 click() {
     e2e_pointer "$1" "$2"
@@ -57,10 +74,11 @@ green_dominant() {
     [ "$g" -gt $((r + 10)) ] && [ "$g" -gt $((b + 10)) ]
 }
 
-# menu_pixels: the last screenshot's pixels at the four main-menu button centres, one per line.
+# menu_pixels: the last screenshot's pixels at the four main-menu buttons' middle height, left of their
+# labels, one per line.
 menu_pixels() {
-    e2e_probe "$LP_MENU_X" "$LP_MENU_SCENARIOS_Y" "$LP_MENU_X" "$LP_MENU_VEHICLES_Y" \
-        "$LP_MENU_X" "$LP_MENU_KEYMAPPER_Y" "$LP_MENU_X" "$LP_MENU_QUIT_Y" | tail -n 4
+    e2e_probe "$LP_MENU_PROBE_X" "$LP_MENU_SCENARIOS_Y" "$LP_MENU_PROBE_X" "$LP_MENU_VEHICLES_Y" \
+        "$LP_MENU_PROBE_X" "$LP_MENU_KEYMAPPER_Y" "$LP_MENU_PROBE_X" "$LP_MENU_QUIT_Y" | tail -n 4
 }
 
 # find_button X Y0 Y1: the first y from Y0 down to Y1 where the last screenshot shows the button accent.
@@ -101,7 +119,8 @@ launcher_workdir
 launcher_start
 
 # (a) the main menu's four buttons in the accent; nothing loads
-e2e_screenshot "$LP_EMPTY_X" "$LP_EMPTY_Y"
+e2e_pointer "$LP_EMPTY_X" "$LP_EMPTY_Y"
+shot
 while read -r pixel; do
     green_dominant "$pixel" || e2e_fail "main-menu button pixel $pixel is not the button accent"
 done < <(menu_pixels)
@@ -110,7 +129,8 @@ e2e_log_lacks "Loading scenario"
 # (b) the demo group selects demo.scn; its picture stands upright in column 3
 click "$LP_MENU_X" "$LP_MENU_SCENARIOS_Y"
 click "$LP_GROUP_X" "$LP_GROUP_Y"
-e2e_screenshot "$LP_EMPTY_X" "$LP_EMPTY_Y"
+e2e_pointer "$LP_EMPTY_X" "$LP_EMPTY_Y"
+shot
 read -r top bottom < <(e2e_probe "$LP_PICTURE_X" "$LP_PICTURE_TOP_Y" "$LP_PICTURE_X" "$LP_PICTURE_BOTTOM_Y" |
     tail -n 2 | awk '{ printf "%s,%s,%s ", $1, $2, $3 } END { print "" }')
 IFS=, read -r tr tg tb <<<"$top"
@@ -120,7 +140,8 @@ IFS=, read -r br bg bb <<<"$bottom"
 
 # (c) the demo's trainset row: "Launch" appears beside it
 click "$LP_TRAINSET_EMPTY_X" "$LP_TRAINSET_Y"
-e2e_screenshot "$LP_EMPTY_X" "$LP_EMPTY_Y"
+e2e_pointer "$LP_EMPTY_X" "$LP_EMPTY_Y"
+shot
 launch_y=$(find_button "$LP_LAUNCH_X" "$LP_LAUNCH_TOP_Y" $((LP_LAUNCH_TOP_Y + 120)))
 
 # (d) the demo locomotive's skin dragged onto the row's first drop slot
@@ -144,7 +165,8 @@ if [ -f "$WORK/errors.txt" ] && [ "$(wc -l <"$WORK/errors.txt")" -gt 1 ]; then
     e2e_fail "errors.txt holds: $(tail -n +2 "$WORK/errors.txt" | head -n 5)"
 fi
 sleep 2
-e2e_screenshot "$LP_EMPTY_X" "$LP_EMPTY_Y"
+e2e_pointer "$LP_EMPTY_X" "$LP_EMPTY_Y"
+shot
 distinct=$(e2e_probe 100 100 640 200 1100 300 300 700 640 800 1000 900 | tail -n +2 | sort -u | wc -l)
 [ "$distinct" -gt 1 ] || e2e_fail "the driving view is one flat colour"
 while read -r pixel; do
@@ -160,13 +182,14 @@ launcher_workdir
 launcher_start
 select_demo_trainset
 set_occupancy "$LP_THUMB0_X" "$LP_NOBODY_DY"
-e2e_screenshot "$LP_EMPTY_X" "$LP_EMPTY_Y"
+e2e_pointer "$LP_EMPTY_X" "$LP_EMPTY_Y"
+shot
 launch_y=$(find_button "$LP_LAUNCH_X" "$LP_LAUNCH_TOP_Y" $((LP_LAUNCH_TOP_Y + 120)))
 click "$LP_LAUNCH_X" $((launch_y + 4))
 sleep 3
 e2e_log_lacks "Loading scenario"
 # "missing_driver" opens at the pointer: its "OK" button under the text line
-e2e_screenshot "$LP_LAUNCH_X" $((launch_y + 4))
+shot
 ok_x=$((LP_LAUNCH_X + LP_PAD + 10))
 ok_y=$(find_button "$ok_x" $((launch_y + 4 + LP_PAD + LP_FONT)) $((launch_y + 4 + 80)))
 click "$ok_x" $((ok_y + 4))
