@@ -81,7 +81,7 @@ void walk_directory_tree(std::filesystem::path const &root,
 {
     std::string error;
     if (!walk(root, {}, file, error)) {
-        report_error(stop_message + error, 2);
+        report_error(stop_message + error, log_types::file);
     }
 }
 

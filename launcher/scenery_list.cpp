@@ -76,7 +76,7 @@ void resolve_vehicle(skin_database const &database, cParser &parser, std::string
 {
     vehicle.vehicle = database.find_vehicle(key);
     if (vehicle.vehicle == nullptr) {
-        report_error("vehicle type not found: " + key + ", file: " + parser.current_file_name(), 2);
+        report_error("vehicle type not found: " + key + ", file: " + parser.current_file_name(), log_types::file);
         return;
     }
     for (auto const &candidate : vehicle.vehicle->skins) {
@@ -86,7 +86,7 @@ void resolve_vehicle(skin_database const &database, cParser &parser, std::string
         }
     }
     if (skin != "none") {
-        report_error("skin not found: " + skin + ", vehicle type: " + key + ", file: " + parser.current_file_name(), 2);
+        report_error("skin not found: " + skin + ", vehicle type: " + key + ", file: " + parser.current_file_name(), log_types::file);
     }
 }
 
@@ -147,7 +147,7 @@ void scenery_list::scan_directory()
     std::stable_sort(scenarios.begin(), scenarios.end(),
                      [](scenery_desc const &a, scenery_desc const &b) { return a.path < b.path; });
     if (!complete) {
-        report_error("Bad file: scenario scan stopped: " + error, 2);
+        report_error("Bad file: scenario scan stopped: " + error, log_types::file);
     }
 }
 

@@ -141,6 +141,14 @@ std::string vehicle_type_text(vehicle_desc const *vehicle)
     return (vehicle->path.parent_path() / vehicle->path.filename().stem()).generic_string();
 }
 
+skin_database::~skin_database()
+{
+    for (auto &[path, vehicle] : vehicles) {
+        vehicle->links.clear();
+        vehicle->pair_links.clear();
+    }
+}
+
 void skin_database::load()
 {
     walk_directory_tree("dynamic", [this](std::filesystem::path const &file, std::filesystem::path const &relative) {

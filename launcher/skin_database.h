@@ -88,6 +88,14 @@ struct vehicle_path_order {
 
 class skin_database {
 public:
+    skin_database() = default;
+    // Links may form cycles between vehicles: the destructor breaks them.
+    ~skin_database();
+    skin_database(skin_database const &) = delete;
+    skin_database &operator=(skin_database const &) = delete;
+    skin_database(skin_database &&) = default;
+    skin_database &operator=(skin_database &&) = default;
+
     std::unordered_map<vehicle_type, std::string> type_thumbnails;
     std::map<std::string, group_thumbnail> group_thumbnails;
     std::map<std::filesystem::path, std::shared_ptr<vehicle_desc>> vehicles;
