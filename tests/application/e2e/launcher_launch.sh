@@ -74,6 +74,18 @@ green_dominant() {
     [ "$g" -gt $((r + 10)) ] && [ "$g" -gt $((b + 10)) ]
 }
 
+# same_colour "R G B A" "R G B A": every channel within 8.
+same_colour() {
+    local a b
+    read -r -a a <<<"$1"
+    read -r -a b <<<"$2"
+    local channel difference
+    for channel in 0 1 2; do
+        difference=$((a[channel] - b[channel]))
+        [ "${difference#-}" -le 8 ] || return 1
+    done
+}
+
 # menu_pixels: the last screenshot's pixels at the four main-menu buttons' middle height, left of their
 # labels, one per line.
 menu_pixels() {
@@ -121,9 +133,10 @@ launcher_start
 # (a) the main menu's four buttons in the accent; nothing loads
 e2e_pointer "$LP_EMPTY_X" "$LP_EMPTY_Y"
 shot
-while read -r pixel; do
+mapfile -t menu_colours < <(menu_pixels)
+for pixel in "${menu_colours[@]}"; do
     green_dominant "$pixel" || e2e_fail "main-menu button pixel $pixel is not the button accent"
-done < <(menu_pixels)
+done
 e2e_log_lacks "Loading scenario"
 
 # (b) the demo group selects demo.scn; its picture stands upright in column 3
@@ -169,10 +182,12 @@ e2e_pointer "$LP_EMPTY_X" "$LP_EMPTY_Y"
 shot
 distinct=$(e2e_probe 100 100 640 200 1100 300 300 700 640 800 1000 900 | tail -n +2 | sort -u | wc -l)
 [ "$distinct" -gt 1 ] || e2e_fail "the driving view is one flat colour"
+index=0
 while read -r pixel; do
-    if green_dominant "$pixel"; then
-        e2e_fail "the main menu still shows over the driving view ($pixel)"
+    if same_colour "$pixel" "${menu_colours[$index]}"; then
+        e2e_fail "the main menu's button colour still shows over the driving view ($pixel)"
     fi
+    index=$((index + 1))
 done < <(menu_pixels)
 e2e_quit
 e2e_file_exists marker.txt
@@ -193,6 +208,10 @@ shot
 ok_x=$((LP_LAUNCH_X + LP_PAD + 10))
 ok_y=$(find_button "$ok_x" $((launch_y + 4 + LP_PAD + LP_FONT)) $((launch_y + 4 + 80)))
 click "$ok_x" $((ok_y + 4))
+shot
+if green_dominant "$(e2e_probe "$ok_x" $((ok_y + 4)) | tail -n 1)"; then
+    e2e_fail "\"OK\" left the popup open"
+fi
 click "$LP_MENU_X" "$LP_MENU_QUIT_Y"
 e2e_wait_exit 5
 e2e_expect_status 0
