@@ -28,6 +28,21 @@ protected:
         return std::nullopt;
     }
 
+    // The first window drawn last frame whose name holds the part ("/child5" for a child region).
+    static ImGuiWindow *window_with(std::string const &part) {
+        for (auto *window : GImGui->Windows) {
+            if (window->Active && std::string(window->Name).find(part) != std::string::npos) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
+    // The visible text of that window, blanks left out.
+    static std::string text_of(std::string const &part) {
+        auto const *window = window_with(part);
+        return window == nullptr ? std::string{} : gui_probe::probe::drawn_text(*window->DrawList);
+    }
+
     // Hover, press and release at one point, one frame each, then a frame for the result.
     static void click(ui_layer &layer, ImVec2 point, int button = 0) {
         auto &io = ImGui::GetIO();
