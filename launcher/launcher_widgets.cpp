@@ -5,7 +5,6 @@
 
 #include <imgui.h>
 
-#include "application/ui_panel.h"
 #include "core/settings.h"
 #include "resources/texture.h"
 
@@ -17,12 +16,22 @@ constexpr int gl_srgb_alpha = 0x8C42;
 
 namespace ui {
 
-bool begin_launcher_window(ui_panel &panel, glm::vec2 first_size) {
+launcher_panel::launcher_panel(std::string name, glm::vec2 first_size)
+    : ui_panel(std::move(name), false), first_size_(first_size) {}
+
+void launcher_panel::draw() {
+    if (!is_open) {
+        return;
+    }
     float const scale = global_settings().ui_scale;
-    panel.place_next_window();
-    ImGui::SetNextWindowSize(ImVec2(first_size.x * scale, first_size.y * scale), ImGuiCond_FirstUseEver);
-    std::string const label = (panel.title.empty() ? panel.name : panel.title) + "###" + panel.name;
-    return ImGui::Begin(label.c_str(), &panel.is_open, ImGuiWindowFlags_NoCollapse);
+    place_next_window();
+    ImGui::SetNextWindowSize(ImVec2(first_size_.x * scale, first_size_.y * scale), ImGuiCond_FirstUseEver);
+    std::string const label = (title.empty() ? name : title) + "###" + name;
+    if (ImGui::Begin(label.c_str(), &is_open, ImGuiWindowFlags_NoCollapse)) {
+        draw_contents();
+        draw_popups();
+    }
+    ImGui::End();
 }
 
 texture_ref request_texture(std::string &name, texture_ref &texture) {

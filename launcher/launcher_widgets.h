@@ -5,16 +5,23 @@
 
 #include <glm/vec2.hpp>
 
+#include "application/ui_panel.h"
 #include "gfx/gfx_renderer.h"
 
-class ui_panel;
 class opengl_texture;
 
 namespace ui {
 
-// The panel's window ("title###name", the close box on its open flag), first shown at that size
-// times "ui.scale" and resizable; the caller ends it with ImGui::End() whatever this returns.
-bool begin_launcher_window(ui_panel &panel, glm::vec2 first_size);
+// A launcher window ("title###name", the close box on the open flag): first shown at its size times
+// "ui.scale", then resizable; the contents and the popups inside.
+class launcher_panel : public ui_panel {
+public:
+    launcher_panel(std::string name, glm::vec2 first_size);
+    void draw() override;
+
+private:
+    glm::vec2 first_size_;
+};
 
 // A picture named by data, requested once: a non-empty name goes to the renderer (loaded now, sRGB
 // with alpha), the handle is kept and the name emptied. The handle, 0 without a renderer.

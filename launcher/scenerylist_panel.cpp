@@ -27,8 +27,12 @@ constexpr float lower_part = 200.f; // below the three upper columns
 constexpr float indent = 10.f;
 constexpr glm::vec2 first_size{760.f, 520.f};
 
-char const *translated(char const *text) { return global_translation_table().lookup_cstr(text); }
-char const *format(char const *text) { return global_translation_table().lookup_format(text); }
+char const *translated(char const *text) {
+    return global_translation_table().lookup_cstr(text);
+}
+char const *format(char const *text) {
+    return global_translation_table().lookup_format(text);
+}
 
 // The payload of a dragged trainset vehicle.
 struct vehicle_payload {
@@ -74,7 +78,8 @@ std::string scenario_group(std::string const &stem) {
     return cut == 0 || cut == std::string::npos ? stem : stem.substr(0, cut);
 }
 
-scenerylist_panel::scenerylist_panel(scenery_list &scenarios) : ui_panel("Scenario list", false), scenarios(&scenarios) {
+scenerylist_panel::scenerylist_panel(scenery_list &scenarios)
+    : launcher_panel("Scenario list", first_size), scenarios(&scenarios) {
     title = translated("Scenario list");
 }
 
@@ -83,17 +88,6 @@ void scenerylist_panel::update() {
         launch_requested_ = false;
         missing_driver_ = !launch();
     }
-}
-
-void scenerylist_panel::draw() {
-    if (!is_open) {
-        return;
-    }
-    if (begin_launcher_window(*this, first_size)) {
-        draw_contents();
-        draw_popups();
-    }
-    ImGui::End();
 }
 
 void scenerylist_panel::draw_contents() {
@@ -177,7 +171,8 @@ void scenerylist_panel::draw_picture() {
         return;
     }
     float const width = ImGui::GetContentRegionAvail().x;
-    draw_flipped_image(*picture, width, width * static_cast<float>(picture->height) / static_cast<float>(picture->width));
+    draw_flipped_image(*picture, width,
+                       width * static_cast<float>(picture->height) / static_cast<float>(picture->width));
 }
 
 void scenerylist_panel::draw_trainsets() {
@@ -245,8 +240,9 @@ void scenerylist_panel::draw_vehicle(trainset_desc &trainset, dynamic_desc &vehi
     if (picture == nullptr) {
         picture = usable_texture(request_texture(default_thumbnail, default_thumbnail_texture));
     }
-    float const width =
-        picture != nullptr ? row_height * static_cast<float>(picture->width) / static_cast<float>(picture->height) : row_height;
+    float const width = picture != nullptr
+                            ? row_height * static_cast<float>(picture->width) / static_cast<float>(picture->height)
+                            : row_height;
     ImGui::SetCursorScreenPos(ImVec2(x, top));
     if (picture != nullptr) {
         draw_flipped_image(*picture, width, row_height);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "application/ui_panel.h"
+#include "launcher/launcher_widgets.h"
 #include "gfx/gfx_renderer.h"
 
 namespace ui {
@@ -22,14 +22,13 @@ struct skin_set;
 // or '_', the whole name when that leaves nothing.
 std::string scenario_group(std::string const &stem);
 
-class scenerylist_panel : public ui_panel {
+class scenerylist_panel : public launcher_panel {
 public:
     explicit scenerylist_panel(scenery_list &scenarios);
 
     // Runs a Launch pressed in the last frame: entering the scenario loader draws a frame of its own,
     // which must not happen inside this layer's drawing.
     void update() override;
-    void draw() override;
     // The Launch action; false (nothing changed) when the trainset has no driver.
     bool launch();
 

@@ -16,11 +16,17 @@ namespace {
 constexpr float row_height = 30.f;
 constexpr glm::vec2 first_size{760.f, 420.f};
 
-char const *translated(char const *text) { return global_translation_table().lookup_cstr(text); }
+char const *translated(char const *text) {
+    return global_translation_table().lookup_cstr(text);
+}
 
-bool has_thumbnail(skin_set const &skin) { return !skin.thumbnail.empty() || skin.thumbnail_texture != 0; }
+bool has_thumbnail(skin_set const &skin) {
+    return !skin.thumbnail.empty() || skin.thumbnail_texture != 0;
+}
 
-bool of_type(vehicle_desc const &vehicle, std::int32_t type) { return static_cast<std::int32_t>(vehicle.type) == type; }
+bool of_type(vehicle_desc const &vehicle, std::int32_t type) {
+    return static_cast<std::int32_t>(vehicle.type) == type;
+}
 
 bool group_has_skin_of_type(skin_database const &database, std::string const &group, std::int32_t type) {
     auto const found = database.group_members.find(group);
@@ -47,20 +53,9 @@ void draw_skin_tooltip(skin_set const &skin) {
 
 } // namespace
 
-vehiclepicker_panel::vehiclepicker_panel() : ui_panel("Select vehicle", false) {
+vehiclepicker_panel::vehiclepicker_panel() : launcher_panel("Select vehicle", first_size) {
     title = translated("Select vehicle");
     database.load();
-}
-
-void vehiclepicker_panel::draw() {
-    if (!is_open) {
-        return;
-    }
-    if (begin_launcher_window(*this, first_size)) {
-        draw_contents();
-        draw_popups();
-    }
-    ImGui::End();
 }
 
 void vehiclepicker_panel::draw_contents() {
@@ -220,8 +215,7 @@ void vehiclepicker_panel::draw_skins() {
             auto &own = *skin;
             bool const own_picture = has_thumbnail(own);
             ImGui::PushID(row);
-            if (list_item(skin_label(own), &own == selected_skin,
-                          own_picture ? &own.thumbnail : &default_thumbnail,
+            if (list_item(skin_label(own), &own == selected_skin, own_picture ? &own.thumbnail : &default_thumbnail,
                           own_picture ? &own.thumbnail_texture : &default_thumbnail_texture, skin)) {
                 selected_skin = &own;
             }
@@ -242,8 +236,9 @@ bool vehiclepicker_panel::list_item(std::string const &label, bool selected, std
     if (thumbnail != nullptr) {
         image = usable_texture(request_texture(*thumbnail, *texture));
     }
-    float const width = image != nullptr ? row_height * static_cast<float>(image->width) / static_cast<float>(image->height)
-                                         : row_height;
+    float const width = image != nullptr
+                            ? row_height * static_cast<float>(image->width) / static_cast<float>(image->height)
+                            : row_height;
     ImVec2 const place(row_max.x - width, row_min.y);
     if (image != nullptr) {
         ImGui::SameLine();

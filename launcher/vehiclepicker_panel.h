@@ -7,18 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "application/ui_panel.h"
+#include "launcher/launcher_widgets.h"
 #include "gfx/gfx_renderer.h"
 #include "launcher/skin_database.h"
 
 namespace ui {
 
-class vehiclepicker_panel : public ui_panel {
+class vehiclepicker_panel : public launcher_panel {
 public:
     // Closed; loads its own catalogue.
     vehiclepicker_panel();
 
-    void draw() override;
 
     // What the columns list this frame, in their order.
     std::vector<std::shared_ptr<vehicle_desc>> listed_vehicles() const;

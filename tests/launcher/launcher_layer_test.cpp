@@ -55,8 +55,9 @@ TEST_F(launcher_layer, menu_buttons_toggle_their_panels) {
         char const *button;
         ui_panel &panel;
     };
-    for (auto const &[button, panel] : {row{"Scenario list", layer.scenery_panel}, row{"Vehicle list", layer.vehicle_panel},
-                                        row{"Keymapper", layer.keymapper_panel}}) {
+    for (auto const &[button, panel] :
+         {row{"Scenario list", layer.scenery_panel}, row{"Vehicle list", layer.vehicle_panel},
+          row{"Keymapper", layer.keymapper_panel}}) {
         ASSERT_TRUE(click_label(layer, "Main menu", button)) << button;
         EXPECT_TRUE(panel.is_open) << button;
         ASSERT_TRUE(click_label(layer, "Main menu", button)) << button;
@@ -111,7 +112,8 @@ TEST_F(launcher_layer, keys_store_shift_from_bit_0_and_control_from_bit_1) {
         bool shift;
         bool ctrl;
     };
-    for (auto const &[mods, shift, ctrl] : {row{1, true, false}, row{2, false, true}, row{3, true, true}, row{4, false, false}}) {
+    for (auto const &[mods, shift, ctrl] :
+         {row{1, true, false}, row{2, false, true}, row{3, true, true}, row{4, false, false}}) {
         mode.on_key(GLFW_KEY_A, 0, GLFW_PRESS, mods);
         EXPECT_EQ(global_settings().shift_pressed, shift) << mods;
         EXPECT_EQ(global_settings().ctrl_pressed, ctrl) << mods;

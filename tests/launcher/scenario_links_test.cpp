@@ -27,10 +27,13 @@ protected:
     void SetUp() override {
         fs::create_directories(scratch.path() / "data");
         fs::copy(fs::path(ZQ_TEST_DIR) / "fixtures/docs", scratch.path() / "data/docs", fs::copy_options::recursive);
-        auto const script = scratch.write("bin/xdg-open", "#!/bin/sh\n{ echo \"$$\"; for a in \"$@\"; do echo \"$a\"; done; } > \"" +
-                                                              (scratch.path() / "calls").string() + "/$$.tmp\"\n"
-                                                              "mv \"" + (scratch.path() / "calls").string() + "/$$.tmp\" \"" +
-                                                              (scratch.path() / "calls").string() + "/$$\"\n");
+        auto const script =
+            scratch.write("bin/xdg-open", "#!/bin/sh\n{ echo \"$$\"; for a in \"$@\"; do echo \"$a\"; done; } > \"" +
+                                              (scratch.path() / "calls").string() +
+                                              "/$$.tmp\"\n"
+                                              "mv \"" +
+                                              (scratch.path() / "calls").string() + "/$$.tmp\" \"" +
+                                              (scratch.path() / "calls").string() + "/$$\"\n");
         fs::create_directories(scratch.path() / "calls");
         fs::permissions(script, fs::perms::owner_all);
         char const *path = std::getenv("PATH");
@@ -109,8 +112,8 @@ TEST_F(link_opening, other_targets_are_refused_with_the_message_and_nothing_star
     scratch.write("data/scenery/x.sh", "#!/bin/sh\n");
     scratch.write("data/notes.doc", "");
     test_support::log_capture log;
-    for (std::string const target : {"file:///etc/passwd", "scenery/x.sh", "../x.pdf", "/etc/hostname.txt",
-                                     "notes.doc", "docs/missing.pdf", "ftp://a.example/x.txt", "docs"}) {
+    for (std::string const target : {"file:///etc/passwd", "scenery/x.sh", "../x.pdf", "/etc/hostname.txt", "notes.doc",
+                                     "docs/missing.pdf", "ftp://a.example/x.txt", "docs"}) {
         EXPECT_TRUE(ui::link_open_target(target).empty()) << target;
         EXPECT_FALSE(ui::open_scenario_link(target)) << target;
         EXPECT_EQ(log.count("Bad scenario: link target refused \"" + target + "\""), 2u) << target;

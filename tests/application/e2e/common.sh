@@ -269,6 +269,14 @@ e2e_wait_window() {
     done
 }
 
+# e2e_wait_title TITLE: waits until the main window bears that title.
+e2e_wait_title() {
+    while [ "$(xdotool getwindowname "$WID")" != "$1" ]; do
+        kill -0 "$ZQ41_PID" 2>/dev/null || e2e_ended "the window was titled $1"
+        sleep 0.05
+    done
+}
+
 # e2e_pointer X Y: moves the pointer into the window; with no window manager the keyboard
 # focus follows the pointer.
 e2e_pointer() {

@@ -8,10 +8,7 @@ e2e_workdir "width 1280" "height 960" "ui.scale 1" "ui.fontsize 13"
 rm -rf "$WORK/scenery" "$WORK/dynamic"
 e2e_start
 e2e_wait_window
-while [ "$(xdotool getwindowname "$WID")" != "ZQ41" ]; do
-    kill -0 "$ZQ41_PID" 2>/dev/null || e2e_ended "the launcher showed"
-    sleep 0.05
-done
+e2e_wait_title ZQ41
 e2e_wait_log "translation: "
 for line in "Bad file: scenario scan stopped: " "Bad file: skin database scan stopped: "; do
     grep -qF -- "$line" "$WORK/errors.txt" 2>/dev/null || e2e_fail "errors.txt lacks: $line"

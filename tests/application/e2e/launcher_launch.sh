@@ -18,10 +18,7 @@ launcher_workdir() {
 launcher_start() {
     e2e_start
     e2e_wait_window
-    while [ "$(xdotool getwindowname "$WID")" != "ZQ41" ]; do
-        kill -0 "$ZQ41_PID" 2>/dev/null || e2e_ended "the launcher showed"
-        sleep 0.05
-    done
+    e2e_wait_title ZQ41
     e2e_wait_log "translation: "
     sleep 1
 }
