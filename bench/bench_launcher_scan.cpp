@@ -5,13 +5,13 @@
 // 2,000 scenarios of about 12 KB (the five comment kinds, three trainsets of six vehicles, filler
 // nodes; every tenth includes one of five shared 200 KB files), 20 files the scan skips, and 400
 // vehicle directories with a type line and six commented skin lines. Each row's "vs_baseline"
-// counter is its time over its baseline's, both timed in this run.
+// counter is the median of its passes over the median of baseline passes run between them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -26,6 +26,7 @@
 #include "launcher/directory_walk.h"
 #include "launcher/scenery_list.h"
 #include "launcher/skin_database.h"
+#include "platform/mapped_file.h"
 
 namespace {
 
@@ -104,10 +105,10 @@ void write_file(std::filesystem::path const &path, std::string const &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string read_file(std::filesystem::path const &path)
+std::string_view bytes_of(platform::mapped_file const &file)
 {
-    std::ifstream input(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
+    auto const bytes = file.bytes();
+    return {reinterpret_cast<char const *>(bytes.data()), bytes.size()};
 }
 
 // The generated tree, entered as the working directory and removed at exit.
@@ -182,8 +183,9 @@ std::int64_t baseline_scan_pass()
             parser.pop_string(token);
             ++work;
         }
-        auto const text = read_file(std::filesystem::path("scenery") / name);
-        std::string_view rest = text;
+        platform::mapped_file file;
+        file.open("scenery/" + name);
+        auto rest = bytes_of(file);
         while (!rest.empty()) {
             auto const end = rest.find('\n');
             work += rest.substr(0, end).starts_with("//$") ? 1 : 0;
@@ -202,8 +204,9 @@ std::int64_t baseline_database_pass()
             if (file.filename() != "textures.txt") {
                 return;
             }
-            auto const text = read_file(file);
-            for (char const c : text) {
+            platform::mapped_file input;
+            input.open(file.string());
+            for (char const c : bytes_of(input)) {
                 lines += c == '\n' ? 1 : 0;
             }
         },
@@ -211,17 +214,13 @@ std::int64_t baseline_database_pass()
     return lines;
 }
 
-// Seconds of one baseline pass, the median of three.
+// Seconds of one baseline pass, timed between the row's own passes so that both see the same machine load.
 template <typename Pass>
 double baseline_seconds(Pass pass)
 {
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i) {
-        auto const start = bench::clock::now();
-        benchmark::DoNotOptimize(pass());
-        times.push_back(bench::seconds_since(start));
-    }
-    return bench::median(times);
+    auto const start = bench::clock::now();
+    benchmark::DoNotOptimize(pass());
+    return bench::seconds_since(start);
 }
 
 void scan_baseline(benchmark::State &state)
@@ -236,11 +235,14 @@ void scan_baseline(benchmark::State &state)
 void scan_directory(benchmark::State &state)
 {
     auto const &database = loaded_database();
-    auto const baseline = baseline_seconds(baseline_scan_pass);
-    auto const start = bench::clock::now();
+    std::vector<double> scans;
+    std::vector<double> baselines;
     for (auto _ : state) {
+        auto const start = bench::clock::now();
         ui::scenery_list scenarios{database};
         scenarios.scan_directory();
+        scans.push_back(bench::seconds_since(start));
+        state.PauseTiming();
         std::size_t trainsets = 0;
         std::size_t resolved = 0;
         for (auto const &scenery : scenarios.scenarios) {
@@ -255,8 +257,10 @@ void scan_directory(benchmark::State &state)
             state.SkipWithError("the scan did not find every scenario, trainset and vehicle");
             return;
         }
+        baselines.push_back(baseline_seconds(baseline_scan_pass));
+        state.ResumeTiming();
     }
-    state.counters["vs_baseline"] = bench::seconds_per_iteration(start, state) / baseline;
+    state.counters["vs_baseline"] = bench::median(scans) / bench::median(baselines);
     state.SetBytesProcessed(state.iterations() * tree().scenario_bytes);
 }
 
@@ -272,17 +276,22 @@ void database_baseline(benchmark::State &state)
 void skin_database_load(benchmark::State &state)
 {
     auto const &generated = tree();
-    auto const baseline = baseline_seconds(baseline_database_pass);
-    auto const start = bench::clock::now();
+    std::vector<double> loads;
+    std::vector<double> baselines;
     for (auto _ : state) {
+        auto const start = bench::clock::now();
         ui::skin_database database;
         database.load();
+        loads.push_back(bench::seconds_since(start));
+        state.PauseTiming();
         if (database.vehicles.size() != vehicle_types) {
             state.SkipWithError("the database lacks vehicles");
             return;
         }
+        baselines.push_back(baseline_seconds(baseline_database_pass));
+        state.ResumeTiming();
     }
-    state.counters["vs_baseline"] = bench::seconds_per_iteration(start, state) / baseline;
+    state.counters["vs_baseline"] = bench::median(loads) / bench::median(baselines);
     state.SetBytesProcessed(state.iterations() * generated.database_bytes);
 }
 
