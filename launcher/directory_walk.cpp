@@ -18,13 +18,23 @@ std::string failure(char const *operation, std::error_code const &code, std::fil
 
 void sort_entries(std::vector<directory_entry> &entries)
 {
-    std::sort(entries.begin(), entries.end(), [](directory_entry const &a, directory_entry const &b) {
-        auto const name_a = a.path.filename().string();
-        auto const name_b = b.path.filename().string();
-        auto const folded_a = to_lower_copy(name_a);
-        auto const folded_b = to_lower_copy(name_b);
-        return folded_a != folded_b ? folded_a < folded_b : name_a < name_b;
+    struct keyed {
+        std::string folded;
+        std::string name;
+        directory_entry entry;
+    };
+    std::vector<keyed> keys;
+    keys.reserve(entries.size());
+    for (auto &entry : entries) {
+        auto name = entry.path.filename().string();
+        keys.push_back({to_lower_copy(name), std::move(name), std::move(entry)});
+    }
+    std::sort(keys.begin(), keys.end(), [](keyed const &a, keyed const &b) {
+        return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
     });
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        entries[i] = std::move(keys[i].entry);
+    }
 }
 
 // false when the walk stopped

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "core/logs.h"
@@ -13,12 +11,18 @@
 #include "core/utilities.h"
 #include "launcher/directory_walk.h"
 #include "launcher/skin_database.h"
+#include "platform/mapped_file.h"
 
 namespace ui {
 
 namespace {
 
 char const *const delimiters = "\n\r\t ;";
+// views compare their sizes first: the scan tests every token of a file against "trainset"
+constexpr std::string_view trainset_word = "trainset";
+constexpr std::string_view end_trainset_word = "endtrainset";
+constexpr std::string_view node_word = "node";
+constexpr std::string_view end_dynamic_word = "enddynamic";
 constexpr std::uint32_t coupler_flag_bit = 0x80;
 
 int line_key(std::int64_t line) { return static_cast<int>(std::clamp<std::int64_t>(line, -1, INT_MAX)); }
@@ -47,13 +51,13 @@ void read_coupling(std::string const &text, dynamic_desc &vehicle)
 void read_load_and_destination(cParser &parser, dynamic_desc &vehicle)
 {
     auto const count = token_as_typed(parser);
-    if (count.empty() || to_lower_copy(count) == "enddynamic") {
+    if (count.empty() || to_lower_copy(count) == end_dynamic_word) {
         return;
     }
     vehicle.load_count = token_to_int(count);
     if (vehicle.load_count != 0) {
         auto type = token_lowered(parser);
-        if (type.empty() || type == "enddynamic") {
+        if (type.empty() || type == end_dynamic_word) {
             vehicle.load_count = 0;
             return;
         }
@@ -61,7 +65,7 @@ void read_load_and_destination(cParser &parser, dynamic_desc &vehicle)
     }
     // One extra token is the destination; the loader's own form puts a filler before it.
     std::vector<std::string> rest;
-    for (auto token = token_lowered(parser); !token.empty() && token != "enddynamic"; token = token_lowered(parser)) {
+    for (auto token = token_lowered(parser); !token.empty() && token != end_dynamic_word; token = token_lowered(parser)) {
         if (rest.size() < 2) {
             rest.push_back(std::move(token));
         }
@@ -90,11 +94,20 @@ void resolve_vehicle(skin_database const &database, cParser &parser, std::string
     }
 }
 
+// The directory joined with the model name as a path joins them.
+std::string vehicle_key(std::string directory, std::string const &model)
+{
+    if (!directory.empty() && directory.back() != '/') {
+        directory += '/';
+    }
+    return directory + model;
+}
+
 // Tokens up to the next "node" or "endtrainset", or the end of input; returns the one it stopped at.
 std::string skip_to_next_node(cParser &parser)
 {
     auto token = token_lowered(parser);
-    while (!token.empty() && token != "node" && token != "endtrainset") {
+    while (!token.empty() && token != node_word && token != end_trainset_word) {
         token = token_lowered(parser);
     }
     return token;
@@ -161,7 +174,7 @@ void scenery_list::read_scenario(std::filesystem::path const &path)
         std::string token;
         while (parser.fetch_tokens(1, true, delimiters)) {
             parser.pop_string(token);
-            if (token == "trainset") {
+            if (token == trainset_word) {
                 read_trainset(parser);
             }
         }
@@ -186,7 +199,7 @@ void scenery_list::read_trainset(cParser &parser)
     bool replaceable = true;
 
     auto token = token_lowered(parser);
-    while (token == "node") {
+    while (token == node_word) {
         auto &vehicle = trainset.vehicles.emplace_back();
         token_lowered(parser);
         token_lowered(parser);
@@ -204,7 +217,7 @@ void scenery_list::read_trainset(cParser &parser)
         vehicle.occupancy = token_as_typed(parser);
         read_coupling(token_as_typed(parser), vehicle);
         replace_backslashes(directory);
-        auto const key = (std::filesystem::path(to_lower_copy(directory)) / model).generic_string();
+        auto const key = vehicle_key(to_lower_copy(directory), model);
         resolve_vehicle(*database, parser, key, skin, vehicle);
         read_load_and_destination(parser, vehicle);
         token = token_lowered(parser);
@@ -215,7 +228,7 @@ void scenery_list::read_trainset(cParser &parser)
         trainset.first_line = -1;
     }
     // a missing "endtrainset": the loader closes this one and opens the next
-    if (token == "trainset") {
+    if (token == trainset_word) {
         read_trainset(parser);
     }
 }
@@ -237,12 +250,12 @@ void scenery_list::release_shared_lines()
 void scenery_list::read_comments()
 {
     auto &scenery = scenarios.back();
-    std::ifstream input(std::filesystem::path("scenery") / scenery.path, std::ios::binary);
-    if (!input) {
+    platform::mapped_file file;
+    if (!file.open((std::filesystem::path("scenery") / scenery.path).string())) {
         return;
     }
-    std::string const text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-    std::string_view rest = text;
+    auto const bytes = file.bytes();
+    std::string_view rest(reinterpret_cast<char const *>(bytes.data()), bytes.size());
     int number = 0;
     while (!rest.empty()) {
         auto const end = rest.find('\n');

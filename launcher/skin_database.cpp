@@ -2,13 +2,12 @@
 #include "launcher/skin_database.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "core/logs.h"
 #include "core/parser_numbers.h"
 #include "core/utilities.h"
 #include "launcher/directory_walk.h"
+#include "platform/mapped_file.h"
 
 namespace ui {
 
@@ -155,12 +154,12 @@ void skin_database::load()
         if (file.filename() != "textures.txt") {
             return;
         }
-        std::ifstream input(file, std::ios::binary);
-        if (!input) {
+        platform::mapped_file input;
+        if (!input.open(file.string())) {
             return;
         }
-        std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-        read_text(text, relative.parent_path());
+        auto const bytes = input.bytes();
+        read_text(std::string_view(reinterpret_cast<char const *>(bytes.data()), bytes.size()), relative.parent_path());
     }, "Bad file: skin database scan stopped: ");
 }
 
@@ -198,7 +197,7 @@ std::shared_ptr<vehicle_desc> skin_database::find_or_add_vehicle(std::string_vie
 
 std::shared_ptr<vehicle_desc> skin_database::find_vehicle(std::string_view key) const
 {
-    auto const found = folded_index.find(folded(std::filesystem::path(key)));
+    auto const found = folded_index.find(to_lower_copy(key));
     return found == folded_index.end() ? nullptr : found->second;
 }
 

@@ -15,17 +15,21 @@ namespace {
 bool splits_token(std::string_view text, std::size_t at)
 {
     auto const byte = static_cast<unsigned char>(text[at]);
-    if (byte <= 0x20 || byte == ';') {
+    // a quote would open a quoted token
+    if (byte <= 0x20 || byte == ';' || byte == '"') {
         return true;
     }
     // a comment opener would cut the rest of the line
     return byte == '/' && at + 1 < text.size() && (text[at + 1] == '/' || text[at + 1] == '*');
 }
 
+// The tokenizer reads this word as a directive, not as a name.
+bool is_directive(std::string_view text) { return to_lower_copy(text) == "include"; }
+
 // A name of a file below "dynamic/" that the text can carry as one token and that stays inside the data tree.
 bool writable_path(std::string_view text)
 {
-    if (text.empty()) {
+    if (text.empty() || is_directive(text)) {
         return false;
     }
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -107,6 +111,9 @@ std::string scenery_token(std::string_view text)
         if (splits_token(text, at)) {
             token[at] = '_';
         }
+    }
+    if (is_directive(token)) {
+        token += '_';
     }
     return token;
 }

@@ -10,8 +10,8 @@ namespace ui {
 struct trainset_desc;
 struct dynamic_desc;
 
-// A user's text as one scenery token: control bytes, blanks and ';' become '_', so does a '/'
-// opening "//" or "/*"; an empty text becomes "none".
+// A user's text as one scenery token: control bytes, blanks, ';' and '"' become '_', so does a '/'
+// opening "//" or "/*"; an empty text becomes "none", and "include" (a directive) "include_".
 std::string scenery_token(std::string_view text);
 
 // Whether the writer writes the vehicle: it has a skin, and its directory, skin and model are

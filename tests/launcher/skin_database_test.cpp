@@ -226,7 +226,7 @@ TEST_F(skin_database_missing, no_dynamic_directory_gives_an_empty_database_and_o
 }
 
 // Skins with and without metadata for the picker's search.
-class skin_search : public ::testing::Test {
+class skin_search_terms : public ::testing::Test {
 protected:
     ui::skin_database database = read("red.dds=v,g // 1,Red one,PKX,Depot_A,1.1.2005,W,Anna,P\n"
                                       "blue.dds=v,g // 1,Blue,IC,x,1.1.2015\n"
@@ -246,7 +246,7 @@ protected:
     }
 };
 
-TEST_F(skin_search, words_years_negation_and_alternatives)
+TEST_F(skin_search_terms, words_years_negation_and_alternatives)
 {
     using names = std::vector<std::string>;
     EXPECT_EQ(kept(""), (names{"red", "blue", "plain", "green"}));
@@ -259,7 +259,7 @@ TEST_F(skin_search, words_years_negation_and_alternatives)
     EXPECT_EQ(kept("l"), (names{"blue", "plain"})) << "the skin name or the search key";
 }
 
-TEST_F(skin_search, numbers_without_digits_read_as_zero)
+TEST_F(skin_search_terms, numbers_without_digits_read_as_zero)
 {
     auto const terms = ui::parse_search("<abc >-5x | !");
     ASSERT_EQ(terms.size(), 2u) << "a word with nothing after its marks gives no term";

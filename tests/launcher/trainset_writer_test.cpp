@@ -131,6 +131,9 @@ TEST(scenery_token, bytes_that_would_split_or_cut_the_token)
     EXPECT_EQ(ui::scenery_token("a\tb\x01;c d"), "a_b__c_d");
     EXPECT_EQ(ui::scenery_token("a/*b*/ //c /d"), "a_*b*/__/c_/d");
     EXPECT_EQ(ui::scenery_token("\xB9\xE6"), "\xB9\xE6") << "8-bit letters stay";
+    EXPECT_EQ(ui::scenery_token("say \"hi\""), "say__hi_") << "a quote would open a quoted token";
+    EXPECT_EQ(ui::scenery_token("Include"), "Include_") << "the tokenizer would read a directive";
+    EXPECT_EQ(ui::scenery_token("included"), "included");
     EXPECT_EQ(ui::scenery_token(""), "none");
 }
 
@@ -140,6 +143,7 @@ TEST(trainset_writer, invalid_vehicles_are_left_out_and_named)
     catalogue_vehicle const blank("cars x/coach", "green");
     catalogue_vehicle const outside("../cars/coach", "green");
     catalogue_vehicle const bad_skin("cars/coach", "a;b");
+    catalogue_vehicle const directive("include/coach", "green");
     ui::trainset_desc trainset = one_vehicle_trainset(coach.vehicle("first"));
     auto skinless = coach.vehicle("skinless");
     skinless.skin.reset();
@@ -147,12 +151,13 @@ TEST(trainset_writer, invalid_vehicles_are_left_out_and_named)
     trainset.vehicles.push_back(blank.vehicle("blank"));
     trainset.vehicles.push_back(outside.vehicle("outside"));
     trainset.vehicles.push_back(bad_skin.vehicle("bad_skin"));
+    trainset.vehicles.push_back(directive.vehicle("directive"));
     trainset.vehicles.push_back(coach.vehicle("last"));
     EXPECT_EQ(ui::trainset_text(trainset), "trainset t tr 0.000000 0.000000\n"
                                            "node -1 0 first dynamic cars green coach 0.000000 nobody 0 0 enddynamic\n"
                                            "node -1 0 last dynamic cars green coach 0.000000 nobody 0 0 enddynamic\n"
                                            "endtrainset\n");
-    for (auto const *name : {"skinless", "blank", "outside", "bad_skin"}) {
+    for (auto const *name : {"skinless", "blank", "outside", "bad_skin", "directive"}) {
         EXPECT_EQ(log.count(std::string("trainset contains invalid vehicle ") + name), 1u) << name;
     }
 
