@@ -5,9 +5,6 @@
 
 #include <imgui.h>
 
-#include "application/application.h"
-#include "application/application_mode.h"
-#include "core/settings.h"
 #include "core/translation.h"
 #include "launcher/dynamic_edit_popup.h"
 #include "launcher/launcher_widgets.h"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,8 +42,8 @@ private:
     struct pending_drop {
         trainset_desc *target = nullptr;
         int index = 0;
-        skin_set *skin = nullptr;                    // "vehicle_pure"
-        trainset_desc *source = nullptr;             // "vehicle_set"
+        skin_set *skin = nullptr;        // "vehicle_pure"
+        trainset_desc *source = nullptr; // "vehicle_set"
         dynamic_desc const *vehicle = nullptr;
         std::int32_t source_index = -1;
     };
