@@ -315,7 +315,7 @@ struct sim_settings {
     std::vector<std::pair<std::string, std::string>> network_server;
     std::optional<std::pair<std::string, std::string>> network_client;
     float network_desync = 0.f;
-    // scenery text of trainsets edited in the launcher, by ordinal in the scenario
+    // scenery text of trainsets edited in the launcher, by the main-file line of their "trainset"
     std::unordered_map<int, std::string> trainset_overrides;
     float sky_saturation = 1.65f;
     float sky_hue_correction = 0.5f;

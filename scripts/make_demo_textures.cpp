@@ -922,6 +922,181 @@ bool write_effects(std::string const &directory) {
            write_png(directory + "reflections.png", reflections_picture(), false, 64, 64);
 }
 
+// The launcher's pictures: 64 x 30 thumbnails of the skins, types and group, the default "other", a
+// background in blue tones and the demo scenario's picture. Opaque RGB, drawn from rectangles and discs.
+class thumb_canvas {
+public:
+    thumb_canvas(int width, int height, rgb ground) : width_(width), height_(height), pixels_(width * height, ground) {}
+
+    void rect(int x0, int y0, int x1, int y1, rgb colour) {
+        for (int y = std::max(y0, 0); y < std::min(y1, height_); ++y) {
+            for (int x = std::max(x0, 0); x < std::min(x1, width_); ++x) {
+                pixels_[y * width_ + x] = colour;
+            }
+        }
+    }
+    void disc(double cx, double cy, double radius, rgb colour) {
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius) {
+                    pixels_[y * width_ + x] = colour;
+                }
+            }
+        }
+    }
+    bool write(std::string const &path) const { return write_png(path, bytes_of(pixels_, -1), false, width_, height_); }
+
+private:
+    int width_;
+    int height_;
+    std::vector<rgb> pixels_;
+};
+
+constexpr int thumb_width = 64;
+constexpr int thumb_height = 30;
+constexpr rgb thumb_sky{205, 215, 225};
+constexpr rgb thumb_dark{35, 35, 38};
+
+// Body, roof and running gear of a vehicle side spanning x0..x1, its roof at y 9 and floor at y 23.
+void thumb_vehicle(thumb_canvas &canvas, int x0, int x1, rgb body, rgb roof) {
+    canvas.rect(x0 + 1, 8, x1 - 1, 10, roof);
+    canvas.rect(x0, 10, x1, 23, body);
+    canvas.rect(x0 + 3, 23, x1 - 3, 25, thumb_dark);
+    for (double const wheel : {x0 + 7.0, x0 + 13.0, x1 - 13.0, x1 - 7.0}) {
+        canvas.disc(wheel, 26, 2.6, rgb{60, 60, 64});
+    }
+}
+
+void thumb_windows(thumb_canvas &canvas, int x0, int x1, int step, rgb glass) {
+    for (int x = x0; x + 4 <= x1; x += step) {
+        canvas.rect(x, 12, x + 4, 17, glass);
+    }
+}
+
+void thumb_pantograph(thumb_canvas &canvas, int centre) {
+    canvas.rect(centre - 5, 7, centre + 5, 8, thumb_dark);
+    canvas.rect(centre - 1, 3, centre + 1, 7, thumb_dark);
+    canvas.rect(centre - 7, 2, centre + 7, 3, thumb_dark);
+}
+
+void thumb_rail(thumb_canvas &canvas) { canvas.rect(0, 28, thumb_width, 30, rgb{120, 110, 100}); }
+
+// The demo locomotive in its blue livery with a white band and two pantographs.
+thumb_canvas loco_thumbnail() {
+    thumb_canvas canvas(thumb_width, thumb_height, thumb_sky);
+    thumb_rail(canvas);
+    thumb_pantograph(canvas, 20);
+    thumb_pantograph(canvas, 44);
+    thumb_vehicle(canvas, 4, 60, rgb{38, 92, 150}, rgb{150, 155, 160});
+    canvas.rect(4, 18, 60, 20, rgb{225, 225, 220});
+    canvas.rect(6, 12, 11, 17, rgb{45, 62, 80});
+    canvas.rect(53, 12, 58, 17, rgb{45, 62, 80});
+    return canvas;
+}
+
+// The demo coach: green with a row of windows.
+thumb_canvas coach_thumbnail() {
+    thumb_canvas canvas(thumb_width, thumb_height, thumb_sky);
+    thumb_rail(canvas);
+    thumb_vehicle(canvas, 2, 62, rgb{40, 110, 60}, rgb{140, 145, 150});
+    thumb_windows(canvas, 7, 58, 7, rgb{200, 215, 225});
+    return canvas;
+}
+
+// The demo wagon: a low brown box with planks.
+thumb_canvas wagon_thumbnail() {
+    thumb_canvas canvas(thumb_width, thumb_height, thumb_sky);
+    thumb_rail(canvas);
+    canvas.rect(6, 13, 58, 23, rgb{120, 70, 40});
+    for (int x = 10; x < 58; x += 8) {
+        canvas.rect(x, 13, x + 1, 23, rgb{90, 50, 30});
+    }
+    canvas.rect(9, 23, 55, 25, thumb_dark);
+    for (double const wheel : {14.0, 22.0, 42.0, 50.0}) {
+        canvas.disc(wheel, 26, 2.6, rgb{60, 60, 64});
+    }
+    return canvas;
+}
+
+// The category pictures: a plain silhouette on a pale yellow ground.
+thumb_canvas electric_thumbnail() {
+    thumb_canvas canvas(thumb_width, thumb_height, rgb{235, 225, 170});
+    thumb_pantograph(canvas, 32);
+    thumb_vehicle(canvas, 6, 58, rgb{70, 70, 80}, rgb{70, 70, 80});
+    thumb_windows(canvas, 9, 14, 7, rgb{235, 225, 170});
+    thumb_windows(canvas, 51, 56, 7, rgb{235, 225, 170});
+    return canvas;
+}
+
+thumb_canvas carriage_thumbnail() {
+    thumb_canvas canvas(thumb_width, thumb_height, rgb{235, 225, 170});
+    thumb_vehicle(canvas, 4, 60, rgb{70, 70, 80}, rgb{70, 70, 80});
+    thumb_windows(canvas, 9, 56, 7, rgb{235, 225, 170});
+    return canvas;
+}
+
+// The demo group: the locomotive's front half coupled to a coach.
+thumb_canvas group_thumbnail() {
+    thumb_canvas canvas(thumb_width, thumb_height, thumb_sky);
+    thumb_rail(canvas);
+    thumb_pantograph(canvas, 14);
+    thumb_vehicle(canvas, 1, 31, rgb{38, 92, 150}, rgb{150, 155, 160});
+    canvas.rect(1, 18, 31, 20, rgb{225, 225, 220});
+    thumb_vehicle(canvas, 33, 63, rgb{40, 110, 60}, rgb{140, 145, 150});
+    thumb_windows(canvas, 37, 60, 6, rgb{200, 215, 225});
+    return canvas;
+}
+
+// Anything without a picture of its own: a grey card with a dark question mark.
+thumb_canvas other_thumbnail() {
+    thumb_canvas canvas(thumb_width, thumb_height, rgb{150, 150, 150});
+    rgb const mark{50, 50, 55};
+    canvas.rect(27, 5, 37, 8, mark);
+    canvas.rect(35, 7, 38, 14, mark);
+    canvas.rect(31, 13, 36, 16, mark);
+    canvas.rect(31, 15, 34, 20, mark);
+    canvas.rect(31, 22, 34, 25, mark);
+    canvas.rect(26, 7, 29, 10, mark);
+    return canvas;
+}
+
+// The launcher's background: deep blue at the top through a lighter blue horizon, with a pale track
+// running towards it.
+thumb_canvas launcher_background() {
+    constexpr int width = 512;
+    constexpr int height = 256;
+    thumb_canvas canvas(width, height, rgb{0, 0, 0});
+    for (int y = 0; y < height; ++y) {
+        int const shade = y < 160 ? y * 80 / 160 : 80 - (y - 160) * 50 / 96;
+        canvas.rect(0, y, width, y + 1, rgb{15 + shade / 2, 35 + shade, 90 + shade});
+    }
+    for (int y = 160; y < height; ++y) {
+        int const spread = (y - 160) * 2;
+        int const thickness = 2 + (y - 160) / 16;
+        rgb const rail{150, 175, 215};
+        canvas.rect(width / 2 - 6 - spread - thickness, y, width / 2 - 6 - spread, y + 1, rail);
+        canvas.rect(width / 2 + 6 + spread, y, width / 2 + 6 + spread + thickness, y + 1, rail);
+    }
+    return canvas;
+}
+
+// The demo scenario's picture: red top half, blue bottom half, so that its orientation shows.
+thumb_canvas scenario_picture() {
+    thumb_canvas canvas(128, 64, rgb{40, 60, 200});
+    canvas.rect(0, 0, 128, 32, rgb{200, 40, 40});
+    return canvas;
+}
+
+bool write_launcher_pictures(std::string const &textures, std::string const &scenery_images) {
+    std::string const mini = textures + "mini/";
+    return loco_thumbnail().write(mini + "demo_loco.png") && coach_thumbnail().write(mini + "demo_coach.png") &&
+           wagon_thumbnail().write(mini + "demo_wagon.png") && electric_thumbnail().write(mini + "electric.png") &&
+           carriage_thumbnail().write(mini + "carriage.png") && group_thumbnail().write(mini + "demo.png") &&
+           other_thumbnail().write(mini + "other.png") &&
+           launcher_background().write(textures + "logo/launcher_blue.png") &&
+           scenario_picture().write(scenery_images + "demo.png");
+}
+
 bool write_file(std::string const &path, std::string const &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -931,12 +1106,13 @@ bool write_file(std::string const &path, std::string const &bytes) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_demo_textures DEMO_DIRECTORY SURFACE_DIRECTORY\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_demo_textures DEMO_DIRECTORY SURFACE_DIRECTORY SCENERY_IMAGE_DIRECTORY\n");
         return 2;
     }
     std::string const directory = std::string(argv[1]) + "/";
     std::string const surfaces = std::string(argv[2]) + "/";
+    std::string const scenery_images = std::string(argv[3]) + "/";
     auto const ground = bytes_of(ground_picture(), -1);
     bool const written = write_file(directory + "brick.dds", dds_dxt1(brick_picture(0, 0, false))) &&
                          write_file(directory + "brick_snow.tga", tga_rle24(brick_picture(0, 0, true))) &&
@@ -952,7 +1128,8 @@ int main(int argc, char **argv) {
                          write_precipitation(surfaces + "fx/") &&
                          write_png(surfaces + "logo.png", logo_picture(), false) &&
                          write_png(surfaces + "map_icons.png", map_icons_picture(), true, icon_side * icon_count,
-                                   icon_side);
+                                   icon_side) &&
+                         write_launcher_pictures(surfaces, scenery_images);
     if (!written) {
         std::fprintf(stderr, "make_demo_textures: could not write into %s\n", directory.c_str());
         return 1;

@@ -98,6 +98,17 @@ e2e_workdir() {
     e2e_run_files "$@"
 }
 
+# e2e_no_launcher_background: "textures" becomes a directory of links to content/textures/'s entries
+# without "logo", so that the launcher draws no background and the renderer's own frame shows.
+e2e_no_launcher_background() {
+    rm "$WORK/textures"
+    mkdir "$WORK/textures"
+    local entry
+    for entry in "$SOURCE_DIR/content/textures"/*; do
+        [ "$(basename "$entry")" = logo ] || ln -s "$entry" "$WORK/textures/"
+    done
+}
+
 # e2e_content_copy [LINE]...: the working directory is a copy of content/ made with plain "cp -r",
 # as a user makes one, with the profile of e2e_workdir.
 e2e_content_copy() {
@@ -266,6 +277,14 @@ e2e_wait_window() {
         kill -0 "$ZQ41_PID" 2>/dev/null || e2e_ended "its window showed"
         WID=$(xdotool search --onlyvisible --classname '^zq41window$' 2>/dev/null | head -n 1 || true)
         [ -n "$WID" ] || sleep 0.05
+    done
+}
+
+# e2e_wait_title TITLE: waits until the main window bears that title.
+e2e_wait_title() {
+    while [ "$(xdotool getwindowname "$WID")" != "$1" ]; do
+        kill -0 "$ZQ41_PID" 2>/dev/null || e2e_ended "the window was titled $1"
+        sleep 0.05
     done
 }
 

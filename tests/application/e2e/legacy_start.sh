@@ -6,6 +6,7 @@ e2e_begin "$@"
 
 echo "e2e: gfxrenderer legacy"
 e2e_workdir "gfxrenderer legacy"
+e2e_no_launcher_background
 e2e_start
 e2e_wait_window
 e2e_wait_log "translation: "
@@ -22,6 +23,7 @@ e2e_file_absent errors.txt
 
 echo "e2e: usevbo no"
 e2e_workdir "gfxrenderer legacy" "usevbo no"
+e2e_no_launcher_background
 e2e_start
 e2e_wait_window
 e2e_wait_log "Gfx Renderer: setup complete"
@@ -31,6 +33,7 @@ e2e_file_absent errors.txt
 
 echo "e2e: gfxrenderer simple"
 e2e_workdir "gfxrenderer simple"
+e2e_no_launcher_background
 e2e_start
 e2e_wait_window
 e2e_wait_log "Gfx Renderer: setup complete"
@@ -42,6 +45,7 @@ e2e_quit
 
 echo "e2e: extra viewport"
 e2e_workdir "gfxrenderer legacy" "extraviewport side 320 240 1.0 -1 -1 -2 1 -1 -2 -1 1 -2 0 0 0"
+e2e_no_launcher_background
 e2e_start
 e2e_wait_exit 30
 e2e_expect_status 1

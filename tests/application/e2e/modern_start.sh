@@ -4,6 +4,7 @@ source "$(dirname "$0")/common.sh"
 e2e_begin "$@"
 
 e2e_workdir
+e2e_no_launcher_background
 e2e_start
 e2e_wait_window
 e2e_wait_log "Gfx Renderer: setup complete"
@@ -17,7 +18,7 @@ e2e_log_order 'Dravoln OpenGL Renderer' 'Renderer: .+' 'Vendor: .*' 'GL version:
     'envmap enabled' 'picking objects created' 'Gfx Renderer: setup complete'
 e2e_log_lacks "using multisampling x"
 
-# the stand-in frame: the menu bar on top, black below
+# the launcher without its background: the menu bar on top, the cleared frame below
 e2e_screenshot 10 10
 mapfile -t probe < <(e2e_probe 320 2 320 477)
 [ "${probe[0]}" = "640 480 RGB" ] || e2e_fail "screenshot is ${probe[0]}, expected 640 480 RGB"

@@ -6,6 +6,7 @@ e2e_begin "$@"
 for setting in "gfxrenderer simple" "gfx.usegles yes"; do
     echo "e2e: $setting"
     e2e_workdir "$setting"
+    e2e_no_launcher_background
     e2e_start
     e2e_wait_window
     e2e_wait_log "translation: "

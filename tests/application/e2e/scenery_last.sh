@@ -11,10 +11,7 @@ if sed -n '/^\/\/ settings$/,/^\/\/ startup$/p' "$WORK/log.txt" | grep -qE '^sce
     e2e_fail "the settings export has a sceneryfile line"
 fi
 # the launcher titles the window with the bare application name
-while [ "$(xdotool getwindowname "$WID")" != "ZQ41" ]; do
-    kill -0 "$ZQ41_PID" 2>/dev/null || e2e_ended "the launcher showed"
-    sleep 0.05
-done
+e2e_wait_title ZQ41
 e2e_log_lacks "Loading scenario"
 e2e_quit
 e2e_file_exists marker.txt

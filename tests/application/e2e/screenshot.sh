@@ -4,6 +4,7 @@ source "$(dirname "$0")/common.sh"
 e2e_begin "$@"
 
 e2e_workdir "loadinglog no"
+e2e_no_launcher_background
 e2e_start
 e2e_wait_window
 e2e_wait_log "translation: "
