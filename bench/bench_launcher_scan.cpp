@@ -52,6 +52,13 @@ std::string filler_node(int index)
     return line;
 }
 
+std::string vehicle_name(int index)
+{
+    std::string name = "v";
+    name += std::to_string(index);
+    return name;
+}
+
 std::string include_text(int index)
 {
     std::string text = "// shared part " + std::to_string(index) + "\n";
@@ -75,7 +82,7 @@ std::string scenario_text(int index)
     for (int t = 0; t < trainsets_per_scenario; ++t) {
         text += "trainset tr" + std::to_string(t) + " t1 0 0\n//$o Train " + std::to_string(t) + "\n";
         for (int v = 0; v < vehicles_per_trainset; ++v) {
-            auto const type = "v" + std::to_string((index * 7 + t * 3 + v) % vehicle_types);
+            auto const type = vehicle_name((index * 7 + t * 3 + v) % vehicle_types);
             text += "node -1 0 n" + std::to_string(t) + "_" + std::to_string(v) + " dynamic " + type + " skin" +
                     std::to_string(v) + ".dds " + type + " -1 nobody 3 0 enddynamic\n";
         }
@@ -89,7 +96,7 @@ std::string scenario_text(int index)
 
 std::string type_text(int index)
 {
-    auto const name = "v" + std::to_string(index);
+    auto const name = vehicle_name(index);
     std::string text = "!" + name + "=e," + name + "\n";
     for (int s = 0; s < skins_per_type; ++s) {
         text += "skin" + std::to_string(s) + ".dds=" + name + ",g" + std::to_string(index % 50) + ",th" +

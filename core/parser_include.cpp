@@ -2,7 +2,9 @@
 #include "core/parser.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "core/logs.h"
 #include "core/random.h"
@@ -19,9 +21,12 @@ void replace_backslashes(std::string &text) {
     std::replace(text.begin(), text.end(), '\\', '/');
 }
 
-// Include names compare as the resolver matches them: '\' as '/', ASCII letters in any case.
+// Include names compare as the file they open: '\' as '/', ASCII letters in any case, "." steps and
+// doubled separators gone, and nothing after a zero byte, where the opened name ends. Two spellings
+// of one file would otherwise include each other, every order of them once.
 std::string comparable_name(std::string const &name) {
-    auto text = normalise_path_separators(name);
+    auto const opened = std::string_view(name).substr(0, name.find('\0'));
+    auto text = std::filesystem::path(normalise_path_separators(opened)).lexically_normal().generic_string();
     for (auto &character : text) {
         if (character >= 'A' && character <= 'Z') {
             character = static_cast<char>(character - 'A' + 'a');

@@ -188,6 +188,13 @@ void scenery_list::read_trainset(cParser &parser)
     if (scenarios.empty()) {
         scenarios.emplace_back();
     }
+    // a missing "endtrainset": the loader closes this one and opens the next
+    while (read_one_trainset(parser) == trainset_word) {
+    }
+}
+
+std::string scenery_list::read_one_trainset(cParser &parser)
+{
     auto &trainsets = scenarios.back().trainsets;
     trainsets.emplace_back();
     auto &trainset = trainsets.back();
@@ -227,10 +234,7 @@ void scenery_list::read_trainset(cParser &parser)
     if (!replaceable) {
         trainset.first_line = -1;
     }
-    // a missing "endtrainset": the loader closes this one and opens the next
-    if (token == trainset_word) {
-        read_trainset(parser);
-    }
+    return token;
 }
 
 void scenery_list::release_shared_lines()

@@ -86,6 +86,8 @@ private:
         int last = 0;
     };
 
+    // One trainset; returns the word that ended it.
+    std::string read_one_trainset(cParser &parser);
     // Trainsets starting on one line would all get the first one's text: none is written.
     void release_shared_lines();
     void read_comments();

@@ -99,6 +99,20 @@ TEST_F(parser_include_test, SelfIncludingFileIsRefused) {
     EXPECT_EQ(open_inc_files, 0);
 }
 
+TEST_F(parser_include_test, OtherSpellingsOfAnOpenFileAreRefused) {
+    // Each spelling not yet open would include the file again: with n of them every order is read.
+    test_support::scratch_directory scratch;
+    test_support::working_directory here{scratch.path()};
+    std::string text = "t ";
+    for (auto const *spelling : {"f.scn", "./f.scn", ".//f.scn", "F.SCN", "./././f.scn"}) {
+        text += std::string("include ") + spelling + " end ";
+    }
+    text += std::string("include \"f.scn") + '\0' + "x\" end\n";
+    scratch.write("f.scn", text);
+    cParser parser("f.scn", cParser::source_kind::file, "");
+    EXPECT_EQ(read_all(parser), strings(1, "t"));
+}
+
 TEST_F(parser_include_test, IncludeChainDeeperThan32IsRefused) {
     // l0.scn includes l1.inc, which includes l2.inc, ... every file of the chain exists.
     test_support::scratch_directory scratch;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/parser.h"
 #include "launcher/scenery_list.h"
 #include "launcher/skin_database.h"
 #include "launcher_fixture.h"
@@ -160,6 +161,28 @@ TEST_F(scenario_scan, trainsets_the_loader_cannot_replace_get_no_line)
     EXPECT_EQ(trainset.vehicles[1].vehicle, nullptr);
     EXPECT_EQ(trainset.vehicles[2].name, "b") << "reading resumes at the next node";
     EXPECT_NE(trainset.vehicles[2].skin, nullptr);
+}
+
+TEST(trainset_reader, a_trainset_without_its_end_word_ends_at_the_next_one)
+{
+    ui::skin_database database;
+    ui::scenery_list scenarios{database};
+    std::string text = "trainset a t1 0 0 node -1 0 v1 dynamic d s m 0 nobody 3 0 enddynamic "
+                       "trainset b t1 0 0 node -1 0 v2 dynamic d s m 0 nobody 3 0 enddynamic endtrainset ";
+    // a long run of them costs no stack
+    for (int i = 0; i < 100000; ++i) {
+        text += "trainset c t1 0 0 ";
+    }
+    cParser parser(text, cParser::source_kind::text);
+    ASSERT_EQ(parser.take_string(), "trainset");
+    scenarios.read_trainset(parser);
+    auto const &trainsets = scenarios.scenarios.at(0).trainsets;
+    ASSERT_EQ(trainsets.size(), 2u);
+    EXPECT_EQ(trainsets[0].vehicles.at(0).name, "v1");
+    EXPECT_EQ(trainsets[1].vehicles.at(0).name, "v2");
+    ASSERT_EQ(parser.take_string(), "trainset");
+    scenarios.read_trainset(parser);
+    EXPECT_EQ(scenarios.scenarios.at(0).trainsets.size(), 2u + 100000u);
 }
 
 class scenario_scan_missing : launcher_test::scratch_holder, public launcher_test::data_test {
