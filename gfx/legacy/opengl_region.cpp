@@ -16,6 +16,7 @@
 #include "gfx/section_scan.h"
 #include "gfx/transform_stacks.h"
 #include "resources/material.h"
+#include "scene/headlights.h"
 #include "scene/shape_node.h"
 #include "scene/track.h"
 #include "scene/world_region.h"
@@ -98,7 +99,7 @@ void opengl_renderer::Render_Region(scene::world_region &region) {
     }
     switch (current_pass.draw_mode) {
     case color:
-        Update_Lights();
+        Update_Lights(simulation::headlights.entries);
         Render_Sections();
         if (pointer_requested) {
             Resolve_Pointer_Position();
