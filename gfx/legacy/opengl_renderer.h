@@ -325,7 +325,7 @@ private:
     void Draw_Alpha_Glare(TSubModel &submodel);
     void Draw_Text_Children(TSubModel &submodel);
     void Draw_Sun_And_Moon(scene_environment &environment);
-    void Draw_Clouds(scene_environment &environment, float sun_weight);
+    void Draw_Clouds(scene_environment &environment);
     int Read_Pick(rendermode mode);
     void Answer_Control_Picks(TSubModel const *picked);
     void Answer_Node_Picks(scene::basic_node *picked);

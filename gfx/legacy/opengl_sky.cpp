@@ -13,6 +13,7 @@
 
 #include "cab/driver_cab.h"
 #include "core/settings.h"
+#include "gfx/legacy/legacy_frame_text.h"
 #include "gfx/legacy/legacy_gl_state.h"
 #include "gfx/pass_math.h"
 #include "gfx/transform_stacks.h"
@@ -91,8 +92,7 @@ bool opengl_renderer::Render_Environment(scene_environment &environment) {
     glPopAttrib();
     sun.apply_position();
     sun.apply_colours();
-    auto const a = 1.f - std::clamp(std::abs(environment.sun.elevation()), 0.f, 12.f) / 12.f;
-    Draw_Clouds(environment, a);
+    Draw_Clouds(environment);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
@@ -103,12 +103,9 @@ void opengl_renderer::Draw_Sun_And_Moon(scene_environment &environment) {
     auto const &settings = global_settings();
     auto const fade = std::clamp(settings.fog_end / 2000.f, 0.f, 1.f);
     auto const elevation = environment.sun.elevation();
-    auto const a = 1.f - std::clamp(std::abs(elevation), 0.f, 12.f) / 12.f;
     Use_Texture_On_Unit(diffuse_unit, sun_texture);
     opengl_texture::select_unit(diffuse_unit);
-    legacy_gl::set_colour({a * 0.92156863f + (1.f - a), (1.f - a) * 0.9490196f + a * 0.54901963f,
-                           (1.f - a) * 0.90588236f + a * 0.14117648f,
-                           std::clamp(1.5f - settings.overcast, 0.f, 1.f) * fade});
+    legacy_gl::set_colour(legacy_frame::sun_colour(elevation, settings.overcast, settings.fog_end));
     auto const h = std::clamp(elevation, 0.f, 90.f) / 90.f;
     draw_sky_quad(diffuse_unit, in_view(environment.sun.direction()), (1.f - h) * 0.0325f + h * 0.0275f,
                   {glm::vec2(1.f, 1.f), glm::vec2(1.f, 0.f), glm::vec2(0.f, 1.f), glm::vec2(0.f, 0.f)});
@@ -127,7 +124,7 @@ void opengl_renderer::Draw_Sun_And_Moon(scene_environment &environment) {
 }
 
 // Lit by the sun alone, with an ambient between the fog and the low sun's colour.
-void opengl_renderer::Draw_Clouds(scene_environment &environment, float sun_weight) {
+void opengl_renderer::Draw_Clouds(scene_environment &environment) {
     auto *clouds = environment.clouds;
     if (clouds == nullptr) {
         return;
@@ -139,12 +136,7 @@ void opengl_renderer::Draw_Clouds(scene_environment &environment, float sun_weig
     }
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
-    glm::vec3 const sun_colour{sun_weight * 0.92156863f + (1.f - sun_weight),
-                               (1.f - sun_weight) * 0.9490196f + sun_weight * 0.54901963f,
-                               (1.f - sun_weight) * 0.90588236f + sun_weight * 0.14117648f};
-    auto const k = 0.5f * settings.overcast * 0.35f + (1.f - 0.5f * settings.overcast);
-    auto const ambient = (settings.fog_colour * (8.f / 6.f) * (1.f - sun_weight / 4.f) + sun_colour * sun_weight / 4.f) *
-                         k * 0.5f;
+    auto const ambient = legacy_frame::cloud_ambient(settings.fog_colour, environment.sun.elevation(), settings.overcast);
     glm::vec4 const model_ambient(ambient, 1.f);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, &model_ambient[0]);
     walk.vehicle = nullptr;

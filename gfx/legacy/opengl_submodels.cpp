@@ -356,6 +356,8 @@ void opengl_renderer::Draw_Alpha_Glare(TSubModel &node) {
     opengl_texture::select_unit(diffuse_unit);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
+    // turned by atan2(x, z), a billboard ahead of the eye shows its back
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
