@@ -12,6 +12,9 @@
 #include "cab/driver_cab.h"
 #include "core/timer.h"
 #include "events/memcell.h"
+#include "gfx/geometry_bank.h"
+#include "simulation/scene_environment.h"
+#include "simulation/state_controller.h"
 #include "gfx/legacy/legacy_gl_state.h"
 #include "gfx/legacy/opengl_renderer.h"
 #include "legacy_gl_support.h"
@@ -570,6 +573,129 @@ TEST_F(legacy_vehicle_draw, adapters_sit_beyond_the_ends_the_rear_turned_and_the
     auto const height = [](double y) { return static_cast<int>(std::floor((y / 5.0 * 0.5 + 0.5) * side)); };
     EXPECT_EQ(bytes(side / 2, height(0.4))[0], 255) << "the load at its offset";
     EXPECT_EQ(bytes(side / 2, height(0.0))[0], 0) << "not at the vehicle's origin";
+}
+
+} // namespace
+
+namespace {
+
+// Whole frames and picks over the fixture region, with the settings' camera looking down -z.
+class legacy_region_frame : public legacy_scene {
+protected:
+    void SetUp() override {
+        legacy_scene::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        simulation::is_ready = true;
+        simulation::region = region.get();
+        auto &settings = global_settings();
+        settings.camera = {};
+        settings.camera.position = spot + glm::dvec3(0.0, 0.0, 10.0);
+        // flat light: a lit surface reads its colour
+        settings.daylight.ambient = {1.f, 1.f, 1.f, 1.f};
+        settings.daylight.diffuse = settings.daylight.specular = {0.f, 0.f, 0.f, 1.f};
+        settings.overcast = 0.f;
+        auto &environment = global_environment();
+        saved_sun = environment.sun.apparent_elevation;
+        environment.sun.apparent_elevation = 30.0;
+    }
+    void TearDown() override {
+        global_environment().sun.apparent_elevation = saved_sun;
+        simulation::region = nullptr;
+        simulation::is_ready = false;
+        legacy_scene::TearDown();
+    }
+    // The window pixel of a world point in a pass of the mode.
+    glm::ivec2 window_pixel(glm::dvec3 const &point, mode pass_mode = mode::color) {
+        opengl_renderer::renderpass_config config;
+        renderer->Setup_Pass(config, pass_mode);
+        auto const clip = config.projection * config.modelview * glm::vec4(glm::vec3(point - config.camera), 1.f);
+        auto const ndc = glm::vec2(clip) / clip.w;
+        return glm::ivec2((ndc * 0.5f + 0.5f) * static_cast<float>(side));
+    }
+    // A wall at the spot that takes shadows but casts none (so no surface shades itself), and a small square 2 m
+    // in front of it.
+    void scene_with_occluder() {
+        tree->write_texture_file("receiver.mat", "texture1: white4\nshadow_rank: 9\n");
+        plain = renderer->Lookup_Material("receiver", true);
+        add_shape(spot, 4.f, glm::vec4(1.f), false);
+        plain = renderer->Lookup_Material("plain", true);
+        add_shape(spot + glm::dvec3(0.0, 0.0, 2.0), 0.5f, glm::vec4(1.f), false);
+        build();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            renderer->Render_Frame();
+        }
+    }
+
+    double saved_sun = 0.0;
+};
+
+TEST_F(legacy_region_frame, an_occluder_shades_the_wall_behind_it_by_the_shadow_colour) {
+    // light from behind the camera, up and to the left: the shadow falls 1 m right and 0.4 m down
+    global_settings().daylight.direction = glm::normalize(glm::vec3(0.5f, -0.2f, -1.f));
+    scene_with_occluder();
+    auto const shadowed = window_pixel(spot + glm::dvec3(1.25, -0.4, 0.0));
+    auto const beside = window_pixel(spot + glm::dvec3(-1.5, -0.4, 0.0));
+    for (bool const simple : {false, true}) {
+        frames(2);
+        glm::vec3 const shade = simple ? glm::vec3(1.f) : glm::vec3(0.25f, 0.3f, 0.35f);
+        expect_colour(pixel(shadowed.x, shadowed.y), shade, simple ? "basic: no shadows" : "in the shadow");
+        expect_colour(pixel(beside.x, beside.y), glm::vec3(1.f), "beside it");
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        if (!simple) {
+            // the same world through a renderer in the basic configuration
+            global_settings().simple_renderer = true;
+            global_renderer().reset();
+            ASSERT_TRUE(start());
+            region = std::make_unique<scene::world_region>();
+            simulation::region = region.get();
+            bank = renderer->Make_Geometry_Bank();
+            scene_with_occluder();
+            EXPECT_EQ(renderer->banks->units(), std::vector<unsigned int>{0}) << "the diffuse unit only";
+        }
+    }
+}
+
+TEST_F(legacy_region_frame, a_node_pick_answers_the_track_or_model_under_the_pointer) {
+    add_shape({125.0, 0.0, 100.0}, 60.f, glm::vec4(1.f), false);
+    build();
+    auto &track = add_track(spot);
+    auto &instance = add_instance(spot + glm::dvec3(-3.0, 0.0, 0.0));
+    auto &settings = global_settings();
+    settings.mouse_control_active = true;
+    free_fly = true;
+    debug_mode = true;
+    struct row {
+        glm::dvec3 point;
+        scene::basic_node *expected;
+    };
+    for (auto const &[point, expected] : {row{spot, &track}, row{instance.location, &instance},
+                                          row{spot + glm::dvec3(0.0, 12.0, -40.0), nullptr}}) {
+        auto const at = window_pixel(point, mode::pickscenery);
+        settings.cursor_position = {static_cast<float>(at.x) + 0.5f, static_cast<float>(side - at.y) - 0.5f};
+        scene::basic_node *answer = &track;
+        int answers = 0;
+        renderer->Queue_Node_Pick([&](scene::basic_node *node) {
+            answer = node;
+            ++answers;
+        });
+        renderer->Tick(0.01);
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(answer, expected);
+        EXPECT_EQ(renderer->Last_Picked_Node(), expected);
+    }
+    // the first track's colour in the target
+    auto const track_at = window_pixel(spot, mode::pickscenery);
+    renderer->Resolve_Node_Pick();
+    glBindFramebuffer(GL_FRAMEBUFFER, renderer->pick_target.framebuffer);
+    std::array<std::uint8_t, 4> target{};
+    glReadPixels(track_at.x * 1024 / side, track_at.y * 1024 / side, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, target.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_EQ(target, (bytes4{0, 0, 1, 255}));
+    debug_mode = false;
 }
 
 } // namespace
