@@ -124,6 +124,7 @@ struct sim_settings {
     std::string last_gl_error;
     float view_scale = 1.f;
     bool mouse_control_active = true; // cursor visible, picking on
+    bool editor_active = false;        // the scenery editor runs: the colour pass resolves the pointer
     int pause_flags = 0;
     float scenario_weather_temperature = 15.f;
     std::string scenery_directory = "scenery/";

@@ -91,6 +91,8 @@ public:
     virtual bool Debug_Ui_Visible(std::optional<bool> visible) = 0;
     virtual std::string const &Timing_Text() const = 0;
     virtual std::string const &Statistics_Text() const = 0;
+    // The node is about to be freed: the last pick and a pending read's list stop naming it.
+    virtual void Forget_Node(scene::basic_node const *node) = 0;
 };
 
 // The single renderer; empty until start-up creates one.

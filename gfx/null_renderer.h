@@ -64,6 +64,7 @@ public:
     bool Debug_Ui_Visible(std::optional<bool>) override { return false; }
     std::string const &Timing_Text() const override { return empty_text; }
     std::string const &Statistics_Text() const override { return empty_text; }
+    void Forget_Node(scene::basic_node const *) override {}
 
     gfx::bank_registry &banks() { return geometry; }
 

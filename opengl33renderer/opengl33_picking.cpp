@@ -120,6 +120,18 @@ void opengl33_renderer::Resolve_Node_Pick() {
     Request_Pick_Read(*node_pick_read, gfx::pick_pixel(settings.cursor_position, settings.width, settings.height));
 }
 
+void opengl33_renderer::Forget_Node(scene::basic_node const *node) {
+    if (node == nullptr) {
+        return;
+    }
+    if (last_picked_node == node) {
+        last_picked_node = nullptr;
+    }
+    // the slot stays so that the read's index still names the other nodes
+    std::replace(picked_nodes.begin(), picked_nodes.end(), const_cast<scene::basic_node *>(node),
+                 static_cast<scene::basic_node *>(nullptr));
+}
+
 glm::dvec3 opengl33_renderer::Resolve_Pointer_Position() {
     if (!depth_pointer_read->is_busy()) {
         auto const depth = global_settings().gfx_usegles ? Read_Pointer_Depth_Gles() : Read_Pointer_Depth();

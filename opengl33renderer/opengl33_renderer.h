@@ -115,6 +115,7 @@ public:
     bool Debug_Ui_Visible(std::optional<bool> visible) override;
     std::string const &Timing_Text() const override { return timing_text; }
     std::string const &Statistics_Text() const override { return statistics_text; }
+    void Forget_Node(scene::basic_node const *node) override;
 
     // Start-up steps and viewports.
     bool Check_Gl_Support();

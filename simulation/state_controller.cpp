@@ -18,6 +18,7 @@
 #include "events/event_launcher.h"
 #include "events/event_registry.h"
 #include "events/memcell.h"
+#include "gfx/gfx_renderer.h"
 #include "physics/vehicle_physics.h"
 #include "scene/world_region.h"
 #include "simulation/consist_commands.h"
@@ -330,6 +331,10 @@ TAnimModel *state_controller::spawn_model(std::string const &text, std::string c
 void state_controller::remove_model(TAnimModel *model) {
     if (model == nullptr) {
         return;
+    }
+    // a pick may still name it, and the editor and tooltips read that name every frame
+    if (global_renderer()) {
+        global_renderer()->Forget_Node(model);
     }
     auto const location = model->location;
     if (region != nullptr && scene::world_region::contains_point(location)) {

@@ -151,6 +151,8 @@ void opengl_renderer::Render_Colour_Pass() {
         return;
     }
     glPolygonMode(GL_FRONT_AND_BACK, settings.wireframe ? GL_LINE : GL_FILL);
+    // the editor moves nodes by the point under the pointer, read during the region pass
+    pointer_requested = settings.editor_active;
     Render_Colour_Shadows();
     Render_Colour_Reflections();
     glViewport(0, 0, settings.framebuffer_width, settings.framebuffer_height);

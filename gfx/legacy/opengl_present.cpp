@@ -53,7 +53,7 @@ void opengl_renderer::Tick(double real_delta) {
     } else if (!control_pick_requests.empty() || second) {
         Resolve_Control_Pick();
     }
-    bool const scenery_picks = settings.mouse_control_active && free_fly && debug_mode;
+    bool const scenery_picks = settings.mouse_control_active && free_fly && (debug_mode || settings.editor_active);
     if (!scenery_picks) {
         last_picked_node = nullptr;
         Answer_Node_Picks(nullptr);

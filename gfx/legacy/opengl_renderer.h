@@ -147,6 +147,7 @@ public:
     bool Debug_Ui_Visible(std::optional<bool>) override { return false; }
     std::string const &Timing_Text() const override { return timing_text; }
     std::string const &Statistics_Text() const override { return statistics_text; }
+    void Forget_Node(scene::basic_node const *node) override;
     void Update_Lights(std::vector<simulation::headlight_entry> const &scene_lights);
 
     // The frame's passes.

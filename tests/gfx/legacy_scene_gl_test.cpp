@@ -1,4 +1,5 @@
 // Legacy drawing of the scene on a 2.1 compatibility window: the region walk by mode and the opaque vehicle draw.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -687,6 +688,17 @@ TEST_F(legacy_region_frame, a_node_pick_answers_the_track_or_model_under_the_poi
         EXPECT_EQ(answer, expected);
         EXPECT_EQ(renderer->Last_Picked_Node(), expected);
     }
+    // a node about to be freed is forgotten by the last pick and by the list a read decodes against
+    settings.cursor_position = {};
+    auto const at_instance = window_pixel(instance.location, mode::pickscenery);
+    settings.cursor_position = {static_cast<float>(at_instance.x) + 0.5f, static_cast<float>(side - at_instance.y) - 0.5f};
+    renderer->Resolve_Node_Pick();
+    ASSERT_EQ(renderer->Last_Picked_Node(), &instance);
+    renderer->Forget_Node(&instance);
+    EXPECT_EQ(renderer->Last_Picked_Node(), nullptr);
+    EXPECT_EQ(std::count(renderer->picked_nodes.begin(), renderer->picked_nodes.end(), &instance), 0);
+    EXPECT_EQ(renderer->picked_nodes.size(), 2U) << "the slot stays for the other nodes' indices";
+    renderer->Forget_Node(nullptr);
     // the first track's colour in the target
     auto const track_at = window_pixel(spot, mode::pickscenery);
     renderer->Resolve_Node_Pick();

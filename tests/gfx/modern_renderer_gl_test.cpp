@@ -1,5 +1,6 @@
 // The modern renderer on a hidden 640 x 480 window: start-up, its settings and failures, frames, materials, picks and the pointer.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -495,6 +496,47 @@ TEST_F(modern_renderer_gl, control_and_node_picks_resolve_in_request_order) {
     renderer->Queue_Control_Pick([&](TSubModel const *picked, glm::vec2) { answered = picked == nullptr; });
     EXPECT_TRUE(answered);
     EXPECT_TRUE(renderer->control_pick_requests.empty());
+}
+
+TEST_F(modern_renderer_gl, a_forgotten_node_leaves_the_last_pick_and_a_pending_read) {
+    ASSERT_TRUE(start());
+    simulation::is_ready = true;
+    global_settings().mouse_control_active = false;
+    std::array<int, 2> storage{};
+    auto *const forgotten = reinterpret_cast<scene::basic_node *>(&storage[0]);
+    auto *const kept = reinterpret_cast<scene::basic_node *>(&storage[1]);
+    // the clear colour is pick index 1: the first listed node
+    auto pick = [&](bool forget_while_pending) {
+        bool answered = false;
+        scene::basic_node *answer = kept;
+        renderer->Queue_Node_Pick([&](scene::basic_node *picked) {
+            answered = true;
+            answer = picked;
+        });
+        glClearColor(0.f, 0.f, 1.f / 255.f, 1.f);
+        renderer->Tick(0.0);
+        renderer->picked_nodes = {forgotten, kept};
+        if (forget_while_pending) {
+            renderer->Forget_Node(forgotten);
+            EXPECT_EQ(renderer->picked_nodes, (std::vector<scene::basic_node *>{nullptr, kept}));
+        }
+        for (int tick = 0; tick < 100 && !answered; ++tick) {
+            glFinish();
+            renderer->Tick(0.0);
+        }
+        EXPECT_TRUE(answered);
+        return answer;
+    };
+
+    EXPECT_EQ(pick(false), forgotten);
+    renderer->Forget_Node(kept);
+    renderer->Forget_Node(nullptr);
+    EXPECT_EQ(renderer->Last_Picked_Node(), forgotten);
+    renderer->Forget_Node(forgotten);
+    EXPECT_EQ(renderer->Last_Picked_Node(), nullptr);
+
+    EXPECT_EQ(pick(true), nullptr);
+    EXPECT_EQ(renderer->Last_Picked_Node(), nullptr);
 }
 
 } // namespace

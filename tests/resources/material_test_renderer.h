@@ -77,6 +77,7 @@ public:
     void Resolve_Node_Pick() override {}
     glm::dvec3 Resolve_Pointer_Position() override { return {}; }
     bool Debug_Ui_Visible(std::optional<bool>) override { return false; }
+    void Forget_Node(scene::basic_node const *) override {}
     std::string const &Timing_Text() const override { return no_text; }
     std::string const &Statistics_Text() const override { return no_text; }
 

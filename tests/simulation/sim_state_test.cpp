@@ -267,6 +267,32 @@ TEST_F(sim_state_test, remove_model_empties_its_slot_cell_and_group)
     simulation::global_state().remove_model(nullptr);
 }
 
+// Records each forgotten node and whether the registry still held it at that moment.
+struct forgetting_renderer : null_renderer {
+    void Forget_Node(scene::basic_node const *node) override
+    {
+        forgotten.push_back(node);
+        still_registered.push_back(simulation::model_registry.find(node != nullptr ? node->name : "") == node);
+    }
+    std::vector<scene::basic_node const *> forgotten;
+    std::vector<bool> still_registered;
+};
+
+TEST_F(sim_state_test, remove_model_makes_the_renderer_forget_the_model_before_freeing_it)
+{
+    new_region();
+    auto previous = std::exchange(global_renderer(), std::make_unique<forgetting_renderer>());
+    auto &renderer = static_cast<forgetting_renderer &>(*global_renderer());
+    auto *const removed = add_model("m1", {10.0, 0.0, 10.0}, simulation::node_groups().open_group());
+
+    simulation::global_state().remove_model(removed);
+    simulation::global_state().remove_model(nullptr);
+
+    EXPECT_EQ(renderer.forgotten, std::vector<scene::basic_node const *>{removed});
+    EXPECT_EQ(renderer.still_registered, std::vector<bool>{true});
+    global_renderer() = std::move(previous);
+}
+
 TEST_F(sim_state_test, radio_messages_reach_only_a_player_cab)
 {
     sound_source sound(3, 500.0);
