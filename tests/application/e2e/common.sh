@@ -275,6 +275,13 @@ e2e_pointer() {
     xdotool mousemove --window "$WID" "$1" "$2"
 }
 
+# e2e_click X Y: a left click at the window point.
+e2e_click() {
+    e2e_pointer "$1" "$2"
+    sleep 0.3 # a frame with the pointer in place
+    xdotool click --window "$WID" 1
+}
+
 # e2e_keys KEY...: presses and releases each key, with time between them for a frame to pass.
 e2e_keys() {
     local key
