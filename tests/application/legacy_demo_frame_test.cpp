@@ -141,10 +141,10 @@ TEST_P(legacy_demo_frame_cab, picks_at_the_master_controller_and_the_reverser_ke
     if (std::getenv("E2E_STORE_REFERENCES") == nullptr || !GetParam()) {
         return;
     }
-    // a point of the desk: a part without a control name, below the middle of the window
+    // a point of the desk's face: a part without a control name, from the top of the desk down, from the middle out
     glm::vec2 desk{-1.f};
-    for (float y = 470.f; y > 240.f && desk.x < 0.f; y -= 20.f) {
-        for (float x = 20.f; x < 620.f; x += 40.f) {
+    for (float y = 290.f; y < 470.f && desk.x < 0.f; y += 20.f) {
+        for (float x : {320.f, 300.f, 340.f, 280.f, 360.f, 260.f, 380.f}) {
             auto const *part = control_at({x, y});
             if (part != nullptr && cab->ControlNameOf(part).empty()) {
                 desk = {x, y};

@@ -333,6 +333,19 @@ e2e_file_absent() {
     [ ! -e "$WORK/$1" ] || e2e_fail "$1 exists"
 }
 
+# e2e_errors_only LINE...: errors.txt, when there is one, holds its header line and no errors but these.
+e2e_errors_only() {
+    [ -e "$WORK/errors.txt" ] || return 0
+    local line allowed known
+    while IFS= read -r line; do
+        known=
+        for allowed in "$@"; do
+            [ "$line" != "$allowed" ] || known=1
+        done
+        [ -n "$known" ] || [ -z "$line" ] || e2e_fail "errors.txt holds: $line"
+    done < <(tail -n +2 "$WORK/errors.txt")
+}
+
 e2e_end() {
     echo "e2e: passed"
 }

@@ -32,6 +32,7 @@ sleep 3
 [ "$(commands)" -eq $((BEFORE + 1)) ] || e2e_fail "the desk click operated something"
 
 e2e_quit
-e2e_file_absent errors.txt
+# the map panel works on the modern renderer only, and says so
+e2e_errors_only "map not supported on old renderer"
 e2e_log_lacks "** GL ERROR **"
 e2e_end

@@ -4,6 +4,9 @@ source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/demo_view.sh"
 e2e_begin "$@"
 
+# the map panel works on the modern renderer only, and says so
+DEMO_VIEW_ERRORS=("map not supported on old renderer")
+
 # the outside case alone stores the picture both compare with
 if [ -n "${E2E_STORE_REFERENCES:-}" ]; then
     DEMO_VIEW_MATCH=true

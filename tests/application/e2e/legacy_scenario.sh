@@ -13,5 +13,6 @@ e2e_wait_log "Scenario loading time: "
 sleep 3
 e2e_log_lacks "Bad geometry"
 e2e_quit
-e2e_file_absent errors.txt
+# the map panel works on the modern renderer only, and says so
+e2e_errors_only "map not supported on old renderer"
 e2e_end
