@@ -1,4 +1,4 @@
-// Pick pixels and the decoding of a read colour.
+// Pick pixels, the decoding of a read colour, and forgetting a freed node.
 #include "gfx/pick_pixels.h"
 
 #include <algorithm>
@@ -40,6 +40,18 @@ glm::ivec2 pointer_pixel(glm::vec2 pointer, int window_width, int window_height,
     auto const y = (static_cast<float>(window_height) - pointer.y) * static_cast<float>(framebuffer_height) /
                    static_cast<float>(window_height);
     return {clamped(x, std::max(framebuffer_width - 1, 0)), clamped(y, std::max(framebuffer_height - 1, 0))};
+}
+
+void forget_picked_node(scene::basic_node const *node, scene::basic_node *&last_picked,
+                        std::vector<scene::basic_node *> &picked) {
+    if (node == nullptr) {
+        return;
+    }
+    if (last_picked == node) {
+        last_picked = nullptr;
+    }
+    std::replace(picked.begin(), picked.end(), const_cast<scene::basic_node *>(node),
+                 static_cast<scene::basic_node *>(nullptr));
 }
 
 } // namespace gfx

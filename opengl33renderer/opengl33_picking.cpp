@@ -121,15 +121,7 @@ void opengl33_renderer::Resolve_Node_Pick() {
 }
 
 void opengl33_renderer::Forget_Node(scene::basic_node const *node) {
-    if (node == nullptr) {
-        return;
-    }
-    if (last_picked_node == node) {
-        last_picked_node = nullptr;
-    }
-    // the slot stays so that the read's index still names the other nodes
-    std::replace(picked_nodes.begin(), picked_nodes.end(), const_cast<scene::basic_node *>(node),
-                 static_cast<scene::basic_node *>(nullptr));
+    gfx::forget_picked_node(node, last_picked_node, picked_nodes);
 }
 
 glm::dvec3 opengl33_renderer::Resolve_Pointer_Position() {

@@ -181,17 +181,7 @@ void opengl_renderer::Render_Colour_Pass() {
     Setup_Drawing(true);
     std::sort(cells.begin(), cells.end(), [](auto const &a, auto const &b) { return a.first < b.first; });
     Render_Alpha_Cells();
-    for (auto const unit : {reflection_unit, shadow_unit, helper_unit}) {
-        if (unit >= 0) {
-            opengl_texture::select_unit(unit);
-            glDisable(GL_TEXTURE_2D);
-            glDisable(GL_TEXTURE_CUBE_MAP);
-        }
-    }
-    opengl_texture::select_unit(diffuse_unit);
-    glEnable(GL_TEXTURE_2D);
-    diffuse_enabled = true;
-    shadows_enabled = reflections_enabled = false;
+    Diffuse_Unit_Only();
     Use_Material(0, nullptr, nullptr);
     glDisable(GL_LIGHTING);
     glDepthMask(GL_FALSE);

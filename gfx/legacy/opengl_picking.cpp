@@ -1,7 +1,6 @@
 // Picking: cab controls and scenery nodes drawn in index colours and read back, and the world point under the pointer.
 #include "gfx/legacy/opengl_renderer.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -36,15 +35,7 @@ void opengl_renderer::Answer_Node_Picks(scene::basic_node *picked) {
 }
 
 void opengl_renderer::Forget_Node(scene::basic_node const *node) {
-    if (node == nullptr) {
-        return;
-    }
-    if (last_picked_node == node) {
-        last_picked_node = nullptr;
-    }
-    // the slot stays so that a read's index still names the other nodes
-    std::replace(picked_nodes.begin(), picked_nodes.end(), const_cast<scene::basic_node *>(node),
-                 static_cast<scene::basic_node *>(nullptr));
+    gfx::forget_picked_node(node, last_picked_node, picked_nodes);
 }
 
 // The entry of the mode's list under the pointer, 1-based; 0 for none.

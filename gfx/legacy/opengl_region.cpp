@@ -344,10 +344,7 @@ void opengl_renderer::Render_Instance(TAnimModel &instance) {
     } else {
         distance = Node_Distance(instance.location);
     }
-    auto const far_limit = static_cast<double>(current_pass.draw_range) + 250.0;
-    auto const radius = static_cast<double>(instance.radius());
-    if (distance < instance.range_min_squared || distance >= instance.range_max_squared ||
-        distance > far_limit * far_limit || (distance > 0.0 && zoom() * radius * radius / distance < size_threshold)) {
+    if (!Instance_Shown(instance, distance)) {
         return;
     }
     if (mode == pickscenery) {
@@ -363,6 +360,13 @@ void opengl_renderer::Render_Instance(TAnimModel &instance) {
                      instance.Angles);
         ++counters().models;
     }
+}
+
+bool opengl_renderer::Instance_Shown(TAnimModel &instance, double distance) const {
+    auto const far_limit = static_cast<double>(current_pass.draw_range) + 250.0;
+    auto const radius = static_cast<double>(instance.radius());
+    return distance >= instance.range_min_squared && distance < instance.range_max_squared &&
+           distance <= far_limit * far_limit && !(distance > 0.0 && zoom() * radius * radius / distance < size_threshold);
 }
 
 void opengl_renderer::Render_Memcell(TMemCell &memcell) {

@@ -161,6 +161,8 @@ public:
     void Setup_Drawing(bool alpha);
     void Setup_Units(bool diffuse, bool shadows, bool reflections);
     void Switch_Units(bool diffuse, bool shadows, bool reflections);
+    // Texturing on the diffuse unit alone, for the smoke and the rain layer.
+    void Diffuse_Unit_Only();
 
     // The environment helpers.
     void Update_Sky_Dome();
@@ -178,6 +180,8 @@ public:
     void Render_Paths(std::vector<TTrack *> const &tracks);
     void Render_Instance(TAnimModel &instance);
     void Render_Memcell(TMemCell &memcell);
+    // The range and size tests of a model at the squared distance.
+    bool Instance_Shown(TAnimModel &instance, double distance) const;
     bool Render_Vehicle(TDynamicObject *vehicle);
     bool Render_Model(TModel3d *model, std::uint32_t const *owner_flags, material_ref const *skins, double distance,
                       glm::dvec3 const &offset, glm::vec3 const &angles);
@@ -321,6 +325,7 @@ private:
     void Render_Colour_Reflections();
     void Set_Cab_Environment_Colour(TDynamicObject const *vehicle);
     void Render_Cab_After_World();
+    void Leave_Vehicle(TDynamicObject &vehicle);
     void Render_Alpha_Node(TSubModel &submodel);
     void Draw_Alpha_Mesh(TSubModel &submodel);
     void Draw_Alpha_Glare(TSubModel &submodel);
@@ -339,6 +344,7 @@ private:
     void Draw_Pick_Track(TTrack &track);
     void Draw_Mesh(TSubModel &submodel);
     void Draw_Lit_Mesh(TSubModel &submodel);
+    void Draw_Lit_Chunk(TSubModel &submodel, bool rescale);
     void Draw_Glare(TSubModel &submodel);
     void Draw_Point_Cloud(TSubModel &submodel);
     void Draw_Vehicle_Models(TDynamicObject &vehicle, double distance);

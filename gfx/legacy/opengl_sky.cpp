@@ -152,17 +152,7 @@ void opengl_renderer::Render_Precipitation() {
     if (!(settings.overcast > 1.f)) {
         return;
     }
-    for (auto const unit : {reflection_unit, shadow_unit, helper_unit}) {
-        if (unit >= 0) {
-            opengl_texture::select_unit(unit);
-            glDisable(GL_TEXTURE_2D);
-            glDisable(GL_TEXTURE_CUBE_MAP);
-        }
-    }
-    opengl_texture::select_unit(diffuse_unit);
-    glEnable(GL_TEXTURE_2D);
-    diffuse_enabled = true;
-    shadows_enabled = reflections_enabled = false;
+    Diffuse_Unit_Only();
     auto const &daylight = settings.daylight;
     auto const b = std::clamp(static_cast<float>(settings.light_level), 0.f, 1.f) * 0.5f;
     legacy_gl::set_colour(glm::mix((daylight.ambient + daylight.diffuse) * 0.5f, glm::vec4(1.f), b));

@@ -212,6 +212,20 @@ void opengl_renderer::Setup_Units(bool diffuse, bool shadows_on, bool reflection
     reflections_enabled = reflections_on;
 }
 
+void opengl_renderer::Diffuse_Unit_Only() {
+    for (auto const unit : {reflection_unit, shadow_unit, helper_unit}) {
+        if (unit >= 0) {
+            opengl_texture::select_unit(unit);
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_TEXTURE_CUBE_MAP);
+        }
+    }
+    opengl_texture::select_unit(diffuse_unit);
+    glEnable(GL_TEXTURE_2D);
+    diffuse_enabled = true;
+    shadows_enabled = reflections_enabled = false;
+}
+
 void opengl_renderer::Switch_Units(bool diffuse, bool shadows_on, bool reflections_on) {
     auto const &settings = global_settings();
     bool const shadowed = settings.shadows && shadows_on && !settings.wireframe && shadow_colour != glm::vec4(1.f);

@@ -136,7 +136,6 @@ void opengl_renderer::Draw_Mesh(TSubModel &node) {
 }
 
 void opengl_renderer::Draw_Lit_Mesh(TSubModel &node) {
-    auto const &settings = global_settings();
     if (vehicle_lighting) {
         glEnable(GL_NORMALIZE);
     }
@@ -154,29 +153,37 @@ void opengl_renderer::Draw_Lit_Mesh(TSubModel &node) {
             glAlphaFunc(GL_GREATER, threshold);
         }
     }
+    Draw_Lit_Chunk(node, true);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    if (translucent) {
+        glDisable(GL_BLEND);
+    }
+    glDisable(GL_RESCALE_NORMAL);
+    glDisable(GL_NORMALIZE);
+}
+
+// The chunk with a vehicle's specular and, below the node's light threshold, its glow without shadows or
+// reflections; both back to black after it.
+void opengl_renderer::Draw_Lit_Chunk(TSubModel &node, bool rescale) {
     auto const specular_strength = sun.specular.a;
     if (vehicle_lighting && specular_strength > 0.01f) {
         front_material(GL_SPECULAR, glm::vec4(glm::vec3(node.specular) * specular_strength * specular_factor, 1.f));
-        glEnable(GL_RESCALE_NORMAL);
+        if (rescale) {
+            glEnable(GL_RESCALE_NORMAL);
+        }
     }
     auto const stored = std::array<bool, 3>{diffuse_enabled, shadows_enabled, reflections_enabled};
-    bool const self_lit = node.emission_level > 0.f && settings.light_level < node.light_threshold;
+    bool const self_lit = node.emission_level > 0.f && global_settings().light_level < node.light_threshold;
     if (self_lit) {
         front_material(GL_EMISSION, glm::vec4(glm::vec3(node.diffuse) * node.emission_level, 1.f));
         Switch_Units(diffuse_enabled, false, false);
     }
     banks->draw_chunk(node.geometry, geometry_streams);
-    glAlphaFunc(GL_GREATER, 0.5f);
-    if (translucent) {
-        glDisable(GL_BLEND);
-    }
     front_material(GL_SPECULAR, no_colour);
     front_material(GL_EMISSION, no_colour);
     if (self_lit) {
         Switch_Units(stored[0], stored[1], stored[2]);
     }
-    glDisable(GL_RESCALE_NORMAL);
-    glDisable(GL_NORMALIZE);
 }
 
 void opengl_renderer::Draw_Glare(TSubModel &node) {
@@ -297,7 +304,6 @@ void opengl_renderer::Draw_Alpha_Mesh(TSubModel &node) {
         banks->draw_chunk(node.geometry, geometry_streams);
         return;
     }
-    auto const &settings = global_settings();
     if (vehicle_lighting) {
         glEnable(GL_NORMALIZE);
     }
@@ -308,23 +314,8 @@ void opengl_renderer::Draw_Alpha_Mesh(TSubModel &node) {
         // only what the opaque walk left out: the parts at or below the threshold
         glAlphaFunc(GL_LEQUAL, threshold);
     }
-    auto const specular_strength = sun.specular.a;
-    if (vehicle_lighting && specular_strength > 0.01f) {
-        front_material(GL_SPECULAR, glm::vec4(glm::vec3(node.specular) * specular_strength * specular_factor, 1.f));
-    }
-    auto const stored = std::array<bool, 3>{diffuse_enabled, shadows_enabled, reflections_enabled};
-    bool const self_lit = node.emission_level > 0.f && settings.light_level < node.light_threshold;
-    if (self_lit) {
-        front_material(GL_EMISSION, glm::vec4(glm::vec3(node.diffuse) * node.emission_level, 1.f));
-        Switch_Units(diffuse_enabled, false, false);
-    }
-    banks->draw_chunk(node.geometry, geometry_streams);
+    Draw_Lit_Chunk(node, false);
     glAlphaFunc(GL_GREATER, 0.f);
-    front_material(GL_SPECULAR, no_colour);
-    front_material(GL_EMISSION, no_colour);
-    if (self_lit) {
-        Switch_Units(stored[0], stored[1], stored[2]);
-    }
     glDisable(GL_NORMALIZE);
 }
 

@@ -27,7 +27,6 @@
 namespace {
 
 constexpr std::uint32_t default_owner_flags = 0x30300030;
-constexpr double size_threshold = 0.000009;
 constexpr unsigned int geometry_streams = 11;
 constexpr int consist_walk_limit = 300;
 constexpr int every_coupling = -1;
@@ -147,10 +146,7 @@ void opengl_renderer::Render_Alpha_Instance(TAnimModel &instance) {
         return;
     }
     auto const distance = Node_Distance(instance.location);
-    auto const far_limit = static_cast<double>(current_pass.draw_range) + 250.0;
-    auto const radius = static_cast<double>(instance.radius());
-    if (distance < instance.range_min_squared || distance >= instance.range_max_squared ||
-        distance > far_limit * far_limit || (distance > 0.0 && zoom() * radius * radius / distance < size_threshold)) {
+    if (!Instance_Shown(instance, distance)) {
         return;
     }
     instance.Animate(frame_stamp);
@@ -218,14 +214,7 @@ bool opengl_renderer::Render_Alpha_Vehicle(TDynamicObject *vehicle) {
     draw(vehicle->CouplerAdapters[1], {0.0, end_height(1), -(length + end_offset(1))}, {0.f, 180.f, 0.f});
     auto const load_offset = vehicle->Physics ? static_cast<double>(vehicle->Physics->LoadOffset) : 0.0;
     draw(vehicle->CargoModel, {0.0, load_offset, 0.0});
-    vehicle_lighting = false;
-    if (shaded) {
-        Set_Sun_Level(1.f);
-    }
-    pop();
-    if (vehicle->PartsChanged) {
-        vehicle->ClearPartVisuals();
-    }
+    Leave_Vehicle(*vehicle);
     return true;
 }
 
@@ -337,16 +326,21 @@ bool opengl_renderer::Redraw_Vehicle(TDynamicObject *vehicle, double distance, b
         Set_Sun_Level(level);
     }
     if (place) {
-        vehicle_lighting = false;
-        if (shaded) {
-            Set_Sun_Level(1.f);
-        }
-        pop();
-        if (vehicle->PartsChanged) {
-            vehicle->ClearPartVisuals();
-        }
+        Leave_Vehicle(*vehicle);
     }
     return true;
+}
+
+// The end of a placed vehicle's drawing: the flag off, the sun back, the stacks popped, changed parts cleared.
+void opengl_renderer::Leave_Vehicle(TDynamicObject &vehicle) {
+    vehicle_lighting = false;
+    if (vehicle.AmbientFactor > 0.f) {
+        Set_Sun_Level(1.f);
+    }
+    pop();
+    if (vehicle.PartsChanged) {
+        vehicle.ClearPartVisuals();
+    }
 }
 
 void opengl_renderer::Update_Lights(std::vector<simulation::headlight_entry> const &scene_lights) {
