@@ -325,3 +325,57 @@ TEST_F(legacy_lights, slot_colours_subtract_the_daylight_and_attenuate_by_lamps)
 }
 
 } // namespace
+
+namespace {
+
+class legacy_consist : public legacy_translucent {
+protected:
+    // Couples the vehicle's end to the other's end both ways.
+    static void couple(TDynamicObject &a, int a_end, TDynamicObject &b, int b_end) {
+        a.Physics->Couplers[a_end].CouplingBits = 1;
+        a.Physics->Neighbours[a_end].Vehicle = &b;
+        a.Physics->Neighbours[a_end].VehicleEnd = b_end;
+        b.Physics->Couplers[b_end].CouplingBits = 1;
+        b.Physics->Neighbours[b_end].Vehicle = &a;
+        b.Physics->Neighbours[b_end].VehicleEnd = a_end;
+    }
+    TDynamicObject &vehicle_with_body() {
+        auto &vehicle = add_vehicle();
+        vehicle.Model = make_model();
+        return vehicle;
+    }
+    void board(TDynamicObject &vehicle) {
+        cab = std::make_unique<TDriverCab>();
+        cab->BindVehicle(&vehicle);
+        simulation::player_cab = cab.get();
+    }
+    std::uint32_t redraws() {
+        pass(mode::color, {0.0, 0.0, 0.0});
+        EXPECT_TRUE(renderer->Render_Player_Consist(false));
+        return renderer->current_pass.counters.submodels;
+    }
+};
+
+TEST_F(legacy_consist, the_player_consist_is_redrawn_once_each_along_every_coupling) {
+    auto &front = vehicle_with_body();
+    auto &middle = vehicle_with_body();
+    auto &rear = vehicle_with_body();
+    couple(middle, 0, front, 1);
+    couple(middle, 1, rear, 0);
+    board(middle);
+    EXPECT_FALSE(renderer->Render_Player_Consist(true));
+    EXPECT_EQ(redraws(), 3U);
+    // a ring of two: the walk ends at a vehicle already listed
+    vehicles.clear();
+    auto &a = vehicle_with_body();
+    auto &b = vehicle_with_body();
+    couple(a, 0, b, 1);
+    couple(a, 1, b, 0);
+    board(a);
+    EXPECT_EQ(redraws(), 2U);
+    simulation::player_cab = nullptr;
+    pass(mode::color, {0.0, 0.0, 0.0});
+    EXPECT_FALSE(renderer->Render_Player_Consist(false)) << "no player vehicle";
+}
+
+} // namespace
