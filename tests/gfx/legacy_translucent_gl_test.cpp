@@ -21,6 +21,7 @@
 #include "resources/submodel.h"
 #include "scene/headlights.h"
 #include "scene/shape_node.h"
+#include "scene/track.h"
 #include "scene/traction.h"
 #include "scene/world_region.h"
 #include "scene_builders.h"
@@ -376,6 +377,51 @@ TEST_F(legacy_consist, the_player_consist_is_redrawn_once_each_along_every_coupl
     simulation::player_cab = nullptr;
     pass(mode::color, {0.0, 0.0, 0.0});
     EXPECT_FALSE(renderer->Render_Player_Consist(false)) << "no player vehicle";
+}
+
+} // namespace
+
+namespace {
+
+class legacy_alpha_vehicles : public legacy_translucent {
+protected:
+    // A vehicle with a translucent body on the track, drawn (opaque) this frame.
+    TDynamicObject &on_track(TTrack &track) {
+        auto &vehicle = add_vehicle();
+        auto *body = make_model();
+        body->flags = 0x20202020;
+        body->root->flags = 0x20202020 | submodel_flags::node_by_node;
+        vehicle.Model = body;
+        track.VehicleList.push_back(&vehicle);
+        renderer->drawn_vehicles.insert(&vehicle);
+        return vehicle;
+    }
+    std::uint32_t cells_walk() {
+        pass(mode::color, {0.0, 0.0, 0.0});
+        renderer->Render_Alpha_Cells();
+        return renderer->current_pass.counters.submodels;
+    }
+};
+
+TEST_F(legacy_alpha_vehicles, the_players_vehicle_waits_for_its_cab_outside_free_fly) {
+    TTrack track(scene::node_header{});
+    auto &cell = *cells.emplace_back(std::make_unique<scene::section_cell>());
+    cell.tracks.push_back(&track);
+    auto &player = on_track(track);
+    on_track(track);
+    list({&cell});
+    EXPECT_EQ(cells_walk(), 2U) << "no player cab: every vehicle in its cell";
+    cab = std::make_unique<TDriverCab>();
+    cab->BindVehicle(&player);
+    simulation::player_cab = cab.get();
+    EXPECT_EQ(cells_walk(), 1U) << "the player's own vehicle left for after the cab";
+    EXPECT_TRUE(renderer->Render_Alpha_Vehicle(&player));
+    EXPECT_EQ(renderer->current_pass.counters.submodels, 2U);
+    free_fly = true;
+    EXPECT_EQ(cells_walk(), 2U) << "in free fly in its cell";
+    renderer->drawn_vehicles.erase(&player);
+    EXPECT_EQ(cells_walk(), 1U) << "not drawn opaque this frame: no windows without a body";
+    EXPECT_FALSE(renderer->Render_Alpha_Vehicle(nullptr));
 }
 
 } // namespace
