@@ -394,6 +394,17 @@ TEST_F(legacy_frame, the_tick_steps_once_a_second_and_reports_the_first_gl_error
     EXPECT_EQ(global_settings().last_gl_error, "1280 ()");
     EXPECT_FLOAT_EQ(renderer->Current_Fps(), 50.f);
     EXPECT_EQ(renderer->elapsed, 0.0);
+    // a ready scene's tick brought the dome's buffers up to date
+    EXPECT_NE(renderer->sky.colours, 0U);
+    EXPECT_FALSE(global_environment().dome.colours_changed);
+    // in debug mode the once-a-second step adds the texture memory report to the timing text
+    renderer->Present_Frame();
+    auto const plain_text = renderer->Timing_Text();
+    debug_mode = true;
+    renderer->Tick(1.0);
+    debug_mode = false;
+    EXPECT_GT(renderer->Timing_Text().size(), plain_text.size());
+    EXPECT_EQ(renderer->Timing_Text().rfind(plain_text, 0), 0U);
 }
 
 TEST_F(legacy_frame, closed_pick_gates_answer_every_waiting_caller_with_none) {
