@@ -111,17 +111,7 @@ public:
         if (!global_renderer()->Startup(window)) {
             std::abort();
         }
-        bench::load_scenery("demo.scn");
-        if (simulation::region == nullptr) {
-            std::abort();
-        }
-        global_environment().init();
-        global_environment().update();
-        settings.camera.position = settings.free_camera_positions[2];
-        auto const &angles = settings.free_camera_angles[2];
-        settings.camera.pitch = angles.x;
-        settings.camera.yaw = angles.y;
-        settings.camera.roll = angles.z;
+        bench::load_demo_at_preset_2();
         simulation::is_ready = true;
         for (int i = 0; i < warm_up_frames; ++i) {
             frame();
