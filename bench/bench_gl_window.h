@@ -8,7 +8,7 @@
 
 #include <GLFW/glfw3.h>
 
-inline GLFWwindow *open_bench_window(int side, bool compatibility = false)
+inline GLFWwindow *open_bench_window(int width, int height, bool compatibility)
 {
     if (glfwInit() == GLFW_FALSE) {
         std::abort();
@@ -20,11 +20,16 @@ inline GLFWwindow *open_bench_window(int side, bool compatibility = false)
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     }
-    GLFWwindow *window = glfwCreateWindow(side, side, "bench", nullptr, nullptr);
+    GLFWwindow *window = glfwCreateWindow(width, height, "bench", nullptr, nullptr);
     if (window == nullptr) {
         std::abort();
     }
     glfwMakeContextCurrent(window);
     gladLoadGL(glfwGetProcAddress);
     return window;
+}
+
+inline GLFWwindow *open_bench_window(int side, bool compatibility = false)
+{
+    return open_bench_window(side, side, compatibility);
 }

@@ -151,18 +151,7 @@ struct demo_scene {
         if (!renderer->Startup(window)) {
             std::abort();
         }
-        bench::load_scenery("demo.scn");
-        if (simulation::region == nullptr) {
-            std::abort();
-        }
-        global_environment().init();
-        global_environment().update();
-        // preset 2, which frames the train and the station tracks
-        settings.camera.position = settings.free_camera_positions[2];
-        auto const &angles = settings.free_camera_angles[2];
-        settings.camera.pitch = angles.x;
-        settings.camera.yaw = angles.y;
-        settings.camera.roll = angles.z;
+        bench::load_demo_at_preset_2();
         // one warm-up pass uploads everything
         measured_pass();
     }

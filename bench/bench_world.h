@@ -1,12 +1,16 @@
 // Loading and tearing down a whole scenery world for the benchmarks that time what runs in it.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "gfx/gfx_renderer.h"
+#include "core/settings.h"
 #include "gfx/null_renderer.h"
 #include "scene/rail_profiles.h"
+#include "scene/world_region.h"
+#include "simulation/scene_environment.h"
 #include "simulation/state_controller.h"
 #include "simulation/world_teardown.h"
 
@@ -20,6 +24,24 @@ inline void load_scenery(std::string const &file)
     auto loading = controller.load_begin(file);
     while (controller.load_continue(loading)) {
     }
+}
+
+// The demo loaded on the renderer already started, its sky computed, the camera at preset 2 (which frames the
+// train, the station tracks and the sky); a load without a region ends the run.
+inline void load_demo_at_preset_2()
+{
+    load_scenery("demo.scn");
+    if (simulation::region == nullptr) {
+        std::abort();
+    }
+    global_environment().init();
+    global_environment().update();
+    auto &settings = global_settings();
+    settings.camera.position = settings.free_camera_positions[2];
+    auto const &angles = settings.free_camera_angles[2];
+    settings.camera.pitch = angles.x;
+    settings.camera.yaw = angles.y;
+    settings.camera.roll = angles.z;
 }
 
 // A fresh null renderer too: it keeps every chunk and material it was given, and the next load

@@ -76,7 +76,7 @@ bool opengl33_renderer::Render_Environment(scene_environment &environment) {
     stacks.pop();
     sun_light.factor = 1.f;
     auto const moon_up = environment.moon.elevation() > 0.f;
-    shadow_colour = opengl33::shadow_colour(environment.sun.elevation(), moon_up, settings.overcast);
+    shadow_colour = gfx::shadow_colour(environment.sun.elevation(), moon_up, settings.overcast);
     model_ubs.shadow_tone = opengl33::shadow_tone(shadow_colour.r);
     return true;
 }
@@ -102,7 +102,7 @@ void opengl33_renderer::Draw_Sun_And_Moon(scene_environment &environment) {
     auto const facing = std::max(glm::dot(environment.moon.direction(), environment.sun.direction()), 0.f);
     auto const moon_alpha =
         std::max(1.f - static_cast<float>(settings.light_level) * 0.5f - facing * 0.65f, 0.f) * fog_fade;
-    auto const cell = opengl33::moon_atlas_cell(environment.moon.phase);
+    auto const cell = gfx::moon_atlas_cell(environment.moon.phase);
     model_ubs.param[0] = {1.f, 0.9490196f, 0.90588236f, moon_alpha};
     model_ubs.param[1] = glm::vec4(glm::vec3(modelview * glm::vec4(environment.moon.direction(), 1.f)), 0.00451f);
     model_ubs.param[2] = {cell.x, cell.y, 0.333f, 0.f};

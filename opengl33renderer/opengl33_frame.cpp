@@ -76,7 +76,7 @@ bool opengl33_renderer::Render_Frame() {
         sun_light.diffuse = daylight.diffuse;
         sun_light.specular = daylight.specular;
         sun_light.position = daylight.position;
-        sun_direction = opengl33::quantised_sun_direction(daylight.direction, sun_direction);
+        sun_direction = gfx::quantised_sun_direction(daylight.direction, sun_direction);
         sun_light.direction = sun_direction;
     }
     banks->primitive_count = 0;

@@ -40,16 +40,6 @@ gfx::screen_definition screen_of(vr_interface::projection_record const &points) 
     return {points[0], points[1], points[2], points[3]};
 }
 
-// Cube-map face order +X, -X, +Y, -Y, +Z, -Z.
-struct cube_face {
-    glm::dvec3 direction;
-    glm::dvec3 up;
-};
-constexpr cube_face cube_faces[6] = {
-    {{1, 0, 0}, {0, -1, 0}}, {{-1, 0, 0}, {0, -1, 0}}, {{0, 1, 0}, {0, 0, 1}},
-    {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, -1, 0}}, {{0, 0, -1}, {0, -1, 0}},
-};
-
 } // namespace
 
 void opengl33_renderer::Setup_Matrices() {
@@ -140,11 +130,9 @@ void opengl33_renderer::Prepare_Shadows(pass_config &config, float znear, float 
     }
     auto const average = count > 0 ? camera_sum / static_cast<double>(count) : settings.camera.position;
     auto const centre = points.empty() ? glm::dvec3(0.0) : 0.5 * (low + high);
-    auto const direction = glm::dvec3(opengl33::shadow_light_direction(sun_direction, settings.gfx_shadow_angle_min));
+    auto const direction = glm::dvec3(gfx::shadow_light_direction(sun_direction, settings.gfx_shadow_angle_min));
     auto const eye = average + centre;
-    // a sun straight overhead is parallel to the usual up vector, which leaves the look-at undefined
-    auto const up = std::abs(direction.y) > 0.999 ? glm::dvec3(0.0, 0.0, -1.0) : glm::dvec3(0.0, 1.0, 0.0);
-    auto const light_view = glm::lookAt(glm::dvec3(0.0), direction, up);
+    auto const light_view = glm::lookAt(glm::dvec3(0.0), direction, gfx::light_view_up(direction));
     config.camera = eye;
     config.view = glm::mat4(light_view);
     glm::vec3 box_low(std::numeric_limits<float>::max());
@@ -159,13 +147,13 @@ void opengl33_renderer::Prepare_Shadows(pass_config &config, float znear, float 
         box_high = glm::vec3(1.f);
     }
     auto const quantum = std::min(far_plane - (znear > 1.f ? znear : 0.f), 50.f);
-    opengl33::snap_bounds(box_low, box_high, quantum);
+    gfx::snap_bounds(box_low, box_high, quantum);
     auto const culling =
         glm::ortho(box_low.x, box_high.x, box_low.y, box_high.y, box_low.z - 500.f, box_high.z + 500.f);
     auto drawing = opengl33::depth_remap(gl::capabilities().clip_control) * culling;
     // the world origin as the light view sees it, in doubles: the eye is far from it
     auto const origin = glm::dmat4(drawing) * glm::dvec4(glm::dmat3(light_view) * -eye, 1.0);
-    auto const offset = opengl33::texel_snap_offset(origin, shadow_map_size);
+    auto const offset = gfx::texel_snap_offset(origin, shadow_map_size);
     drawing = glm::translate(glm::mat4(1.f), glm::vec3(offset, 0.f)) * drawing;
     config.projection = drawing;
     config.volume.build(culling, config.view);
@@ -175,7 +163,7 @@ void opengl33_renderer::Prepare_Reflections(pass_config &config) {
     auto const &settings = global_settings();
     auto const &camera = debug_camera_active ? settings.debug_camera : settings.camera;
     config.camera = camera.position;
-    auto const &face = cube_faces[std::clamp(environment_face, 0, 5)];
+    auto const face = gfx::cube_face(environment_face);
     config.view = glm::mat4(glm::lookAt(glm::dvec3(0.0), face.direction, face.up));
     gfx::screen_definition const screen{{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {}};
     auto const projection = gfx::off_axis_projection(screen, 0.1f * settings.view_scale,

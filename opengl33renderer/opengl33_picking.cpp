@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "core/utilities.h"
+#include "gfx/pick_pixels.h"
 #include "gl/capabilities.h"
 #include "gl/framebuffer.h"
 #include "gl/program.h"
@@ -18,21 +19,10 @@
 
 namespace opengl33 {
 
-namespace {
-
-constexpr int pick_size = 1024;
-
-int colour_index(std::array<std::uint8_t, 4> const &pixel) { return pixel[0] * 65536 + pixel[1] * 256 + pixel[2]; }
-
-// truncated like a cast, but a pointer far outside the window saturates
-int clamped(float value, int high) { return std::clamp(saturated_int(value), 0, high); }
-
-} // namespace
-
 pick_result decode_control_pick(std::array<std::uint8_t, 4> const &pixel, std::size_t controls,
                                 std::size_t surfaces) {
     pick_result result;
-    auto const index = colour_index(pixel);
+    auto const index = gfx::pick_index(pixel);
     if (index != 0 && static_cast<std::size_t>(index) <= controls) {
         result.control = index;
         return result;
@@ -43,31 +33,6 @@ pick_result decode_control_pick(std::array<std::uint8_t, 4> const &pixel, std::s
         result.position = {pixel[1] / 255.f, pixel[2] / 255.f};
     }
     return result;
-}
-
-int decode_node_pick(std::array<std::uint8_t, 4> const &pixel, std::size_t nodes) {
-    auto const index = colour_index(pixel);
-    return index != 0 && static_cast<std::size_t>(index) <= nodes ? index : 0;
-}
-
-glm::ivec2 pick_pixel(glm::vec2 pointer, int window_width, int window_height) {
-    if (window_width <= 0 || window_height <= 0) {
-        return {0, 0};
-    }
-    auto const x = pointer.x * pick_size / static_cast<float>(window_width);
-    auto const y = (static_cast<float>(window_height) - pointer.y) * pick_size / static_cast<float>(window_height);
-    return {clamped(x, pick_size - 1), clamped(y, pick_size - 1)};
-}
-
-glm::ivec2 pointer_pixel(glm::vec2 pointer, int window_width, int window_height, int framebuffer_width,
-                         int framebuffer_height) {
-    if (window_width <= 0 || window_height <= 0) {
-        return {0, 0};
-    }
-    auto const x = pointer.x * static_cast<float>(framebuffer_width) / static_cast<float>(window_width);
-    auto const y = (static_cast<float>(window_height) - pointer.y) * static_cast<float>(framebuffer_height) /
-                   static_cast<float>(window_height);
-    return {clamped(x, std::max(framebuffer_width - 1, 0)), clamped(y, std::max(framebuffer_height - 1, 0))};
 }
 
 std::optional<float> pointer_depth(float depth, bool clip_control) {
@@ -128,7 +93,7 @@ void opengl33_renderer::Resolve_Control_Pick() {
     auto const &settings = global_settings();
     Draw_Viewport_Pass(*viewports.front(), rendermode::pickcontrols);
     auto const pixel_position =
-        vr ? glm::ivec2(513, 513) : opengl33::pick_pixel(settings.cursor_position, settings.width, settings.height);
+        vr ? glm::ivec2(513, 513) : gfx::pick_pixel(settings.cursor_position, settings.width, settings.height);
     Request_Pick_Read(*control_pick_read, pixel_position);
 }
 
@@ -138,7 +103,7 @@ void opengl33_renderer::Resolve_Node_Pick() {
     }
     std::array<std::uint8_t, 4> pixel{};
     if (node_pick_read->read_data(1, 1, pixel.data(), 4)) {
-        auto const index = opengl33::decode_node_pick(pixel, picked_nodes.size());
+        auto const index = gfx::decode_node_pick(pixel, picked_nodes.size());
         auto *picked = index != 0 ? picked_nodes[static_cast<std::size_t>(index - 1)] : nullptr;
         last_picked_node = picked;
         auto callbacks = std::move(node_pick_requests);
@@ -152,19 +117,11 @@ void opengl33_renderer::Resolve_Node_Pick() {
     }
     auto const &settings = global_settings();
     Draw_Viewport_Pass(*viewports.front(), rendermode::pickscenery);
-    Request_Pick_Read(*node_pick_read, opengl33::pick_pixel(settings.cursor_position, settings.width, settings.height));
+    Request_Pick_Read(*node_pick_read, gfx::pick_pixel(settings.cursor_position, settings.width, settings.height));
 }
 
 void opengl33_renderer::Forget_Node(scene::basic_node const *node) {
-    if (node == nullptr) {
-        return;
-    }
-    if (last_picked_node == node) {
-        last_picked_node = nullptr;
-    }
-    // the slot stays so that the read's index still names the other nodes
-    std::replace(picked_nodes.begin(), picked_nodes.end(), const_cast<scene::basic_node *>(node),
-                 static_cast<scene::basic_node *>(nullptr));
+    gfx::forget_picked_node(node, last_picked_node, picked_nodes);
 }
 
 glm::dvec3 opengl33_renderer::Resolve_Pointer_Position() {
@@ -196,7 +153,7 @@ std::optional<float> opengl33_renderer::Read_Pointer_Depth() {
     if (depth_pointer_read->read_data(1, 1, &value, 4)) {
         depth = value;
     }
-    auto const pixel = opengl33::pointer_pixel(settings.cursor_position, settings.width, settings.height,
+    auto const pixel = gfx::pointer_pixel(settings.cursor_position, settings.width, settings.height,
                                                settings.gfx_framebuffer_width, settings.gfx_framebuffer_height);
     if (settings.multisampling == 0) {
         depth_pointer_read->request_read(pixel.x, pixel.y, 1, 1, 4, GL_DEPTH_COMPONENT, GL_FLOAT);
@@ -219,7 +176,7 @@ std::optional<float> opengl33_renderer::Read_Pointer_Depth_Gles() {
     }
     auto const width = settings.gfx_framebuffer_width;
     auto const height = settings.gfx_framebuffer_height;
-    auto const pixel = opengl33::pointer_pixel(settings.cursor_position, settings.width, settings.height, width, height);
+    auto const pixel = gfx::pointer_pixel(settings.cursor_position, settings.width, settings.height, width, height);
     gl::framebuffer::blit(Pointer_Depth_Source(), targets.depth_pointer_fb.get(), 0, 0, width, height,
                           GL_DEPTH_BUFFER_BIT, GL_COLOR_ATTACHMENT0);
     targets.depth_pointer_fb2->bind();
@@ -246,7 +203,7 @@ void opengl33_renderer::Unproject_Pointer(float depth) {
         return;
     }
     auto const &settings = global_settings();
-    auto const pixel = opengl33::pointer_pixel(settings.cursor_position, settings.width, settings.height,
+    auto const pixel = gfx::pointer_pixel(settings.cursor_position, settings.width, settings.height,
                                                settings.gfx_framebuffer_width, settings.gfx_framebuffer_height);
     glm::mat4 rotation = colour_pass.view;
     rotation[3] = glm::vec4(0.f, 0.f, 0.f, 1.f);

@@ -390,13 +390,6 @@ struct pick_result {
 };
 pick_result decode_control_pick(std::array<std::uint8_t, 4> const &pixel, std::size_t controls,
                                 std::size_t surfaces);
-// Node number 1-based, 0 none.
-int decode_node_pick(std::array<std::uint8_t, 4> const &pixel, std::size_t nodes);
-// The pick target pixel under the pointer (window coordinates, origin top-left).
-glm::ivec2 pick_pixel(glm::vec2 pointer, int window_width, int window_height);
-// The framebuffer pixel under the pointer.
-glm::ivec2 pointer_pixel(glm::vec2 pointer, int window_width, int window_height, int framebuffer_width,
-                         int framebuffer_height);
 // The depth accepted as a surface: above 0 with clip control, and also below 1 without.
 std::optional<float> pointer_depth(float depth, bool clip_control);
 // The start-up hint when the GL renderer text names a software rasteriser (llvmpipe, softpipe, swrast) and

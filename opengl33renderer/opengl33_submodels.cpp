@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "core/settings.h"
+#include "gfx/glyph_walk.h"
 #include "gfx/node_placement.h"
 #include "gfx/pick_colour.h"
 #include "gfx/submodel_material.h"
@@ -222,23 +223,10 @@ void opengl33_renderer::Render_Alpha_Submodel(TSubModel *submodel) {
 }
 
 void opengl33_renderer::Draw_Glyphs(TSubModel &text_node) {
-    if (context.model == nullptr || context.model->display_text.empty()) {
+    if (context.model == nullptr) {
         return;
     }
-    auto &stacks = gfx::global_transform_stacks();
-    // the pen's advances end with the text, also under a text node without a transform of its own
-    stacks.push();
-    for (char const character : context.model->display_text) {
-        auto *glyph = text_node.Glyph(static_cast<unsigned char>(character));
-        if (glyph == nullptr) {
-            continue;
-        }
-        Render_Alpha_Submodel(glyph);
-        if (glyph->matrix != nullptr) {
-            stacks.multiply(*glyph->matrix);
-        }
-    }
-    stacks.pop();
+    gfx::walk_glyphs(text_node, context.model->display_text, [this](TSubModel *glyph) { Render_Alpha_Submodel(glyph); });
 }
 
 void opengl33_renderer::Draw_Glare_And_Halo(TSubModel &node) {

@@ -43,19 +43,6 @@ float cascade_end(std::array<float, 4> const &splits, int cascade, float shadow_
     return end * end;
 }
 
-glm::vec3 quantised_sun_direction(glm::vec3 const &direction, glm::vec3 const &previous) {
-    // nearbyint rounds halves to even in the default mode; glm::roundEven goes through int and fails on NaN
-    glm::vec3 rounded;
-    for (int axis = 0; axis < 3; ++axis) {
-        rounded[axis] = std::nearbyint(direction[axis] * 249.99998f) * 0.004f;
-    }
-    auto const length = glm::length(rounded);
-    if (!(length > 0.f) || !std::isfinite(length)) {
-        return previous;
-    }
-    return rounded / length;
-}
-
 glm::mat4 depth_remap(bool clip_control) {
     glm::mat4 remap(1.f);
     if (clip_control) {
@@ -79,27 +66,6 @@ glm::mat4 shadow_bias(bool clip_control) {
     return bias;
 }
 
-glm::vec3 shadow_light_direction(glm::vec3 const &sun_direction, float angle_min) {
-    glm::vec3 const flattened{sun_direction.x, std::min(sun_direction.y, angle_min), sun_direction.z};
-    auto const length = glm::length(flattened);
-    return length > 0.f && std::isfinite(length) ? flattened / length : glm::vec3(0.f, -1.f, 0.f);
-}
-
-void snap_bounds(glm::vec3 &low, glm::vec3 &high, float quantum) {
-    if (!(quantum > 0.f)) {
-        return;
-    }
-    low = glm::floor(low / quantum) * quantum;
-    high = glm::ceil(high / quantum) * quantum;
-}
-
-glm::vec2 texel_snap_offset(glm::dvec4 const &origin_clip, int shadow_map_size) {
-    auto const k = 0.5 * shadow_map_size;
-    auto const x = origin_clip.x * k;
-    auto const y = origin_clip.y * k;
-    return {static_cast<float>((std::round(x) - x) / k), static_cast<float>((std::round(y) - y) / k)};
-}
-
 bool headlight_before(glm::dvec3 const &a_position, float a_intensity, glm::dvec3 const &b_position,
                       float b_intensity, glm::dvec3 const &camera) {
     if (a_intensity == 0.f) {
@@ -119,36 +85,6 @@ fog_values frame_fog(float fog_end, float overcast, float previous_visibility) {
         return {visibility, 1.f / visibility};
     }
     return {previous_visibility, 0.f};
-}
-
-glm::vec2 moon_atlas_cell(float phase) {
-    struct cell {
-        float below;
-        glm::vec2 offset;
-    };
-    static constexpr cell cells[] = {
-        {1.84566f, {0.f, 1.f}},        {5.53699f, {0.333f, 1.f}},     {9.22831f, {0.667f, 1.f}},
-        {12.91963f, {0.f, 0.667f}},    {16.61096f, {0.333f, 0.667f}}, {20.30228f, {0.667f, 0.667f}},
-        {23.99361f, {0.f, 0.333f}},    {27.68493f, {0.333f, 0.333f}},
-    };
-    for (auto const &entry : cells) {
-        if (phase < entry.below) {
-            return entry.offset;
-        }
-    }
-    // 50 marks the moon model's special cell
-    return phase == 50.f ? glm::vec2(0.66f, 0.333f) : glm::vec2(0.f, 1.f);
-}
-
-glm::vec4 shadow_colour(float sun_elevation, bool moon_above_horizon, float overcast) {
-    glm::vec4 const white(1.f);
-    glm::vec4 const daylight(0.25f, 0.3f, 0.35f, 1.f);
-    auto const k = std::clamp(-sun_elevation, 0.f, 6.f) / 6.f;
-    auto shadow = k * white + (1.f - k) * daylight;
-    if (sun_elevation < -18.f && moon_above_horizon) {
-        shadow = daylight;
-    }
-    return glm::min(shadow + (white - daylight) * overcast, white);
 }
 
 float shadow_tone(float red) { return std::pow(red, 2.2f); }

@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "gfx/pass_math.h"
 #include "opengl33renderer/render_records.h"
 
 namespace opengl33 {
@@ -20,20 +21,11 @@ std::array<float, 4> shadow_splits(int shadow_map_size);
 // Squared end of cascade i as the shaders compare it.
 float cascade_end(std::array<float, 4> const &splits, int cascade, float shadow_range);
 
-// The direction rounded to a 1/250 grid (halves to even) and normalised; a zero or non-finite result keeps previous.
-glm::vec3 quantised_sun_direction(glm::vec3 const &direction, glm::vec3 const &previous);
-
 // Reversed depth: z' = -0.5 z + 0.5 w with clip control, else z' = -z.
 glm::mat4 depth_remap(bool clip_control);
 // Clip space to texture space; z is remapped only without clip control.
 glm::mat4 shadow_bias(bool clip_control);
 
-// The light's direction for the fit: y no higher than the minimum angle, normalised.
-glm::vec3 shadow_light_direction(glm::vec3 const &sun_direction, float angle_min);
-// Lower bounds floored and upper bounds ceiled to multiples of the quantum.
-void snap_bounds(glm::vec3 &low, glm::vec3 &high, float quantum);
-// The clip-space shift that puts the world origin of the light view on a texel.
-glm::vec2 texel_snap_offset(glm::dvec4 const &origin_clip, int shadow_map_size);
 
 // Whether head-light a goes before b: nearer for its intensity, dark ones last.
 bool headlight_before(glm::dvec3 const &a_position, float a_intensity, glm::dvec3 const &b_position,
@@ -46,10 +38,6 @@ struct fog_values {
 };
 fog_values frame_fog(float fog_end, float overcast, float previous_visibility);
 
-// The moon texture atlas cell (column, row offsets) of a phase in days.
-glm::vec2 moon_atlas_cell(float phase);
-// Shaded-surface colour from the sun's elevation, the moon and the overcast; white means no shadows.
-glm::vec4 shadow_colour(float sun_elevation, bool moon_above_horizon, float overcast);
 // The shaders' shadow tone of a shadow colour's red.
 float shadow_tone(float red);
 

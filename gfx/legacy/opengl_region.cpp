@@ -16,6 +16,7 @@
 #include "gfx/section_scan.h"
 #include "gfx/transform_stacks.h"
 #include "resources/material.h"
+#include "scene/headlights.h"
 #include "scene/shape_node.h"
 #include "scene/track.h"
 #include "scene/world_region.h"
@@ -98,7 +99,7 @@ void opengl_renderer::Render_Region(scene::world_region &region) {
     }
     switch (current_pass.draw_mode) {
     case color:
-        Update_Lights();
+        Update_Lights(simulation::headlights.entries);
         Render_Sections();
         if (pointer_requested) {
             Resolve_Pointer_Position();
@@ -343,10 +344,7 @@ void opengl_renderer::Render_Instance(TAnimModel &instance) {
     } else {
         distance = Node_Distance(instance.location);
     }
-    auto const far_limit = static_cast<double>(current_pass.draw_range) + 250.0;
-    auto const radius = static_cast<double>(instance.radius());
-    if (distance < instance.range_min_squared || distance >= instance.range_max_squared ||
-        distance > far_limit * far_limit || (distance > 0.0 && zoom() * radius * radius / distance < size_threshold)) {
+    if (!Instance_Shown(instance, distance)) {
         return;
     }
     if (mode == pickscenery) {
@@ -362,6 +360,13 @@ void opengl_renderer::Render_Instance(TAnimModel &instance) {
                      instance.Angles);
         ++counters().models;
     }
+}
+
+bool opengl_renderer::Instance_Shown(TAnimModel &instance, double distance) const {
+    auto const far_limit = static_cast<double>(current_pass.draw_range) + 250.0;
+    auto const radius = static_cast<double>(instance.radius());
+    return distance >= instance.range_min_squared && distance < instance.range_max_squared &&
+           distance <= far_limit * far_limit && !(distance > 0.0 && zoom() * radius * radius / distance < size_threshold);
 }
 
 void opengl_renderer::Render_Memcell(TMemCell &memcell) {

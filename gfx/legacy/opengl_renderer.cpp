@@ -1,11 +1,8 @@
-// The legacy renderer: construction, its interface operations, the not-ready frame and its registration.
+// The legacy renderer: construction, its interface operations and its registration.
 #include "gfx/legacy/opengl_renderer.h"
 
 #include <glad/gl.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 
-#include "application/application.h"
 #include "core/logs.h"
 #include "core/settings.h"
 #include "gfx/builtin_renderers.h"
@@ -48,63 +45,6 @@ opengl_renderer::~opengl_renderer() {
 bool opengl_renderer::Register_Viewport(extraviewport_config const &) {
     report_error("Gfx Renderer: extra viewports are not supported by the legacy renderer", log_types::generic);
     return false;
-}
-
-// Until the frame is built: the start-up clear colour with the mode's GUI on top.
-bool opengl_renderer::Render_Frame() {
-    auto const &settings = global_settings();
-    glViewport(0, 0, settings.framebuffer_width, settings.framebuffer_height);
-    glClearColor(0.2f, 0.4f, 0.33333334f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Setup_Units(true, false, false);
-    // the GUI's OpenGL 2 back-end draws from client memory
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(diffuse_unit));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    global_application().draw_mode_gui();
-    glPopClientAttrib();
-    if (settings.usevbo) {
-        legacy_gl::forget_bound_buffer();
-    }
-    legacy_gl::forget_colour();
-    drawn_vehicles.clear();
-    ++frame_stamp;
-    return true;
-}
-
-void opengl_renderer::Present_Frame() {
-    if (window != nullptr) {
-        glfwSwapBuffers(window);
-    }
-    timing_text.clear();
-    statistics_text.clear();
-}
-
-void opengl_renderer::Tick(double) {
-    // no pick pass yet: every waiting caller hears "nothing"
-    auto controls = std::move(control_pick_requests);
-    control_pick_requests.clear();
-    for (auto &callback : controls) {
-        callback(nullptr, glm::vec2(0.f));
-    }
-    auto nodes = std::move(node_pick_requests);
-    node_pick_requests.clear();
-    for (auto &callback : nodes) {
-        callback(nullptr);
-    }
-}
-
-void opengl_renderer::Queue_Control_Pick(control_pick_callback callback) {
-    control_pick_requests.push_back(std::move(callback));
-}
-
-void opengl_renderer::Queue_Node_Pick(node_pick_callback callback) { node_pick_requests.push_back(std::move(callback)); }
-
-void opengl_renderer::Update_Lights() {
-    for (auto const &light : lights) {
-        glDisable(static_cast<GLenum>(light.id));
-    }
 }
 
 gfx::geometry_ref opengl_renderer::Make_Geometry_Bank() {

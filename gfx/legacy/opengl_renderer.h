@@ -1,12 +1,11 @@
-// The fixed-function OpenGL 2.1 renderer, registered as "legacy".
-// Built so far: start-up, the geometry banks, the environment helpers and one opaque pass of the
-// region, models and vehicles. The frame itself is still the not-ready frame (clear colour and GUI),
-// picks are answered with none and no dynamic light is lit.
+// The fixed-function OpenGL 2.1 renderer, registered as "legacy": whole frames with shadows, reflections, sky and
+// translucent scenery, colour-index picking and the world point under the pointer.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,13 +30,20 @@ class TMemCell;
 class TModel3d;
 class TSubModel;
 class TTrack;
+class TTraction;
+class scene_environment;
 
 namespace scene {
 class world_region;
 class region_section;
 class section_cell;
 class shape_node;
+class lines_node;
 } // namespace scene
+
+namespace simulation {
+struct headlight_entry;
+}
 
 namespace gfx {
 class bank_registry;
@@ -135,20 +141,28 @@ public:
     scene::basic_node *Last_Picked_Node() const override { return last_picked_node; }
     glm::dvec3 Pointer_World_Position() const override { return pointer_offset; }
     void Tick(double real_delta) override;
-    void Resolve_Control_Pick() override {}
-    void Resolve_Node_Pick() override {}
-    glm::dvec3 Resolve_Pointer_Position() override { return pointer_offset + current_pass.camera; }
+    void Resolve_Control_Pick() override;
+    void Resolve_Node_Pick() override;
+    glm::dvec3 Resolve_Pointer_Position() override;
     bool Debug_Ui_Visible(std::optional<bool>) override { return false; }
     std::string const &Timing_Text() const override { return timing_text; }
     std::string const &Statistics_Text() const override { return statistics_text; }
-    void Forget_Node(scene::basic_node const *) override {}
-    void Update_Lights();
+    void Forget_Node(scene::basic_node const *node) override;
+    void Update_Lights(std::vector<simulation::headlight_entry> const &scene_lights);
+
+    // The frame's passes.
+    void Render_Pass(rendermode mode);
+    void Setup_Pass(renderpass_config &config, rendermode mode, float znear = 0.f, float zfar = 1.f,
+                    bool ignore_debug = false);
+    void Setup_Shadow_Map(std::uint32_t texture, glm::mat4 const &matrix);
 
     // State every pass starts from.
     void Setup_Matrices();
     void Setup_Drawing(bool alpha);
     void Setup_Units(bool diffuse, bool shadows, bool reflections);
     void Switch_Units(bool diffuse, bool shadows, bool reflections);
+    // Texturing on the diffuse unit alone, for the smoke and the rain layer.
+    void Diffuse_Unit_Only();
 
     // The environment helpers.
     void Update_Sky_Dome();
@@ -166,10 +180,29 @@ public:
     void Render_Paths(std::vector<TTrack *> const &tracks);
     void Render_Instance(TAnimModel &instance);
     void Render_Memcell(TMemCell &memcell);
+    // The range and size tests of a model at the squared distance.
+    bool Instance_Shown(TAnimModel &instance, double distance) const;
     bool Render_Vehicle(TDynamicObject *vehicle);
     bool Render_Model(TModel3d *model, std::uint32_t const *owner_flags, material_ref const *skins, double distance,
                       glm::dvec3 const &offset, glm::vec3 const &angles);
     void Render_Submodel(TSubModel *submodel);
+
+    // The translucent half of the scene, and the cab.
+    void Render_Alpha_Cells();
+    void Render_Traction(TTraction &traction);
+    void Render_Lines(scene::lines_node &lines);
+    void Render_Alpha_Instance(TAnimModel &instance);
+    bool Render_Alpha_Model(TModel3d *model, std::uint32_t const *owner_flags, material_ref const *skins,
+                            double distance, glm::dvec3 const &offset, glm::vec3 const &angles);
+    void Render_Alpha_Submodel(TSubModel *submodel);
+    bool Render_Alpha_Vehicle(TDynamicObject *vehicle);
+    bool Render_Cab(TDynamicObject *vehicle, float light_level, bool translucent);
+    bool Render_Player_Consist(bool skip);
+    bool Redraw_Vehicle(TDynamicObject *vehicle, double distance, bool place, bool interior);
+
+    // The sky and the rain or snow layer.
+    bool Render_Environment(scene_environment &environment);
+    void Render_Precipitation();
 
     // Sun intensity for the drawing that follows (1 restores it).
     void Set_Sun_Level(float level);
@@ -209,11 +242,22 @@ public:
     glm::vec4 light_model_ambient{0.f, 0.f, 0.f, 1.f};
     float specular_factor = 1.f; // the two shading factors; no high-contrast option
     float shading_factor = 1.f;
-    float fog_range = 0.f;
+    float fog_range = 0.f; // the fog end of the last lit set-up; 0 without fog
     bool vehicle_lighting = false;
 
     // Pass state.
     renderpass_config current_pass;
+    renderpass_config colour_pass; // the last colour pass: pointer position and statistics
+    renderpass_config shadow_pass;
+    renderpass_config cab_shadow_pass;
+    glm::mat4 shadow_matrix{1.f};     // camera-relative world to shadow-map texture space
+    glm::mat4 cab_shadow_matrix{1.f};
+    glm::vec3 sun_direction{0.f, -1.f, 0.f}; // quantised
+    int cube_face = 0;                       // 0..5: +X, -X, +Y, -Y, +Z, -Z
+    double reflection_time = 0.0;            // of the last cube-map update
+    glm::dvec3 reflection_position{0.0};
+    std::function<double()> clock;           // seconds; the real-time total unless a test sets one
+    double elapsed = 0.0;                    // since the last once-a-second step
     draw_counters &counters() { return current_pass.counters; }
     glm::vec4 shadow_colour{1.f};
     bool diffuse_enabled = true;
@@ -271,6 +315,28 @@ private:
     bool Make_Pick_Target();
     bool Make_Depth_Target(framebuffer_record &target, int size);
     bool Make_Reflection_Target();
+    void Bind_Framebuffer(std::uint32_t framebuffer);
+    void Attach_Cube_Face(int face);
+    void Render_Colour_Pass();
+    void Render_Shadow_Pass(bool cab);
+    void Render_Reflection_Face();
+    void Render_Pick_Pass(rendermode mode);
+    void Render_Colour_Shadows();
+    void Render_Colour_Reflections();
+    void Set_Cab_Environment_Colour(TDynamicObject const *vehicle);
+    void Render_Cab_After_World();
+    void Leave_Vehicle(TDynamicObject &vehicle);
+    void Render_Alpha_Node(TSubModel &submodel);
+    void Draw_Alpha_Mesh(TSubModel &submodel);
+    void Draw_Alpha_Glare(TSubModel &submodel);
+    void Draw_Text_Children(TSubModel &submodel);
+    void Draw_Sun_And_Moon(scene_environment &environment);
+    void Draw_Clouds(scene_environment &environment);
+    int Read_Pick(rendermode mode);
+    void Answer_Control_Picks(TSubModel const *picked);
+    void Answer_Node_Picks(scene::basic_node *picked);
+    void Update_Texts();
+    void Tick_Once_A_Second();
     void Release_Framebuffers();
     void Release_Helper_Buffers();
     void Basic_Configuration(char const *reason);
@@ -278,6 +344,7 @@ private:
     void Draw_Pick_Track(TTrack &track);
     void Draw_Mesh(TSubModel &submodel);
     void Draw_Lit_Mesh(TSubModel &submodel);
+    void Draw_Lit_Chunk(TSubModel &submodel, bool rescale);
     void Draw_Glare(TSubModel &submodel);
     void Draw_Point_Cloud(TSubModel &submodel);
     void Draw_Vehicle_Models(TDynamicObject &vehicle, double distance);
@@ -292,5 +359,6 @@ private:
     glm::dvec3 pointer_offset{0.0};
     std::deque<control_pick_callback> control_pick_requests;
     std::deque<node_pick_callback> node_pick_requests;
+    material_variant_watch variant_watch;
     bool started = false;
 };

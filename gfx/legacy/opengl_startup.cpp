@@ -371,6 +371,18 @@ bool opengl_renderer::Make_Reflection_Target() {
     return complete;
 }
 
+void opengl_renderer::Bind_Framebuffer(std::uint32_t framebuffer) {
+    if (framebuffers) {
+        framebuffer_entry_points().bind_framebuffer(GL_FRAMEBUFFER, framebuffer);
+    }
+}
+
+void opengl_renderer::Attach_Cube_Face(int face) {
+    framebuffer_entry_points().framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                   GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face),
+                                                   reflection_target.texture, 0);
+}
+
 void opengl_renderer::Release_Framebuffers() {
     if (!gl::capabilities().framebuffer_objects) {
         return;

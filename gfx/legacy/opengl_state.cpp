@@ -112,6 +112,8 @@ void opengl_renderer::Setup_Drawing(bool alpha) {
             glFogf(GL_FOG_DENSITY, 1.f / fog_range);
             glEnable(GL_FOG);
         } else {
+            // a stale fog end would still cut the next colour pass's range
+            fog_range = 0.f;
             glDisable(GL_FOG);
         }
         break;
@@ -164,10 +166,29 @@ void opengl_renderer::Setup_Units(bool diffuse, bool shadows_on, bool reflection
         bool const on = shadowed && shadow_colour != glm::vec4(1.f);
         switch_state(GL_TEXTURE_2D, on);
         all_generation(on);
+        // lit where the depth compare passes, the shadowed colour of the unit before where it fails
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
     }
     if (helper_unit >= 0) {
         opengl_texture::select_unit(helper_unit);
         switch_state(GL_TEXTURE_2D, reflections_on);
+        // the material's second texture masks the reflection by its alpha
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, reflection_unit >= 0 ? GL_TEXTURE0 + static_cast<GLenum>(reflection_unit)
+                                                                        : GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
     }
     opengl_texture::select_unit(diffuse_unit);
     glEnable(GL_TEXTURE_2D);
@@ -189,6 +210,20 @@ void opengl_renderer::Setup_Units(bool diffuse, bool shadows_on, bool reflection
     diffuse_enabled = diffuse;
     shadows_enabled = shadows_on;
     reflections_enabled = reflections_on;
+}
+
+void opengl_renderer::Diffuse_Unit_Only() {
+    for (auto const unit : {reflection_unit, shadow_unit, helper_unit}) {
+        if (unit >= 0) {
+            opengl_texture::select_unit(unit);
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_TEXTURE_CUBE_MAP);
+        }
+    }
+    opengl_texture::select_unit(diffuse_unit);
+    glEnable(GL_TEXTURE_2D);
+    diffuse_enabled = true;
+    shadows_enabled = reflections_enabled = false;
 }
 
 void opengl_renderer::Switch_Units(bool diffuse, bool shadows_on, bool reflections_on) {

@@ -1,5 +1,6 @@
 // Legacy drawing on a 2.1 compatibility window: both bank kinds, the pass state helpers and the opaque sub-model walk.
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <memory>
 #include <string>
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "gfx/geometry_bank.h"
 #include "gfx/legacy/opengl_geometrybank.h"
@@ -524,6 +527,175 @@ TEST_F(legacy_lamp_walk, lamps_and_point_clouds_draw_nothing_outside_colour_pass
         EXPECT_TRUE(renderer->picked_controls.empty()) << "mode " << pass_mode;
         EXPECT_EQ(renderer->current_pass.counters.submodels, 0U) << "mode " << pass_mode;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The translucent walk over the same fixture: opacity thresholds, glares and text nodes.
+class legacy_alpha_walk : public legacy_submodel_walk {
+protected:
+    static constexpr std::uint32_t translucent_all = 0x20202020 | submodel_flags::node_by_node;
+    // The model's flags and every node's made translucent.
+    void translucent() {
+        model->flags = 0x20202020;
+        for (auto *each = model->root; each != nullptr; each = each->next) {
+            each->flags = translucent_all;
+        }
+    }
+    static GLint alpha_function() {
+        GLint function = 0;
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
+        return function;
+    }
+};
+
+TEST_F(legacy_alpha_walk, the_opacity_threshold_splits_a_mesh_between_the_two_walks) {
+    // alpha 0.3 on the left half, 1.0 on the right, threshold 0.5; uncompressed, so the halves stay exact
+    global_settings().compresstex = false;
+    tree->write_texture_file("split.tga", legacy_test::white_tga(16, 77, 255));
+    tree->write_texture_file("split.mat", "texture1: split\nopacity: 0.5\n");
+    auto const split = renderer->Lookup_Material("split", true);
+    ASSERT_FLOAT_EQ(renderer->Material_Data(split).min_alpha(), 0.5f);
+    auto *mesh = node(0.f, 0.f, glm::vec4(1.f));
+    mesh->material = split;
+    mesh->geometry = quad(bank, 0.f, 0.f, 0.5f);
+    model->flags = 0x30303030;
+    mesh->flags = 0x30303030 | submodel_flags::node_by_node;
+    // a quarter metre either side of the middle
+    auto const left = column(-0.125f);
+    auto const right = column(0.125f);
+    pass(mode::color, {0.0, 0.0, 0.0});
+    probe_lighting();
+    renderer->Render_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {});
+    expect_colour(pixel(left, side / 2), {0.f, 0.f, 0.f}, "opaque walk: left half left out");
+    expect_colour(pixel(right, side / 2), {1.f, 1.f, 1.f}, "opaque walk: right half");
+    pass(mode::color, {0.0, 0.0, 0.0});
+    probe_lighting();
+    renderer->Setup_Drawing(true);
+    renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {});
+    expect_colour(pixel(left, side / 2), {0.3f, 0.3f, 0.3f}, "translucent walk: the left half blended");
+    expect_colour(pixel(right, side / 2), {0.f, 0.f, 0.f}, "translucent walk: not the right half");
+    EXPECT_EQ(alpha_function(), GL_GREATER);
+    // no threshold: the whole mesh, and the walk ends at GL_GREATER 0 as it began
+    tree->write_texture_file("whole.mat", "texture1: split\nopacity: 0\n");
+    mesh->material = renderer->Lookup_Material("whole", true);
+    pass(mode::color, {0.0, 0.0, 0.0});
+    probe_lighting();
+    renderer->Setup_Drawing(true);
+    renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {});
+    expect_colour(pixel(left, side / 2), {0.3f, 0.3f, 0.3f}, "whole: left");
+    expect_colour(pixel(right, side / 2), {1.f, 1.f, 1.f}, "whole: right");
+    GLfloat reference = -1.f;
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    EXPECT_EQ(alpha_function(), GL_GREATER);
+    EXPECT_EQ(reference, 0.f);
+}
+
+TEST_F(legacy_alpha_walk, model_masks_and_chains_decide_what_is_walked) {
+    auto *first = node(-0.5f, 0.f, glm::vec4(1.f));
+    auto *second = node(0.5f, 0.f, glm::vec4(1.f), first);
+    translucent();
+    pass(mode::color, {0.0, 0.0, 0.0});
+    std::uint32_t const opaque_only = 0x10101010;
+    EXPECT_FALSE(renderer->Render_Alpha_Model(model.get(), &opaque_only, nullptr, 0.0, {0.0, 0.0, -2.0}, {}));
+    EXPECT_EQ(renderer->current_pass.counters.submodels, 0U);
+    EXPECT_TRUE(renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {}));
+    EXPECT_EQ(renderer->walk.pass_mask, 0x30300030u) << "no flags: the default mask, unchanged";
+    EXPECT_EQ(renderer->current_pass.counters.submodels, 2U);
+    // out of range: not drawn, but its sibling is
+    first->max_distance = 1.f;
+    renderer->current_pass.counters = {};
+    renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 5.0, {0.0, 0.0, -2.0}, {});
+    EXPECT_EQ(renderer->current_pass.counters.submodels, 1U);
+    first->max_distance = 1e8f;
+    first->flags &= ~0x2F000000u;
+    renderer->current_pass.counters = {};
+    renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {});
+    EXPECT_EQ(renderer->current_pass.counters.submodels, 1U) << "no sibling bits end the chain";
+    (void)second;
+}
+
+TEST_F(legacy_alpha_walk, a_lamp_glares_at_night_seen_inside_its_cone) {
+    auto *lamp = new TSubModel();
+    lamp->type = submodel_kind::free_spotlight;
+    lamp->flags = translucent_all;
+    lamp->light_threshold = 0.5f;
+    lamp->diffuse = {1.f, 1.f, 1.f, 1.f};
+    lamp->override_colour = {1.f, 1.f, 1.f};
+    lamp->cone_hotspot = std::cos(glm::radians(10.f));
+    lamp->cone_falloff = std::cos(glm::radians(30.f));
+    model->root = lamp;
+    model->flags = 0x20202020;
+    renderer->glare_texture = renderer->Lookup_Texture("white4", true, 0);
+    auto &settings = global_settings();
+    settings.overcast = 0.f;
+    // seen halfway between the cones: the lamp 2 m ahead, turned by 20 degrees towards the camera's side
+    auto const glare_at = [&](float daylight, float turn) {
+        settings.light_level = daylight;
+        pass(mode::color, {0.0, 0.0, 0.0});
+        renderer->Setup_Drawing(true);
+        lamp->LastViewCosine = -5.f;
+        renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {0.f, turn, 0.f});
+        EXPECT_NE(lamp->LastViewCosine, -5.f) << "stored either way";
+        return pixel(side / 2, side / 2);
+    };
+    // the lamp's axis is its -z: turned by 180 it faces the camera
+    auto const halfway = 0.5f * (lamp->cone_hotspot + lamp->cone_falloff);
+    auto const angle = glm::degrees(std::acos(halfway));
+    auto const seen = glare_at(0.2f, 180.f + angle);
+    EXPECT_NEAR(lamp->LastViewCosine, halfway, 0.01f);
+    auto const g = (lamp->LastViewCosine - lamp->cone_falloff) / (lamp->cone_hotspot - lamp->cone_falloff);
+    ASSERT_GT(g, 0.3f);
+    ASSERT_LT(g, 0.7f);
+    EXPECT_NEAR(seen.r, 0.4f * g, 3.f / 255.f) << "additive, alpha (0.6 - daylight) x g x visibility";
+    expect_colour(glare_at(0.2f, 0.f), {0.f, 0.f, 0.f}, "from behind");
+    expect_colour(glare_at(0.9f, 180.f), {0.f, 0.f, 0.f}, "by day");
+}
+
+TEST_F(legacy_alpha_walk, a_text_node_draws_one_child_per_character_of_the_display_text) {
+    auto *text = new TSubModel();
+    text->type = submodel_kind::text;
+    text->flags = translucent_all;
+    model->root = text;
+    model->flags = 0x20202020;
+    // glyphs one advance of 0.5 m apart, each drawn as a small quad at the pen
+    TSubModel *previous = nullptr;
+    std::vector<TSubModel *> glyphs;
+    for (char const name : {'1', '2', '3'}) {
+        auto *glyph = new TSubModel();
+        glyph->type = submodel_kind::mesh;
+        glyph->flags = translucent_all | submodel_flags::transformed;
+        glyph->name = std::string(1, name);
+        glyph->material = plain;
+        glyph->geometry = quad(bank, -1.f, 0.f, 0.1f);
+        glyph->own_matrix = std::make_unique<glm::mat4>(glm::translate(glm::mat4(1.f), glm::vec3(0.5f, 0.f, 0.f)));
+        glyph->matrix = glyph->own_matrix.get();
+        (previous == nullptr ? text->child : previous->next) = glyph;
+        glyphs.push_back(glyph);
+        previous = glyph;
+    }
+    auto const drawn = [&](std::string const &shown) {
+        model->display_text = shown;
+        pass(mode::color, {0.0, 0.0, 0.0});
+        probe_lighting();
+        renderer->Setup_Drawing(true);
+        renderer->Render_Alpha_Model(model.get(), nullptr, nullptr, 0.0, {0.0, 0.0, -2.0}, {});
+        std::string lit;
+        // the pen at -0.5, 0 and 0.5 m
+        for (float const x : {-0.25f, 0.f, 0.25f}) {
+            lit += pixel(column(x), side / 2).r > 0.5f ? '#' : '.';
+        }
+        return lit;
+    };
+    // the glyph's own matrix moves it by one advance before it is drawn
+    EXPECT_EQ(drawn("123"), "###");
+    EXPECT_EQ(renderer->current_pass.counters.submodels, 3U) << "each glyph once, not with its siblings";
+    EXPECT_EQ(drawn("1x3"), "##.") << "no child for x: skipped without an advance";
+    EXPECT_EQ(drawn(""), "...");
+    EXPECT_EQ(renderer->current_pass.counters.submodels, 0U);
+    EXPECT_EQ(text->Glyph('2'), glyphs[1]);
 }
 
 } // namespace

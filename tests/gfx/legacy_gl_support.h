@@ -49,7 +49,8 @@ inline void write_plain_material(gfx_test::shader_tree const &tree, std::string 
 class renderer_test : public test_support::gl_test {
 protected:
     void SetUp() override {
-        open_window({.compatibility = true, .major = 2, .minor = 1, .width = side, .height = side});
+        auto const size = window_side();
+        open_window({.compatibility = true, .major = 2, .minor = 1, .width = size, .height = size});
         if (HasFatalFailure()) {
             return;
         }
@@ -57,8 +58,8 @@ protected:
         settings.gfxrenderer = "legacy";
         settings.legacy_renderer = true;
         settings.multisampling = 0;
-        settings.width = settings.height = side;
-        settings.framebuffer_width = settings.framebuffer_height = side;
+        settings.width = settings.height = size;
+        settings.framebuffer_width = settings.framebuffer_height = size;
         settings.fog_end = 0.f;
         tree = std::make_unique<gfx_test::shader_tree>();
         write_plain_material(*tree, "plain");
@@ -71,6 +72,8 @@ protected:
         tree.reset();
         gl_test::TearDown();
     }
+    // A fixture that makes pictures to look at asks for a larger window.
+    virtual int window_side() const { return side; }
     // The renderer the settings ask for, started on the window.
     bool start() {
         global_renderer() = std::make_unique<opengl_renderer>();

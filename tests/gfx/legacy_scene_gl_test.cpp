@@ -1,9 +1,14 @@
 // Legacy drawing of the scene on a 2.1 compatibility window: the region walk by mode and the opaque vehicle draw.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,13 @@
 #include "cab/driver_cab.h"
 #include "core/timer.h"
 #include "events/memcell.h"
+#include "scene/headlights.h"
+#include "scene/traction.h"
+#include "tests/support/png_compare.h"
+#include "gfx/geometry_bank.h"
+#include "simulation/scene_environment.h"
+#include "simulation/sky_models.h"
+#include "simulation/state_controller.h"
 #include "gfx/legacy/legacy_gl_state.h"
 #include "gfx/legacy/opengl_renderer.h"
 #include "legacy_gl_support.h"
@@ -570,6 +582,335 @@ TEST_F(legacy_vehicle_draw, adapters_sit_beyond_the_ends_the_rear_turned_and_the
     auto const height = [](double y) { return static_cast<int>(std::floor((y / 5.0 * 0.5 + 0.5) * side)); };
     EXPECT_EQ(bytes(side / 2, height(0.4))[0], 255) << "the load at its offset";
     EXPECT_EQ(bytes(side / 2, height(0.0))[0], 0) << "not at the vehicle's origin";
+}
+
+} // namespace
+
+namespace {
+
+// Whole frames and picks over the fixture region, with the settings' camera looking down -z.
+class legacy_region_frame : public legacy_scene {
+protected:
+    void SetUp() override {
+        legacy_scene::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        simulation::is_ready = true;
+        simulation::region = region.get();
+        auto &settings = global_settings();
+        settings.camera = {};
+        settings.camera.position = spot + glm::dvec3(0.0, 0.0, 10.0);
+        // flat light: a lit surface reads its colour
+        settings.daylight.ambient = {1.f, 1.f, 1.f, 1.f};
+        settings.daylight.diffuse = settings.daylight.specular = {0.f, 0.f, 0.f, 1.f};
+        settings.overcast = 0.f;
+        auto &environment = global_environment();
+        saved_sun = environment.sun.apparent_elevation;
+        environment.sun.apparent_elevation = 30.0;
+    }
+    void TearDown() override {
+        global_environment().sun.apparent_elevation = saved_sun;
+        simulation::region = nullptr;
+        simulation::is_ready = false;
+        legacy_scene::TearDown();
+    }
+    // The window pixel of a world point in a pass of the mode.
+    glm::ivec2 window_pixel(glm::dvec3 const &point, mode pass_mode = mode::color) {
+        opengl_renderer::renderpass_config config;
+        renderer->Setup_Pass(config, pass_mode);
+        auto const clip = config.projection * config.modelview * glm::vec4(glm::vec3(point - config.camera), 1.f);
+        auto const ndc = glm::vec2(clip) / clip.w;
+        return glm::ivec2((ndc * 0.5f + 0.5f) * static_cast<float>(side));
+    }
+    // A wall at the spot that takes shadows but casts none (so no surface shades itself), and a small square 2 m
+    // in front of it.
+    void scene_with_occluder() {
+        tree->write_texture_file("receiver.mat", "texture1: white4\nshadow_rank: 9\n");
+        plain = renderer->Lookup_Material("receiver", true);
+        add_shape(spot, 4.f, glm::vec4(1.f), false);
+        plain = renderer->Lookup_Material("plain", true);
+        add_shape(spot + glm::dvec3(0.0, 0.0, 2.0), 0.5f, glm::vec4(1.f), false);
+        build();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            renderer->Render_Frame();
+        }
+    }
+
+    double saved_sun = 0.0;
+};
+
+TEST_F(legacy_region_frame, an_occluder_shades_the_wall_behind_it_by_the_shadow_colour) {
+    // light from behind the camera, up and to the left: the shadow falls 1 m right and 0.4 m down
+    global_settings().daylight.direction = glm::normalize(glm::vec3(0.5f, -0.2f, -1.f));
+    scene_with_occluder();
+    auto const shadowed = window_pixel(spot + glm::dvec3(1.25, -0.4, 0.0));
+    auto const beside = window_pixel(spot + glm::dvec3(-1.5, -0.4, 0.0));
+    for (bool const simple : {false, true}) {
+        frames(2);
+        glm::vec3 const shade = simple ? glm::vec3(1.f) : glm::vec3(0.25f, 0.3f, 0.35f);
+        expect_colour(pixel(shadowed.x, shadowed.y), shade, simple ? "basic: no shadows" : "in the shadow");
+        expect_colour(pixel(beside.x, beside.y), glm::vec3(1.f), "beside it");
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        if (!simple) {
+            // the same world through a renderer in the basic configuration
+            global_settings().simple_renderer = true;
+            global_renderer().reset();
+            ASSERT_TRUE(start());
+            region = std::make_unique<scene::world_region>();
+            simulation::region = region.get();
+            bank = renderer->Make_Geometry_Bank();
+            scene_with_occluder();
+            EXPECT_EQ(renderer->banks->units(), std::vector<unsigned int>{0}) << "the diffuse unit only";
+        }
+    }
+}
+
+TEST_F(legacy_region_frame, a_node_pick_answers_the_track_or_model_under_the_pointer) {
+    add_shape({125.0, 0.0, 100.0}, 60.f, glm::vec4(1.f), false);
+    build();
+    auto &track = add_track(spot);
+    auto &instance = add_instance(spot + glm::dvec3(-3.0, 0.0, 0.0));
+    auto &settings = global_settings();
+    settings.mouse_control_active = true;
+    free_fly = true;
+    debug_mode = true;
+    struct row {
+        glm::dvec3 point;
+        scene::basic_node *expected;
+    };
+    for (auto const &[point, expected] : {row{spot, &track}, row{instance.location, &instance},
+                                          row{spot + glm::dvec3(0.0, 12.0, -40.0), nullptr}}) {
+        auto const at = window_pixel(point, mode::pickscenery);
+        settings.cursor_position = {static_cast<float>(at.x) + 0.5f, static_cast<float>(side - at.y) - 0.5f};
+        scene::basic_node *answer = &track;
+        int answers = 0;
+        renderer->Queue_Node_Pick([&](scene::basic_node *node) {
+            answer = node;
+            ++answers;
+        });
+        renderer->Tick(0.01);
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(answer, expected);
+        EXPECT_EQ(renderer->Last_Picked_Node(), expected);
+    }
+    // a node about to be freed is forgotten by the last pick and by the list a read decodes against
+    settings.cursor_position = {};
+    auto const at_instance = window_pixel(instance.location, mode::pickscenery);
+    settings.cursor_position = {static_cast<float>(at_instance.x) + 0.5f, static_cast<float>(side - at_instance.y) - 0.5f};
+    renderer->Resolve_Node_Pick();
+    ASSERT_EQ(renderer->Last_Picked_Node(), &instance);
+    renderer->Forget_Node(&instance);
+    EXPECT_EQ(renderer->Last_Picked_Node(), nullptr);
+    EXPECT_EQ(std::count(renderer->picked_nodes.begin(), renderer->picked_nodes.end(), &instance), 0);
+    EXPECT_EQ(renderer->picked_nodes.size(), 2U) << "the slot stays for the other nodes' indices";
+    renderer->Forget_Node(nullptr);
+    // the first track's colour in the target
+    auto const track_at = window_pixel(spot, mode::pickscenery);
+    renderer->Resolve_Node_Pick();
+    glBindFramebuffer(GL_FRAMEBUFFER, renderer->pick_target.framebuffer);
+    std::array<std::uint8_t, 4> target{};
+    glReadPixels(track_at.x * 1024 / side, track_at.y * 1024 / side, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, target.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_EQ(target, (bytes4{0, 0, 1, 255}));
+    debug_mode = false;
+}
+
+} // namespace
+
+namespace {
+
+// Two whole fixture frames to look at: by day (shadows, translucency, a wire, a line node) and at night (moon,
+// stars, a lamp's glare, a head-light on the wall), each against its reference picture.
+class legacy_fixture_frames : public legacy_region_frame {
+protected:
+    static constexpr int picture_side = 160;
+    int window_side() const override { return picture_side; }
+    void TearDown() override {
+        simulation::headlights.clear();
+        traction.clear();
+        legacy_region_frame::TearDown();
+    }
+    void build_scene() {
+        tree->write_texture_file("receiver.mat", "texture1: white4\nshadow_rank: 9\n");
+        tree->write_texture_file("glass.tga", legacy_test::white_tga(4, 128, 128));
+        tree->write_texture_file("glass.mat", "texture1: glass\n");
+        plain = renderer->Lookup_Material("receiver", true);
+        // the wall leaves the top of the picture to the sky; tiles, so that a spot light (lit per vertex) shows
+        for (int row = 0; row < 12; ++row) {
+            for (int column = 0; column < 12; ++column) {
+                add_shape(spot + glm::dvec3(-2.75 + 0.5 * column, -3.75 + 0.5 * row, 0.0), 0.25f,
+                          glm::vec4(0.9f, 0.9f, 0.85f, 1.f), false);
+            }
+        }
+        plain = renderer->Lookup_Material("plain", true);
+        add_shape(spot + glm::dvec3(-1.5, 0.5, 2.0), 0.7f, glm::vec4(0.2f, 0.7f, 0.3f, 1.f), false);
+        auto glass = gfx_test::quad(spot + glm::dvec3(2.0, -0.5, 4.0), 1.f, glm::vec4(0.2f, 0.3f, 1.f, 1.f),
+                                    renderer->Lookup_Material("glass", true), true);
+        region->section_at(glass.centre).insert_shape(std::move(glass));
+        build();
+        // a wire above and a line node below, both across the picture
+        auto &cell = cell_at(spot + glm::dvec3(0.0, 0.0, 3.0));
+        auto const across = [&](double y, double z) {
+            gfx::vertex_list line(2);
+            line[0].position = glm::vec3(spot + glm::dvec3(-5.0, y, z) - cell.centre);
+            line[1].position = glm::vec3(spot + glm::dvec3(5.0, y, z) - cell.centre);
+            return renderer->Add_Geometry(line, bank, GL_LINES);
+        };
+        auto &wire = *traction.emplace_back(std::make_unique<TTraction>(scene::node_header{}));
+        wire.location = spot + glm::dvec3(0.0, 3.0, 3.0);
+        wire.bounding_radius = 5.f;
+        wire.Thickness = 2.f;
+        wire.Geometry = across(3.0, 3.0);
+        cell.traction.push_back(&wire);
+        scene::lines_node lines;
+        lines.centre = spot + glm::dvec3(0.0, -2.5, 3.0);
+        lines.radius = 5.f;
+        lines.line_width = 3.f;
+        lines.range_max_squared = 1e12;
+        lines.diffuse = {1.f, 0.2f, 0.1f, 1.f};
+        lines.geometry = across(-2.5, 3.0);
+        cell.lines.push_back(std::move(lines));
+        cell.has_content = true;
+        region->section_at(cell.centre).enclose_cell(cell);
+    }
+    // A lamp facing the camera at the point, with its glare seen straight on, in the translucent model list.
+    void add_lamp(glm::dvec3 const &point) {
+        auto &model = *models.emplace_back(std::make_unique<TModel3d>());
+        model.flags = 0x20202020;
+        auto *lamp = new TSubModel();
+        lamp->type = submodel_kind::free_spotlight;
+        lamp->flags = 0x20202020 | submodel_flags::node_by_node;
+        lamp->light_threshold = 0.5f;
+        lamp->diffuse = {1.f, 0.9f, 0.6f, 1.f};
+        lamp->cone_hotspot = std::cos(glm::radians(20.f));
+        lamp->cone_falloff = std::cos(glm::radians(40.f));
+        lamp->max_distance = 1e8f;
+        model.root = lamp;
+        auto &instance = *instances.emplace_back(std::make_unique<TAnimModel>(scene::node_header{}));
+        instance.Model = &model;
+        instance.render_flags = 0x30300030;
+        instance.bounding_radius = 1.f;
+        instance.location = point;
+        instance.Angles = {0.f, 180.f, 0.f}; // its -z axis towards the camera
+        region->add_model(&instance);
+    }
+    // The window, top row first, against reference/NAME.png; store mode writes it.
+    void expect_picture(char const *name) {
+        test_support::rgba_picture shot;
+        shot.width = shot.height = picture_side;
+        shot.format = "RGBA";
+        std::vector<unsigned char> rows(static_cast<std::size_t>(picture_side * picture_side * 4));
+        glReadPixels(0, 0, picture_side, picture_side, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        auto const stride = static_cast<std::size_t>(picture_side * 4);
+        shot.rgba.resize(rows.size());
+        for (std::size_t row = 0; row < static_cast<std::size_t>(picture_side); ++row) {
+            std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>((picture_side - 1 - row) * stride), stride,
+                        shot.rgba.begin() + static_cast<std::ptrdiff_t>(row * stride));
+        }
+        for (std::size_t i = 3; i < shot.rgba.size(); i += 4) {
+            shot.rgba[i] = 255;
+        }
+        auto const reference = std::filesystem::path(ZQ_SOURCE_DIR) / "tests/application/e2e/reference" /
+                               (std::string(name) + ".png");
+        if (std::getenv("E2E_STORE_REFERENCES") != nullptr) {
+            ASSERT_TRUE(test_support::write_png(reference.c_str(), shot));
+            return;
+        }
+        test_support::rgba_picture expected;
+        ASSERT_TRUE(test_support::read_png(reference.c_str(), expected)) << reference;
+        auto const kept = std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(kept);
+        auto const match = test_support::compare_pictures(shot, expected, (kept / "difference.png").c_str());
+        if (match.matched) {
+            std::filesystem::remove_all(kept);
+        } else {
+            test_support::write_png((kept / "shot.png").c_str(), shot);
+        }
+        EXPECT_TRUE(match.matched) << match.summary << "; the picture and its difference kept in " << kept;
+    }
+
+    std::vector<std::unique_ptr<TTraction>> traction;
+};
+
+TEST_F(legacy_fixture_frames, a_day_frame_matches_its_picture) {
+    auto &settings = global_settings();
+    settings.camera.position = spot + glm::dvec3(0.0, 0.5, 12.0);
+    settings.daylight.ambient = {0.45f, 0.45f, 0.45f, 1.f};
+    settings.daylight.diffuse = {0.6f, 0.6f, 0.55f, 1.f};
+    settings.daylight.direction = glm::normalize(glm::vec3(0.5f, -0.4f, -1.f));
+    settings.daylight.position = -settings.daylight.direction;
+    settings.light_level = 1.0;
+    settings.fog_end = 3000.f;
+    build_scene();
+    frames(2);
+    EXPECT_EQ(renderer->colour_pass.counters.traction, 1U);
+    EXPECT_EQ(renderer->colour_pass.counters.lines, 1U);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    expect_picture("legacy_day");
+}
+
+TEST_F(legacy_fixture_frames, a_night_frame_matches_its_picture) {
+    auto &settings = global_settings();
+    settings.camera.position = spot + glm::dvec3(0.0, 0.5, 12.0);
+    settings.daylight.ambient = {0.08f, 0.08f, 0.12f, 1.f};
+    settings.daylight.diffuse = {0.1f, 0.1f, 0.15f, 1.f};
+    settings.daylight.direction = glm::normalize(glm::vec3(0.3f, -0.6f, -1.f));
+    settings.daylight.position = -settings.daylight.direction;
+    settings.light_level = 0.05;
+    settings.fog_end = 3000.f;
+    auto &environment = global_environment();
+    environment.sun.apparent_elevation = -30.0;
+    environment.sun.direction_vector = glm::normalize(glm::vec3(0.f, -1.f, 0.2f));
+    auto const saved_moon = environment.moon;
+    environment.moon.apparent_elevation = 15.0;
+    environment.moon.direction_vector = glm::normalize(glm::vec3(-0.25f, 0.32f, -1.f));
+    environment.moon.phase = 14.f;
+    // a few stars ahead, the star field unturned
+    auto const saved_latitude = environment.stars.latitude;
+    auto const saved_sidereal = environment.sun.local_sidereal_time;
+    environment.stars.latitude = 0.f;
+    environment.sun.local_sidereal_time = 0.0;
+    auto &stars = *models.emplace_back(std::make_unique<TModel3d>());
+    stars.flags = 0x10101010;
+    auto *points = new TSubModel();
+    points->type = submodel_kind::stars;
+    points->flags = 0x10101010 | submodel_flags::node_by_node;
+    points->light_threshold = 0.5f;
+    gfx::vertex_list field;
+    for (glm::vec2 const at : {glm::vec2(0.2f, 0.3f), glm::vec2(-0.3f, 0.35f), glm::vec2(0.05f, 0.4f), glm::vec2(0.35f, 0.2f)}) {
+        gfx::mesh_vertex star;
+        star.position = glm::normalize(glm::vec3(at, -1.f));
+        star.normal = {1.f, 1.f, 0.9f}; // the point's colour
+        field.push_back(star);
+    }
+    points->geometry = renderer->Add_Geometry(field, bank, GL_POINTS);
+    stars.root = points;
+    environment.stars.stars = &stars;
+    build_scene();
+    add_lamp(spot + glm::dvec3(3.0, 2.0, 1.0));
+    simulation::headlight_entry lamp;
+    lamp.position = spot + glm::dvec3(-1.5, -2.0, 8.0);
+    lamp.direction = {0.f, 0.f, -1.f};
+    lamp.intensity = 1.f;
+    lamp.lamp_count = 8;
+    simulation::headlights.entries.push_back(lamp);
+    // the dome's night colours, and a dark fog behind it
+    settings.fog_colour = {0.05f, 0.05f, 0.1f};
+    auto const saved_dome = environment.dome;
+    environment.dome.update(environment.sun.direction());
+    renderer->Update_Sky_Dome();
+    frames(2);
+    environment.dome = saved_dome;
+    environment.moon = saved_moon;
+    environment.stars.stars = nullptr;
+    environment.stars.latitude = saved_latitude;
+    environment.sun.local_sidereal_time = saved_sidereal;
+    EXPECT_EQ(renderer->shadow_colour, glm::vec4(0.25f, 0.3f, 0.35f, 1.f)) << "moonlight";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    expect_picture("legacy_night");
 }
 
 } // namespace

@@ -7,12 +7,16 @@
 #include <glad/gl.h>
 
 #include "core/settings.h"
+#include "gfx/pick_pixels.h"
 #include "gfx/texture_limits.h"
 #include "opengl33renderer/opengl33_renderer.h"
 
 namespace {
 
 using namespace opengl33;
+using gfx::decode_node_pick;
+using gfx::pick_pixel;
+using gfx::pointer_pixel;
 
 TEST(modern_renderer_rules, debug_messages_name_errors_and_severities) {
     EXPECT_EQ(debug_message_text(GL_DEBUG_TYPE_ERROR, 0x500, GL_DEBUG_SEVERITY_HIGH, "bad enum"),

@@ -14,6 +14,12 @@
 namespace {
 
 using namespace opengl33;
+using gfx::moon_atlas_cell;
+using gfx::quantised_sun_direction;
+using gfx::shadow_colour;
+using gfx::shadow_light_direction;
+using gfx::snap_bounds;
+using gfx::texel_snap_offset;
 
 TEST(shadow_cascades, splits_grow_with_maps_above_2048) {
     struct row {

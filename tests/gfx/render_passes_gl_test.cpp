@@ -21,6 +21,7 @@
 #include "core/file_resolver.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "gfx/pick_pixels.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/transform_stacks.h"
 #include "gl/debug_marker.h"
@@ -792,7 +793,7 @@ TEST_F(vehicle_drawing, a_scenery_pick_lists_the_instance_under_its_colour) {
     gl::framebuffer::unbind();
     EXPECT_EQ(centre, (std::array<std::uint8_t, 3>{0, 0, 1}));
     EXPECT_EQ(corner, (std::array<std::uint8_t, 3>{0, 0, 0}));
-    EXPECT_EQ(opengl33::decode_node_pick({centre[0], centre[1], centre[2], 255}, renderer->picked_nodes.size()), 1);
+    EXPECT_EQ(gfx::decode_node_pick({centre[0], centre[1], centre[2], 255}, renderer->picked_nodes.size()), 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     delete simulation::region;
     region.release();

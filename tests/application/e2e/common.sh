@@ -294,6 +294,13 @@ e2e_pointer() {
     xdotool mousemove --window "$WID" "$1" "$2"
 }
 
+# e2e_click X Y: a left click at the window point.
+e2e_click() {
+    e2e_pointer "$1" "$2"
+    sleep 0.3 # a frame with the pointer in place
+    xdotool click --window "$WID" 1
+}
+
 # e2e_keys KEY...: presses and releases each key, with time between them for a frame to pass.
 e2e_keys() {
     local key
@@ -343,6 +350,19 @@ e2e_file_exists() {
 
 e2e_file_absent() {
     [ ! -e "$WORK/$1" ] || e2e_fail "$1 exists"
+}
+
+# e2e_errors_only LINE...: errors.txt, when there is one, holds its header line and no errors but these.
+e2e_errors_only() {
+    [ -e "$WORK/errors.txt" ] || return 0
+    local line allowed known
+    while IFS= read -r line; do
+        known=
+        for allowed in "$@"; do
+            [ "$line" != "$allowed" ] || known=1
+        done
+        [ -n "$known" ] || [ -z "$line" ] || e2e_fail "errors.txt holds: $line"
+    done < <(tail -n +2 "$WORK/errors.txt")
 }
 
 e2e_end() {

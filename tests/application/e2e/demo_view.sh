@@ -27,6 +27,8 @@ DEMO_VIEW_LINES=(
 # its screenshot with its reference by another rule.
 DEMO_VIEW_FIXTURE=
 DEMO_VIEW_MATCH=e2e_match_reference
+# The error lines a case expects (errors.txt is otherwise absent).
+DEMO_VIEW_ERRORS=()
 
 # demo_view_start VEHICLE [LINE]...: the demo loaded with the render lines and the given ones, the
 # pointer in the window; VEHICLE "ghostview" looks from camera preset 2 (ctrl+2).
@@ -80,7 +82,11 @@ demo_view_shot() {
     e2e_settle_frames "$DEMO_VIEW_FRAMES"
     e2e_screenshot 320 240
     e2e_quit
-    e2e_file_absent errors.txt
+    if [ "${#DEMO_VIEW_ERRORS[@]}" -eq 0 ]; then
+        e2e_file_absent errors.txt
+    else
+        e2e_errors_only "${DEMO_VIEW_ERRORS[@]}"
+    fi
     e2e_log_lacks "** GL ERROR **"
     "$DEMO_VIEW_MATCH" "$1"
 }

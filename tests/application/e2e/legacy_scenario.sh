@@ -13,7 +13,6 @@ e2e_wait_log "Scenario loading time: "
 sleep 3
 e2e_log_lacks "Bad geometry"
 e2e_quit
-# the map's refusal on this renderer is the one error a run may report
-others=$(tail -n +2 "$WORK/errors.txt" 2>/dev/null | grep -vxF "map not supported on old renderer" || true)
-[ -z "$others" ] || e2e_fail "errors.txt holds: $(printf '%s\n' "$others" | head -n 5)"
+# the map panel works on the modern renderer only, and says so
+e2e_errors_only "map not supported on old renderer"
 e2e_end
