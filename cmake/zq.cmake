@@ -110,7 +110,7 @@ endfunction()
 # (the UBSan defaults are compiled into the tests instead, tests/sanitizer_defaults.cpp).
 set(ZQ_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
 set(ZQ_GL_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
-set(ZQ_GL_TEST_SUITES application resources gfx events driver ui)
+set(ZQ_GL_TEST_SUITES application resources gfx events driver ui scripting)
 # tests that send key presses to their own window
 set(ZQ_SERIAL_TESTS_events "launcher_key.*")
 set(ZQ_SERIAL_TESTS_input "keyboard_led_x11.*")

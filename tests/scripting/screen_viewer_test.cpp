@@ -1,0 +1,194 @@
+// The screen viewer windows: touch points, the transform, which entries open a window, and a real window's picture.
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_access.hpp>
+#include <gtest/gtest.h>
+
+#include "core/settings.h"
+#include "scripting/python_screen_result.h"
+#include "scripting/python_screen_viewer.h"
+#include "scripting/python_value_set.h"
+#include "tests/scripting/python_queue_support.h"
+#include "tests/support/gl_window.h"
+
+// Last: Xlib's macros would clash with the project headers.
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+TEST(screen_viewer, touch_points_map_the_click_to_the_pixel_under_it) {
+    struct row {
+        glm::ivec2 cursor;
+        glm::ivec2 window;
+        glm::vec2 offset;
+        glm::vec2 scale;
+        glm::vec2 point;
+    };
+    for (auto const &[cursor, window, offset, scale, point] :
+         {row{{0, 0}, {100, 40}, {0.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}},
+          row{{50, 10}, {100, 40}, {0.5f, 0.25f}, {2.f, 0.5f}, {0.5f, 2.f}},
+          row{{100, 40}, {100, 40}, {0.f, 0.f}, {1.f, 1.f}, {1.f, 0.f}}}) {
+        auto const touch = viewer_touch_point(cursor, window, offset, scale);
+        ASSERT_TRUE(touch.has_value());
+        EXPECT_FLOAT_EQ(touch->x, point.x);
+        EXPECT_FLOAT_EQ(touch->y, point.y);
+    }
+    // no area, or a scale that would divide by zero: no point
+    EXPECT_FALSE(viewer_touch_point({0, 0}, {0, 40}, {0.f, 0.f}, {1.f, 1.f}).has_value());
+    EXPECT_FALSE(viewer_touch_point({0, 0}, {100, 0}, {0.f, 0.f}, {1.f, 1.f}).has_value());
+    EXPECT_FALSE(viewer_touch_point({0, 0}, {100, 40}, {0.f, 0.f}, {0.f, 1.f}).has_value());
+}
+
+TEST(screen_viewer, the_transform_maps_window_corners_to_the_shown_part) {
+    auto const m = viewer_transform({0.5f, 0.25f}, {2.f, 0.5f});
+    EXPECT_EQ(glm::column(m, 0), glm::vec4(0.5f, 0.f, 0.f, 0.f));
+    EXPECT_EQ(glm::column(m, 1), glm::vec4(0.f, 2.f, 0.f, 0.f));
+    EXPECT_EQ(glm::column(m, 2), glm::vec4(0.25f, 0.5f, 1.f, 0.f));
+    EXPECT_EQ(glm::column(m, 3), glm::vec4(0.f, 0.f, 0.f, 1.f));
+    // the click mapping and the drawing agree: the top-left corner (s, t) = (0, 1)
+    auto const touch = viewer_touch_point({0, 0}, {100, 40}, {0.5f, 0.25f}, {2.f, 0.5f});
+    auto const drawn = m * glm::vec4(0.f, 1.f, 1.f, 0.f);
+    EXPECT_FLOAT_EQ(touch->x, drawn.x);
+    EXPECT_FLOAT_EQ(touch->y, drawn.y);
+}
+
+class screen_viewer_entries : public ::testing::Test {
+protected:
+    void TearDown() override { global_settings() = saved; }
+    sim_settings saved = global_settings();
+    test_support::shared_log log;
+};
+
+TEST_F(screen_viewer_entries, entries_that_cannot_open_a_window_open_none) {
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    global_settings().python_viewport = {
+        {"other-screen", "window", 100, 40, {0.f, 0.f}, {1.f, 1.f}},
+        {"screen", "NoSuchMonitor:0,0", 100, 40, {0.f, 0.f}, {1.f, 1.f}},
+        {"screen", "window", 100, 40, {0.f, 0.f}, {0.f, 1.f}},
+        {"screen", "window", 100, 40, {0.f, 0.f}, {1.f, nan}},
+    };
+    python_screen_viewer viewer(std::make_shared<python_rt>(), std::make_shared<python_screen_viewer::touch_list>(),
+                                "screen");
+    EXPECT_EQ(viewer.window_count(), 0u);
+    EXPECT_FALSE(viewer.has_thread());
+    EXPECT_EQ(log.count("Python Screen: monitor \"NoSuchMonitor:0,0\" not found"), 1u);
+    EXPECT_EQ(log.count("Python Screen: bad viewport scale for \"screen\""), 2u);
+}
+
+class screen_viewer_gl : public test_support::gl_test {
+protected:
+    void SetUp() override {
+        gl_test::SetUp();
+        for (auto const *name : {"texturewindow.vert", "texturewindow.frag"}) {
+            scratch.write(std::string("shaders/") + name,
+                          test_support::file_text(std::filesystem::path(ZQ_SOURCE_DIR) / "shaders" / name));
+        }
+        clear_file_resolver_cache();
+        auto &settings = global_settings();
+        settings.python_viewport = {{"screen", "window", 100, 40, {0.f, 0.f}, {1.f, 1.f}}};
+        settings.python_mipmaps = false;
+        settings.python_vsync = false;
+        settings.python_sharectx = false;
+        // as the main window asks for it: the viewer writes sRGB
+        glfwWindowHint(GLFW_SRGB_CAPABLE, GLFW_TRUE);
+    }
+
+    // The window's pixel at (x, y) from the top-left, as the X server holds it.
+    static glm::ivec3 x_pixel(GLFWwindow *window, int x, int y) {
+        Display *const display = glfwGetX11Display();
+        XImage *const image = XGetImage(display, glfwGetX11Window(window), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            return glm::ivec3(-1);
+        }
+        auto const pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return {static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+                static_cast<int>(pixel & 0xff)};
+    }
+
+    static bool near(glm::ivec3 a, glm::ivec3 b) {
+        return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2 && std::abs(a.z - b.z) <= 2;
+    }
+
+    void click(GLFWwindow *window, int x, int y) {
+        Display *const display = glfwGetX11Display();
+        Window const native = glfwGetX11Window(window);
+        XMotionEvent motion{};
+        motion.type = MotionNotify;
+        motion.display = display;
+        motion.window = native;
+        motion.root = DefaultRootWindow(display);
+        motion.x = x;
+        motion.y = y;
+        motion.same_screen = True;
+        motion.time = static_cast<Time>(time += 100);
+        XSendEvent(display, native, True, PointerMotionMask, reinterpret_cast<XEvent *>(&motion));
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XButtonEvent button{};
+            button.type = type;
+            button.display = display;
+            button.window = native;
+            button.root = DefaultRootWindow(display);
+            button.x = x;
+            button.y = y;
+            button.button = Button1;
+            button.same_screen = True;
+            button.time = static_cast<Time>(time += 100);
+            XSendEvent(display, native, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                       reinterpret_cast<XEvent *>(&button));
+        }
+        XSync(display, False);
+        glfwPollEvents();
+    }
+
+    test_support::scratch_directory scratch;
+    test_support::working_directory directory{scratch.path()};
+    long time = 1000;
+};
+
+TEST_F(screen_viewer_gl, a_window_shows_the_latest_picture_and_records_clicks) {
+    auto target = std::make_shared<python_rt>();
+    auto touches = std::make_shared<python_screen_viewer::touch_list>();
+    auto viewer = std::make_unique<python_screen_viewer>(target, touches, "screen");
+    ASSERT_EQ(viewer->window_count(), 1u);
+    ASSERT_TRUE(viewer->has_thread());
+    GLFWwindow *const shown = viewer->window(0);
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(shown, &width, &height);
+    EXPECT_EQ(width, 100);
+    EXPECT_EQ(height, 40);
+    EXPECT_EQ(viewer->draw_count(0), 0); // nothing to show yet
+
+    // 2 x 2, rows bottom-up; 5 bytes a row, so the unpack alignment matters
+    std::vector<std::uint8_t> const rgb{200, 40, 40, 40, 200, 40, 40, 40, 200, 230, 230, 30};
+    ASSERT_TRUE(store_screen_result(*target, 2, 2, false, rgb.data(), rgb.size()));
+    glm::ivec3 const bottom_left(200, 40, 40), bottom_right(40, 200, 40), top_left(40, 40, 200), top_right(230, 230, 30);
+    ASSERT_TRUE(test_support::wait_until([&] {
+        return near(x_pixel(shown, 5, 35), bottom_left) && near(x_pixel(shown, 95, 35), bottom_right) &&
+               near(x_pixel(shown, 5, 5), top_left) && near(x_pixel(shown, 95, 5), top_right);
+    })) << "top-left " << x_pixel(shown, 5, 5).x << "," << x_pixel(shown, 5, 5).y << "," << x_pixel(shown, 5, 5).z;
+    EXPECT_EQ(viewer->draw_count(0), 1); // drawn again only for a new picture
+
+    click(shown, 0, 0);
+    ASSERT_EQ(touches->size(), 1u);
+    EXPECT_FLOAT_EQ((*touches)[0].x, 0.f);
+    EXPECT_FLOAT_EQ((*touches)[0].y, 1.f);
+    click(shown, 50, 30);
+    ASSERT_EQ(touches->size(), 2u);
+    EXPECT_FLOAT_EQ((*touches)[1].x, 0.5f);
+    EXPECT_FLOAT_EQ((*touches)[1].y, 0.25f);
+
+    viewer.reset();
+    EXPECT_EQ(glfwGetCurrentContext(), window->get());
+    EXPECT_EQ(target.use_count(), 1);
+}
+
+} // namespace
