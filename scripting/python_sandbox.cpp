@@ -91,6 +91,17 @@ bool imports_foreign_code(PyObject *args) {
     return base == nullptr || !PyUnicode_Check(base) || !inside(python_utf8(file), python_utf8(base));
 }
 
+// Commands and paths reach the events as bytes once converted: their own text, not "b'...'".
+std::string argument_text(PyObject *value) {
+    if (value == nullptr) {
+        return {};
+    }
+    if (PyBytes_Check(value)) {
+        return std::string(PyBytes_AS_STRING(value), static_cast<std::size_t>(PyBytes_GET_SIZE(value)));
+    }
+    return python_text(value);
+}
+
 bool refused(std::string_view event, PyObject *args) {
     if (event == "open") {
         return writes_a_file(args);
@@ -110,8 +121,7 @@ int audit_hook(char const *event, PyObject *args, void *) {
     if (!refused(event, args)) {
         return 0;
     }
-    auto *const first = argument(args, 0);
-    report_error(std::string("Python Interpreter: refused ") + event + " " + (first != nullptr ? python_text(first) : ""),
+    report_error(std::string("Python Interpreter: refused ") + event + " " + argument_text(argument(args, 0)),
                  log_types::generic);
     PyErr_Format(PyExc_PermissionError, "%s is not allowed for screen scripts", event);
     return -1;

@@ -43,8 +43,8 @@ TEST_F(refused_python, each_refused_operation_raises_is_reported_and_changes_not
         {"os.open('pwned', os.O_CREAT | os.O_WRONLY)", "Python Interpreter: refused open pwned"},
         {"os.remove('zq41.ini')", "Python Interpreter: refused os.remove zq41.ini"},
         {"os.chdir('/')", "Python Interpreter: refused os.chdir /"},
-        {"os.putenv('LD_PRELOAD', 'x')", "Python Interpreter: refused os.putenv "},
-        {"import socket\nsocket.create_connection(('127.0.0.1', " + tcp.port() + "))",
+        {"os.putenv('LD_PRELOAD', 'x')", "Python Interpreter: refused os.putenv LD_PRELOAD"},
+        {"import socket\nsocket.socket().connect(('127.0.0.1', " + tcp.port() + "))",
          "Python Interpreter: refused socket.__new__ "},
         {"import socket\nsocket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(b'x', ('127.0.0.1', " + udp.port() + "))",
          "Python Interpreter: refused socket.__new__ "},
@@ -59,11 +59,12 @@ TEST_F(refused_python, each_refused_operation_raises_is_reported_and_changes_not
     std::size_t tracebacks = 0;
     for (auto const &[code, report] : rows) {
         SCOPED_TRACE(code);
+        auto const reported = log.count_starting(report);
         ASSERT_TRUE(enqueue(target, "python/local/runner", code));
         ++renders;
         ASSERT_TRUE(wait_until([&] { return log.count_containing("PermissionError: ") == tracebacks + 1; }));
         ++tracebacks;
-        EXPECT_EQ(log.count_starting(report), 1u);
+        EXPECT_EQ(log.count_starting(report), reported + 1);
         // the next request of the screen renders
         ASSERT_TRUE(render(target));
         ++renders;
@@ -83,6 +84,9 @@ TEST_F(refused_python, reading_files_and_catching_the_refusal_work) {
     auto target = std::make_shared<python_rt>();
     ASSERT_TRUE(render(target, "text = open(os.path.join(screen.lookup_path, 'runner.py')).readline().strip()"));
     EXPECT_EQ(picture_text(*target), "# A test screen that runs the \"code\" text it is given; its picture is a text (one character a byte,");
+    // the standard library's own native modules load
+    ASSERT_TRUE(render(target, "import _lzma, json\ntext = json.dumps(_lzma.__name__)"));
+    EXPECT_EQ(picture_text(*target), "\"_lzma\"");
     ASSERT_TRUE(render(target, "try:\n    os.system('true')\nexcept PermissionError as error:\n    text = str(error)"));
     EXPECT_EQ(picture_text(*target), "os.system is not allowed for screen scripts");
 }

@@ -1,7 +1,9 @@
 // The Python render queue: start, requests, the worker's renders, stored pictures, errors and stop.
+#define PY_SSIZE_T_CLEAN
 #include <memory>
 #include <string>
 
+#include <Python.h>
 #include <glad/gl.h>
 #include <gtest/gtest.h>
 

@@ -113,6 +113,16 @@ protected:
                 static_cast<int>(pixel & 0xff)};
     }
 
+    static std::string describe(GLFWwindow *window) {
+        std::string text;
+        for (auto const &[x, y] : {std::pair{25, 30}, std::pair{75, 30}, std::pair{25, 10}, std::pair{75, 10}}) {
+            auto const pixel = x_pixel(window, x, y);
+            text += "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(pixel.x) + " " +
+                    std::to_string(pixel.y) + " " + std::to_string(pixel.z) + "; ";
+        }
+        return text;
+    }
+
     static bool near(glm::ivec3 a, glm::ivec3 b) {
         return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2 && std::abs(a.z - b.z) <= 2;
     }
@@ -167,14 +177,23 @@ TEST_F(screen_viewer_gl, a_window_shows_the_latest_picture_and_records_clicks) {
     EXPECT_EQ(height, 40);
     EXPECT_EQ(viewer->draw_count(0), 0); // nothing to show yet
 
-    // 2 x 2, rows bottom-up; 5 bytes a row, so the unpack alignment matters
-    std::vector<std::uint8_t> const rgb{200, 40, 40, 40, 200, 40, 40, 40, 200, 230, 230, 30};
-    ASSERT_TRUE(store_screen_result(*target, 2, 2, false, rgb.data(), rgb.size()));
+    // 6 x 4 in four 3 x 2 quarters, rows bottom-up; 18 bytes a row, so the unpack alignment matters
     glm::ivec3 const bottom_left(200, 40, 40), bottom_right(40, 200, 40), top_left(40, 40, 200), top_right(230, 230, 30);
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            auto const colour = y < 2 ? (x < 3 ? bottom_left : bottom_right) : (x < 3 ? top_left : top_right);
+            for (int c = 0; c < 3; ++c) {
+                rgb.push_back(static_cast<std::uint8_t>(colour[c]));
+            }
+        }
+    }
+    ASSERT_TRUE(store_screen_result(*target, 6, 4, false, rgb.data(), rgb.size()));
     ASSERT_TRUE(test_support::wait_until([&] {
-        return near(x_pixel(shown, 5, 35), bottom_left) && near(x_pixel(shown, 95, 35), bottom_right) &&
-               near(x_pixel(shown, 5, 5), top_left) && near(x_pixel(shown, 95, 5), top_right);
-    })) << "top-left " << x_pixel(shown, 5, 5).x << "," << x_pixel(shown, 5, 5).y << "," << x_pixel(shown, 5, 5).z;
+        // at the texels' centres, where linear filtering gives the texel itself
+        return near(x_pixel(shown, 25, 30), bottom_left) && near(x_pixel(shown, 75, 30), bottom_right) &&
+               near(x_pixel(shown, 25, 10), top_left) && near(x_pixel(shown, 75, 10), top_right);
+    })) << describe(shown);
     EXPECT_EQ(viewer->draw_count(0), 1); // drawn again only for a new picture
 
     click(shown, 0, 0);
