@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/logs.h"
+#include "application/application.h"
 #include "core/settings.h"
 #include "resources/python_render_request.h"
 #include "scripting/python_render_queue.h"
@@ -144,7 +145,8 @@ protected:
     scratch_directory scratch;
     working_directory directory{scratch.path()};
     shared_log log;
-    python_render_queue queue;
+    // the application's own, which generated textures ask
+    python_render_queue &queue = global_application().python_queue();
 };
 
 } // namespace test_support

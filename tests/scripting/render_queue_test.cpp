@@ -181,7 +181,8 @@ TEST_F(render_queue, requests_without_a_queue_or_with_missing_parts_are_refused)
     global_settings().python_enabled = true;
     EXPECT_TRUE(enqueue(target));
 
-    // the application's own queue is not started: the request's values are freed
+    // the application's queue refuses once stopped: the request's values are freed
+    queue.stop();
     python_render_request request;
     request.screen = "python/local/runner";
     request.values = std::make_unique<python_value_set>();
