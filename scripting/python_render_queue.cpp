@@ -182,9 +182,15 @@ bool python_render_queue::enqueue(python_render_request &request) {
         request.target == nullptr) {
         return false;
     }
-    PyEval_RestoreThread(s.main_thread);
-    PyObject *const renderer = find_renderer(s.host, request.screen);
-    s.main_thread = PyEval_SaveThread();
+    // the map is the main thread's own: a known renderer does not wait for the worker's render
+    PyObject *renderer = nullptr;
+    if (auto const cached = s.host.renderers.find(request.screen); cached != s.host.renderers.end()) {
+        renderer = cached->second;
+    } else {
+        PyEval_RestoreThread(s.main_thread);
+        renderer = find_renderer(s.host, request.screen);
+        s.main_thread = PyEval_SaveThread();
+    }
     if (renderer == nullptr) {
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -166,9 +167,10 @@ void python_screen_viewer::draw(window_record &record, picture const *copy) {
     auto const &settings = global_settings();
     glfwMakeContextCurrent(record.window);
     glUseProgram(record.program);
-    gl_blocks::scene_block block{};
+    // the leading transform, and zeros for the rest of the renderer's block layout
+    gl_blocks::scene_block block;
+    std::memset(static_cast<void *>(&block), 0, sizeof block);
     block.projection = viewer_transform(record.offset, record.scale);
-    block.inv_view = glm::mat4(0.f);
     glBindBuffer(GL_UNIFORM_BUFFER, record.uniform_buffer);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(block), &block);
     glBindTexture(GL_TEXTURE_2D, record.texture);

@@ -284,7 +284,7 @@ TEST_F(cab_screens, script_names_are_handed_on_as_read) {
     ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1 cab1model: cab.t3d pyscreen: screen ../outside\n"
                      "pyscreen: screen board\n", 1));
     ASSERT_EQ(cab->screens.size(), 2u);
-    EXPECT_EQ(cab->screens[0].script, "dynamic/cab/../outside");
+    EXPECT_EQ(cab->screens[0].script, "../outside"); // a directory part: no vehicle directory in front
     EXPECT_EQ(cab->screens[1].script, "dynamic/cab/board");
 }
 
