@@ -28,7 +28,7 @@ struct context_request {
 class hidden_window : public test_support::gl_window {
 public:
     hidden_window(int width, int height, context_request request)
-        : gl_window({request.gles, request.major, request.minor, width, height}) {}
+        : gl_window({.gles = request.gles, .major = request.major, .minor = request.minor, .width = width, .height = height}) {}
 };
 
 // A PNG file read back through libpng: its own format and the pixels converted to `format`, top row first.

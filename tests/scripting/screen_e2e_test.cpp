@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <glad/gl.h>
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/string_cast.hpp>
 #include <gtest/gtest.h>
 
 #include "cab/driver_cab.h"
@@ -218,10 +220,12 @@ TEST_F(python_viewer_e2e, a_window_shows_the_screen_and_a_click_reaches_the_scri
     glfwGetWindowSize(shown, &width, &height);
     EXPECT_EQ(width, 100);
     EXPECT_EQ(height, 40);
+    // beside the main window, which opened at the same corner: an X image holds only what is not covered
+    glfwSetWindowPos(shown, 700, 100);
     // the battery-off background at sample points
     ASSERT_TRUE(run_until([&] {
         return near(x_pixel(shown, 10, 10), {24, 24, 24}) && near(x_pixel(shown, 90, 30), {24, 24, 24});
-    }, 3000));
+    }, 3000)) << glm::to_string(x_pixel(shown, 10, 10)) << " after " << viewer().draw_count(0) << " draws";
 
     click(shown, 0, 0);
     ASSERT_TRUE(frames_until_picture(demo_picture(false, glm::vec2(0.f, 1.f)))) << log();
