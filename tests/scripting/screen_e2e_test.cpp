@@ -19,14 +19,13 @@
 #include "simulation/state_controller.h"
 #include "tests/support/driving_e2e_support.h"
 #include "tests/support/gl_display.h"
-
-// Last: Xlib's macros would clash with the project headers.
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3native.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: it brings Xlib's macros.
+#include "tests/scripting/x_window_probe.h"
 
 namespace {
+
+using test_support::near_colour;
+using test_support::x_pixel;
 
 constexpr int screen_width = 50;
 constexpr int screen_height = 20;
@@ -152,37 +151,9 @@ TEST_F(python_screen_e2e, without_uploadmain_the_placeholder_stays) {
 
 class python_viewer_e2e : public python_screen_e2e {
 protected:
-    static glm::ivec3 x_pixel(GLFWwindow *window, int x, int y) {
-        Display *const display = glfwGetX11Display();
-        XImage *const image = XGetImage(display, glfwGetX11Window(window), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return glm::ivec3(-1);
-        }
-        auto const pixel = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return {static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
-                static_cast<int>(pixel & 0xff)};
-    }
-    static bool near(glm::ivec3 a, glm::ivec3 b) {
-        return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2 && std::abs(a.z - b.z) <= 2;
-    }
     static void click(GLFWwindow *window, int x, int y) {
-        Display *const display = glfwGetX11Display();
-        Window const native = glfwGetX11Window(window);
-        for (int type : {ButtonPress, ButtonRelease}) {
-            XButtonEvent button{};
-            button.type = type;
-            button.display = display;
-            button.window = native;
-            button.root = DefaultRootWindow(display);
-            button.x = x;
-            button.y = y;
-            button.button = Button1;
-            button.same_screen = True;
-            XSendEvent(display, native, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                       reinterpret_cast<XEvent *>(&button));
-        }
-        XSync(display, False);
+        long time = 1000;
+        test_support::send_left_click(window, x, y, time);
     }
     static python_screen_viewer &viewer() { return *screen().viewer; }
 
@@ -224,13 +195,14 @@ TEST_F(python_viewer_e2e, a_window_shows_the_screen_and_a_click_reaches_the_scri
     glfwSetWindowPos(shown, 700, 100);
     // the battery-off background at sample points
     ASSERT_TRUE(run_until([&] {
-        return near(x_pixel(shown, 10, 10), {24, 24, 24}) && near(x_pixel(shown, 90, 30), {24, 24, 24});
+        return near_colour(x_pixel(shown, 10, 10), {24, 24, 24}) &&
+               near_colour(x_pixel(shown, 90, 30), {24, 24, 24});
     }, 3000)) << glm::to_string(x_pixel(shown, 10, 10)) << " after " << viewer().draw_count(0) << " draws";
 
     click(shown, 0, 0);
     ASSERT_TRUE(frames_until_picture(demo_picture(false, glm::vec2(0.f, 1.f)))) << log();
     // the marker in the window's top-left corner
-    ASSERT_TRUE(run_until([&] { return near(x_pixel(shown, 1, 1), {255, 255, 255}); }, 3000));
+    ASSERT_TRUE(run_until([&] { return near_colour(x_pixel(shown, 1, 1), {255, 255, 255}); }, 3000));
 
     // only new pictures are drawn
     auto const [draws, pictures] = draws_over_two_seconds();

@@ -14,14 +14,13 @@
 #include "scripting/python_value_set.h"
 #include "tests/scripting/python_queue_support.h"
 #include "tests/support/gl_window.h"
-
-// Last: Xlib's macros would clash with the project headers.
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3native.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: it brings Xlib's macros.
+#include "tests/scripting/x_window_probe.h"
 
 namespace {
+
+using test_support::near_colour;
+using test_support::x_pixel;
 
 TEST(screen_viewer, touch_points_map_the_click_to_the_pixel_under_it) {
     struct row {
@@ -100,19 +99,6 @@ protected:
         glfwWindowHint(GLFW_SRGB_CAPABLE, GLFW_TRUE);
     }
 
-    // The window's pixel at (x, y) from the top-left, as the X server holds it.
-    static glm::ivec3 x_pixel(GLFWwindow *window, int x, int y) {
-        Display *const display = glfwGetX11Display();
-        XImage *const image = XGetImage(display, glfwGetX11Window(window), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return glm::ivec3(-1);
-        }
-        auto const pixel = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return {static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
-                static_cast<int>(pixel & 0xff)};
-    }
-
     static std::string describe(GLFWwindow *window) {
         std::string text;
         for (auto const &[x, y] : {std::pair{25, 30}, std::pair{75, 30}, std::pair{25, 10}, std::pair{75, 10}}) {
@@ -122,39 +108,8 @@ protected:
         }
         return text;
     }
-
-    static bool near(glm::ivec3 a, glm::ivec3 b) {
-        return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2 && std::abs(a.z - b.z) <= 2;
-    }
-
     void click(GLFWwindow *window, int x, int y) {
-        Display *const display = glfwGetX11Display();
-        Window const native = glfwGetX11Window(window);
-        XMotionEvent motion{};
-        motion.type = MotionNotify;
-        motion.display = display;
-        motion.window = native;
-        motion.root = DefaultRootWindow(display);
-        motion.x = x;
-        motion.y = y;
-        motion.same_screen = True;
-        motion.time = static_cast<Time>(time += 100);
-        XSendEvent(display, native, True, PointerMotionMask, reinterpret_cast<XEvent *>(&motion));
-        for (int type : {ButtonPress, ButtonRelease}) {
-            XButtonEvent button{};
-            button.type = type;
-            button.display = display;
-            button.window = native;
-            button.root = DefaultRootWindow(display);
-            button.x = x;
-            button.y = y;
-            button.button = Button1;
-            button.same_screen = True;
-            button.time = static_cast<Time>(time += 100);
-            XSendEvent(display, native, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                       reinterpret_cast<XEvent *>(&button));
-        }
-        XSync(display, False);
+        test_support::send_left_click(window, x, y, time);
         glfwPollEvents();
     }
 
@@ -191,8 +146,8 @@ TEST_F(screen_viewer_gl, a_window_shows_the_latest_picture_and_records_clicks) {
     ASSERT_TRUE(store_screen_result(*target, 6, 4, false, rgb.data(), rgb.size()));
     ASSERT_TRUE(test_support::wait_until([&] {
         // at the texels' centres, where linear filtering gives the texel itself
-        return near(x_pixel(shown, 25, 30), bottom_left) && near(x_pixel(shown, 75, 30), bottom_right) &&
-               near(x_pixel(shown, 25, 10), top_left) && near(x_pixel(shown, 75, 10), top_right);
+        return near_colour(x_pixel(shown, 25, 30), bottom_left) && near_colour(x_pixel(shown, 75, 30), bottom_right) &&
+               near_colour(x_pixel(shown, 25, 10), top_left) && near_colour(x_pixel(shown, 75, 10), top_right);
     })) << describe(shown);
     EXPECT_EQ(viewer->draw_count(0), 1); // drawn again only for a new picture
 
