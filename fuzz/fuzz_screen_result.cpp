@@ -11,18 +11,14 @@
 
 namespace {
 
+using fuzz_support::require;
+
 bool const prepared = fuzz_support::enter_empty_directory();
 
 std::int32_t read_int32(std::uint8_t const *data) {
     std::int32_t value = 0;
     std::memcpy(&value, data, sizeof value);
     return value;
-}
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
 }
 
 } // namespace

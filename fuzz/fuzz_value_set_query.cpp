@@ -15,6 +15,8 @@
 
 namespace {
 
+using fuzz_support::require;
+
 constexpr std::size_t input_limit = 1u << 16;
 
 bool prepare_world() {
@@ -33,12 +35,6 @@ bool prepare_world() {
 }
 
 bool const prepared = prepare_world();
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 } // namespace
 
