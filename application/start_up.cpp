@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "core/translation.h"
 #include "core/utilities.h"
+#include "gl/capabilities.h"
 #include "gfx/gfx_renderer.h"
 #include "gfx/renderer_registry.h"
 #include "input/headtrack_input.h"
@@ -49,6 +50,10 @@ void log_banner() {
 
 bool load_gl_functions() {
     int const version = global_settings().gfx_usegles ? gladLoadGLES2(glfwGetProcAddress) : gladLoadGL(glfwGetProcAddress);
+    if (version != 0) {
+        // this context's: flags read for an earlier one in the process (a test's GLES window) would stay
+        gl::read_capabilities();
+    }
     return version != 0;
 }
 
