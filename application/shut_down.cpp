@@ -1,4 +1,4 @@
-// Shut-down: modes, renderer, network, scene, GUI, windows, Python, GLFW, then "execonexit".
+// Shut-down: modes, Python, renderer, network, scene, GUI, windows, GLFW, then "execonexit".
 #include <cstdlib>
 
 #define GLFW_INCLUDE_NONE
@@ -21,6 +21,9 @@ void sim_application::shut_down() {
         mode.reset();
     }
     modes_stack.clear();
+    // before the renderer, whose textures the worker may be uploading into, and before the windows,
+    // one of which holds the worker's context
+    python_queue_->stop();
     if (auto &renderer = global_renderer()) {
         renderer->Shutdown_Vr();
         // while the GL context is still current, so no exit-time destructor touches GL
@@ -38,7 +41,6 @@ void sim_application::shut_down() {
         glfwDestroyWindow(window);
     }
     windows_.clear();
-    python_queue_->stop();
     // a screenshot taken just before quitting is still written
     wait_for_screenshot_writers();
     glfwTerminate();

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "cab/screen_viewer_hooks.h"
-#include "core/file_resolver.h"
 #include "core/logs.h"
 #include "core/parser.h"
 #include "core/parser_numbers.h"
@@ -168,8 +167,7 @@ void read_screen_entry(TDriverCab &cab, cParser &parser) {
     if (!has_directory_part(screen.script)) {
         screen.script = vehicle.BaseDir + screen.script;
     }
-    // the scripting side opens it; a refused path is as missing as an absent file
-    screen.script = resolve_file_path(screen.script, path_origin::content);
+    // a class name, not a file: the render queue checks its directory when it looks the class up
     screen.render_target = std::make_shared<python_rt>();
     screen.touches = std::make_shared<std::vector<glm::vec2>>();
     std::string surface;

@@ -37,4 +37,11 @@ inline bool enter_empty_directory() {
     return true;
 }
 
+// A broken invariant ends the run as a crash, which the fuzzer reports.
+inline void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
 } // namespace fuzz_support

@@ -1,4 +1,4 @@
-// Stand-in until the scripting issue: the values handed to a screen script, and a screen's render target.
+// python_value_set: the values handed to a screen script; python_rt: a screen's render target.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,12 @@
 #include <glm/vec2.hpp>
 
 // Five lists of named values in insertion order; names may repeat (the script's dictionary keeps the
-// last one). '$' directives of a query add nothing yet: the timetable values come with the driver.
+// last one).
 class python_value_set {
 public:
     python_value_set() = default;
-    // Parts of the '&'-separated query become texts (lower-cased name, value); the text itself is kept.
+    // Parts of the '&'-separated query become texts (lower-cased name, value); "$timetable=<vehicle>"
+    // adds that vehicle's driver's timetable values, other '$' directives nothing. The text itself is kept.
     explicit python_value_set(std::string query);
     std::string const &query() const { return query_text; }
 
@@ -36,8 +37,15 @@ private:
     std::string query_text;
 };
 
-// Shared by a screen and the queue: the GL texture the screen's picture goes into.
+// Shared by a screen, the render queue and the screen's viewer windows: the latest picture and the
+// GL texture it goes into. Everything but texture_name is read and written under the lock.
 struct python_rt {
     std::mutex lock;
     std::uint32_t texture_name = 0;
+    std::vector<std::uint8_t> pixels; // rows bottom-up; empty until the first picture
+    int internal_format = 0;
+    int format = 0;
+    int width = 0;
+    int height = 0;
+    std::int64_t stamp = 0; // steady clock, ns, of the latest picture
 };

@@ -28,8 +28,7 @@ class cab_screens_gl : public test_support::gl_test {};
 TEST_F(cab_screens_gl, target_none_gets_a_grey_placeholder_texture) {
     test_support::scratch_directory scratch;
     test_support::working_directory directory(scratch.path());
-    scratch.write("dynamic/gl/t.mmd", "cab1definition: 0 0 0 1 2 1 pyscreen: none screen.py\n");
-    scratch.write("dynamic/gl/screen.py", "");
+    scratch.write("dynamic/gl/t.mmd", "cab1definition: 0 0 0 1 2 1 pyscreen: none screen\n");
     auto previous = std::exchange(global_renderer(), std::make_unique<screen_gl_renderer>());
     TDynamicObject vehicle;
     vehicle.Name = "gl";
@@ -41,7 +40,7 @@ TEST_F(cab_screens_gl, target_none_gets_a_grey_placeholder_texture) {
     ASSERT_TRUE(cab->LoadCabDefinition(1, "t.mmd"));
     ASSERT_EQ(cab->screens.size(), 1u);
     auto const &screen = cab->screens[0];
-    EXPECT_EQ(screen.script, "dynamic/gl/screen.py");
+    EXPECT_EQ(screen.script, "dynamic/gl/screen"); // the class the render queue looks up
     ASSERT_NE(screen.own_texture, nullptr);
     auto const name = screen.render_target->texture_name;
     ASSERT_GT(name, 0u);

@@ -46,7 +46,12 @@ protected:
         ASSERT_EQ(settings.framebuffer_height, frame_height);
     }
 
-    void TearDown() override { ASSERT_TRUE(wait_for_screenshot_writers()); }
+    void TearDown() override {
+        EXPECT_TRUE(wait_for_screenshot_writers());
+        global_settings() = saved_settings;
+    }
+
+    sim_settings const saved_settings = global_settings();
 
     // Top half red, bottom half blue.
     static void draw_red_over_blue() {

@@ -23,6 +23,11 @@ constexpr int frame_height = 16;
 
 TEST(screenshot_gles, rgba_frame_is_written_upright_with_alpha_255) {
     ZQ_REQUIRE_DISPLAY();
+    // the settings as found, for the cases that run after this one in the process
+    struct settings_restore {
+        sim_settings const saved = global_settings();
+        ~settings_restore() { global_settings() = saved; }
+    } const restore;
     screenshot_test::hidden_window window(frame_width, frame_height, {.gles = true, .major = 3, .minor = 0});
     ASSERT_NE(window.get(), nullptr) << window.failure() << " (GLES 3.0 through EGL)";
     ASSERT_NE(gladLoadGLES2(glfwGetProcAddress), 0);

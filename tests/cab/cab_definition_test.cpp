@@ -279,10 +279,13 @@ TEST_F(cab_screens, display_windows_give_each_screen_a_viewer) {
     EXPECT_EQ(screen.viewer->surface_name, "screen-texture");
 }
 
-TEST_F(cab_screens, script_path_stays_in_the_data_tree) {
-    ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1 cab1model: cab.t3d pyscreen: screen ../outside.py\n", 1));
-    ASSERT_EQ(cab->screens.size(), 1u);
-    EXPECT_EQ(cab->screens[0].script, ""); // refused: as if the file were missing
+TEST_F(cab_screens, script_names_are_handed_on_as_read) {
+    // class names are no files: the render queue resolves (and refuses) the directory
+    ASSERT_TRUE(load("cab1definition: 0 0 0 1 2 1 cab1model: cab.t3d pyscreen: screen ../outside\n"
+                     "pyscreen: screen board\n", 1));
+    ASSERT_EQ(cab->screens.size(), 2u);
+    EXPECT_EQ(cab->screens[0].script, "../outside"); // a directory part: no vehicle directory in front
+    EXPECT_EQ(cab->screens[1].script, "dynamic/cab/board");
 }
 
 TEST_F(cab_screens, a_new_read_replaces_the_screens) {
