@@ -510,7 +510,7 @@ TEST_F(settings_reader, user_settings_file) {
     EXPECT_EQ(s.lang, "en");
     EXPECT_EQ(s.screenshotsdir, "screenshots");
     EXPECT_TRUE(s.soundenabled);
-    EXPECT_FALSE(s.python_enabled);
+    EXPECT_TRUE(s.python_enabled);
     EXPECT_TRUE(s.inactivepause);
     EXPECT_FALSE(s.vr_enabled);
     EXPECT_EQ(s.vr_backend, "openvr");

@@ -373,14 +373,15 @@ TEST_F(debug_panel_controls, the_serial_link_takes_the_picked_rate_and_the_enabl
 
 TEST_F(debug_panel_controls, the_event_search_keeps_only_matching_names) {
     auto &events = simulation::event_registry;
-    events.insert(std::make_unique<test_support::plain_event>("tick_a", 100.0));
-    ASSERT_TRUE(events.add_to_queue(events.find_event("tick_a"), nullptr));
+    // a name no event of the demo holds, so that the search finds this one alone
+    events.insert(std::make_unique<test_support::plain_event>("probe_a", 100.0));
+    ASSERT_TRUE(events.add_to_queue(events.find_event("probe_a"), nullptr));
     open("Scenario Event Queue");
     probe.click(at("##event search"), body);
-    probe.type("tick", body);
+    probe.type("probe_", body);
     panel.update();
     ASSERT_EQ(panel.event_queue_lines.size(), 2u);
-    EXPECT_EQ(panel.event_queue_lines[1].text, " 100.0   tick_a");
+    EXPECT_EQ(panel.event_queue_lines[1].text, " 100.0   probe_a");
 
     probe.type("x", body);
     panel.update();
