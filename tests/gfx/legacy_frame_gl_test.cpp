@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,10 +15,12 @@
 #include "cab/driver_cab.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "gfx/geometry_bank.h"
 #include "gfx/legacy/opengl_renderer.h"
 #include "legacy_gl_support.h"
 #include "physics/vehicle_physics.h"
 #include "resources/model3d.h"
+#include "resources/texture_cache.h"
 #include "simulation/scene_environment.h"
 #include "simulation/state_controller.h"
 #include "vehicle/dynamic_object.h"
@@ -403,8 +407,67 @@ TEST_F(legacy_frame, the_tick_steps_once_a_second_and_reports_the_first_gl_error
     debug_mode = true;
     renderer->Tick(1.0);
     debug_mode = false;
-    EXPECT_GT(renderer->Timing_Text().size(), plain_text.size());
-    EXPECT_EQ(renderer->Timing_Text().rfind(plain_text, 0), 0U);
+    EXPECT_EQ(renderer->Timing_Text(), plain_text + renderer->textures->memory_report());
+}
+
+TEST_F(legacy_frame, resource_sweeps_run_once_a_second_with_a_ready_simulation_and_their_setting) {
+    global_settings().mouse_control_active = false;
+    auto const chunk = renderer->Add_Geometry(gfx::vertex_list(3), renderer->Make_Geometry_Bank(), GL_TRIANGLES);
+    // draws and binds stamp the time of the last sweep: a sweep moves the stamp on
+    auto const use = [&] {
+        renderer->banks->draw_chunk(chunk, 0);
+        renderer->Use_Texture(renderer->smoke_texture);
+        return std::pair{renderer->banks->last_use(chunk), renderer->textures->last_use(renderer->smoke_texture)};
+    };
+    struct row {
+        bool ready;
+        bool sweep;
+        double delta;
+        bool swept;
+    };
+    auto previous = use();
+    for (auto const &entry : {row{false, true, 1.0, false}, row{true, false, 1.0, false}, row{true, true, 0.4, false},
+                              row{true, true, 1.0, true}, row{false, false, 1.0, false}}) {
+        SCOPED_TRACE(testing::Message() << "ready " << entry.ready << ", sweep " << entry.sweep << ", tick "
+                                        << entry.delta);
+        simulation::is_ready = entry.ready;
+        global_settings().gfx_resource_sweep = entry.sweep;
+        renderer->Tick(entry.delta);
+        auto const stamps = use();
+        EXPECT_EQ(stamps.first > previous.first, entry.swept) << "geometry";
+        EXPECT_EQ(stamps.second > previous.second, entry.swept) << "textures";
+        previous = stamps;
+    }
+}
+
+TEST_F(legacy_frame, a_changed_season_reloads_the_variant_materials_once_a_second_after_the_first_is_kept) {
+    auto &settings = global_settings();
+    settings.mouse_control_active = false;
+    settings.update_item_materials = true;
+    settings.season = "summer:";
+    tree->write_texture_file("dry.tga", legacy_test::white_tga(4));
+    tree->write_texture_file("wet.tga", legacy_test::white_tga(4));
+    tree->write_texture_file("wall.mat", "texture1: dry\nwinter: {\n texture1: wet\n}\n");
+    auto const wall = renderer->Lookup_Material("wall", true);
+    ASSERT_NE(wall, 0);
+    auto const slot_1 = [&] { return renderer->Texture_Data(renderer->Material_Data(wall).textures[0]).name; };
+    ASSERT_EQ(slot_1(), "textures/dry");
+    // the first season seen is only remembered
+    settings.season = "winter:";
+    renderer->Tick(1.0);
+    EXPECT_EQ(slot_1(), "textures/dry");
+    settings.season = "summer:";
+    tree->write_texture_file("wall.mat", "texture1: wet\nwinter: {\n texture1: dry\n}\n");
+    renderer->Tick(0.5);
+    EXPECT_EQ(slot_1(), "textures/dry") << "not before the second is up";
+    renderer->Tick(0.5);
+    EXPECT_EQ(slot_1(), "textures/wet");
+    // without "Update Item Materials" a change is left alone
+    settings.update_item_materials = false;
+    settings.season = "autumn:";
+    tree->write_texture_file("wall.mat", "texture1: dry\nwinter: {\n texture1: wet\n}\n");
+    renderer->Tick(1.0);
+    EXPECT_EQ(slot_1(), "textures/wet");
 }
 
 TEST_F(legacy_frame, closed_pick_gates_answer_every_waiting_caller_with_none) {

@@ -51,6 +51,7 @@ protected:
     void TearDown() override {
         simulation::is_ready = false;
         simulation::player_cab = nullptr;
+        free_fly = false;
         cab.reset();
         vehicle.reset();
         model.reset();
@@ -150,6 +151,31 @@ TEST_F(legacy_picking, an_empty_window_or_a_scene_not_ready_answers_none) {
     global_settings().width = side;
     simulation::is_ready = false;
     EXPECT_EQ(pick_at(centre), nullptr);
+}
+
+TEST_F(legacy_picking, the_tick_picks_controls_once_a_second_unasked_and_clears_them_behind_a_closed_gate) {
+    ASSERT_TRUE(start());
+    board();
+    auto &settings = global_settings();
+    settings.mouse_control_active = true;
+    settings.cursor_position = cursor_at({0.f, 0.f, 0.f});
+    renderer->Tick(0.5);
+    EXPECT_EQ(renderer->Last_Picked_Control(), nullptr) << "nothing waits and the second is not up";
+    renderer->Tick(0.5);
+    EXPECT_EQ(renderer->Last_Picked_Control(), controls[1]);
+    struct row {
+        bool mouse_control;
+        bool free_camera;
+    };
+    for (auto const &[mouse_control, free_camera] : {row{false, false}, row{true, true}}) {
+        renderer->Resolve_Control_Pick(); // the cab is drawn for picks only outside free fly
+        ASSERT_EQ(renderer->Last_Picked_Control(), controls[1]);
+        settings.mouse_control_active = mouse_control;
+        free_fly = free_camera;
+        renderer->Tick(1.0);
+        EXPECT_EQ(renderer->Last_Picked_Control(), nullptr)
+            << "control picking " << mouse_control << ", free fly " << free_camera;
+    }
 }
 
 TEST_F(legacy_picking, the_pointer_unprojects_the_colour_frame_depth_relative_to_its_camera) {

@@ -668,6 +668,41 @@ TEST_F(legacy_region_frame, an_occluder_shades_the_wall_behind_it_by_the_shadow_
     }
 }
 
+TEST_F(legacy_region_frame, node_picks_need_control_picking_free_fly_and_debug_mode_or_the_editor) {
+    build();
+    auto &track = add_track(spot);
+    auto &settings = global_settings();
+    auto const cursor = [&](glm::dvec3 const &point) {
+        auto const at = window_pixel(point, mode::pickscenery);
+        return glm::vec2(static_cast<float>(at.x) + 0.5f, static_cast<float>(side - at.y) - 0.5f);
+    };
+    auto const on_track = cursor(spot);
+    auto const on_nothing = cursor(spot + glm::dvec3(0.0, 12.0, -40.0));
+    struct row {
+        bool mouse_control, free_camera, debug, editor, open;
+    };
+    for (auto const &entry : {row{true, true, true, false, true}, row{true, true, false, true, true},
+                              row{false, true, true, true, false}, row{true, false, true, true, false},
+                              row{true, true, false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "control picking " << entry.mouse_control << ", free fly "
+                                        << entry.free_camera << ", debug " << entry.debug << ", editor "
+                                        << entry.editor);
+        settings.mouse_control_active = entry.mouse_control;
+        settings.editor_active = entry.editor;
+        free_fly = entry.free_camera;
+        debug_mode = entry.debug;
+        // an open gate picks once a second with nothing waiting; a closed one clears the last pick
+        settings.cursor_position = entry.open ? on_nothing : on_track;
+        renderer->Resolve_Node_Pick();
+        ASSERT_EQ(renderer->Last_Picked_Node(), entry.open ? nullptr : &track);
+        settings.cursor_position = on_track;
+        renderer->Tick(1.0);
+        EXPECT_EQ(renderer->Last_Picked_Node(), entry.open ? &track : nullptr);
+    }
+    debug_mode = false;
+    free_fly = false;
+}
+
 TEST_F(legacy_region_frame, a_node_pick_answers_the_track_or_model_under_the_pointer) {
     add_shape({125.0, 0.0, 100.0}, 60.f, glm::vec4(1.f), false);
     build();
