@@ -121,6 +121,8 @@ set(ZQ_SERIAL_TESTS_input "keyboard_led_x11.*")
 # tests that click their window through the display's one pointer
 set(ZQ_SERIAL_TESTS_ui "timetabled_train_panels.*:demo_new_user_panels.*:map_view_run.*:map_windows_e2e.*")
 set(ZQ_SERIAL_TESTS_editor "editor_e2e.*")
+# the viewer cases read their windows back from the screen, where another test's window would cover them
+set(ZQ_SERIAL_TESTS_scripting "screen_viewer_gl.*:python_viewer_e2e.*")
 
 # zq_add_test_suite(<subsystem>): one GoogleTest executable of every source in
 # tests/<subsystem>/; discovered when ctest runs, not at build time.
