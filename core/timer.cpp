@@ -53,7 +53,9 @@ void timer_update(bool paused) {
 
 void timer_restart() {
     auto const &settings = global_settings();
-    global_frame_clock().restart(settings.pause_flags != 0, settings.time_speed);
+    // Peers load for different lengths of time: counting the gap would give each its own time base,
+    // and delayed events would fire in different frames.
+    global_frame_clock().restart(settings.pause_flags != 0 || settings.networked(), settings.time_speed);
 }
 
 double timer_delta() {

@@ -47,7 +47,8 @@ frame_clock &global_frame_clock();
 
 // Once per update of the driving and editor modes; the time acceleration is the settings' time_speed.
 void timer_update(bool paused);
-// When the driving mode is entered; paused when any of the settings' pause flags is set.
+// When the driving mode is entered; paused when any of the settings' pause flags is set. In a networked
+// run the loading gap never counts as simulation time, so every peer starts from the same total.
 void timer_restart();
 double timer_delta();
 double timer_real_delta();

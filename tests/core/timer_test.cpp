@@ -131,6 +131,40 @@ TEST(frame_clock, GlobalFunctionsFollowTheSettings) {
     global_frame_clock().set_counter_source(platform_counter_value, platform_counter_frequency);
 }
 
+// Networked peers that loaded for different times share one time base once they play the same steps.
+TEST(frame_clock, NetworkedPeersStartFromTheSameTotal) {
+    std::int64_t counter = 0;
+    auto const totals_after_start = [&](double loading_ms, bool networked) {
+        global_frame_clock() = frame_clock{};
+        global_frame_clock().set_counter_source([&] { return counter; }, [] { return ticks_per_second; });
+        global_settings() = sim_settings{};
+        if (networked) {
+            global_settings().network_client = std::pair<std::string, std::string>{"tcp", "127.0.0.1:7424"};
+        }
+        counter = milliseconds(loading_ms);
+        timer_restart();
+        auto const real = timer_real_total();
+        for (auto const step : {0.02, 0.05, 0.02}) {
+            timer_set_delta_override(step);
+            counter += milliseconds(16);
+            timer_update(false);
+        }
+        return std::pair{timer_simulation_total(), real};
+    };
+
+    auto const [quick, quick_real] = totals_after_start(300, true);
+    auto const [slow, slow_real] = totals_after_start(900, true);
+    EXPECT_DOUBLE_EQ(quick, 0.09);
+    EXPECT_DOUBLE_EQ(slow, quick);
+    EXPECT_NEAR(slow_real - quick_real, 0.6, 1e-9); // real time still counts the load
+
+    auto const [alone, alone_real] = totals_after_start(300, false);
+    EXPECT_NEAR(alone, 0.09 + 0.3, 1e-9); // a single run keeps the loading gap in its total
+
+    global_settings() = sim_settings{};
+    global_frame_clock() = frame_clock{};
+}
+
 TEST(interval_timer, FinishTable) {
     struct finish_case {
         std::int64_t elapsed_ns;
