@@ -119,25 +119,10 @@ void opengl33_renderer::Render_Sections() {
     if (current_mode == rendermode::pickscenery) {
         model_ubs.param[0] = {0.f, 0.f, 0.f, 1.f};
     }
+    bool const list_cells = current_mode != rendermode::reflections || settings.gfx_reflections_fidelity != 0;
     for (auto *section : visible_sections) {
-        if (!section->geometry_created) {
-            section->build_geometry();
-        }
-        if (!section->shapes.empty()) {
-            push_at(section->centre, current_pass.camera);
-            for (auto &shape : section->shapes) {
-                Render_Shape(shape, true);
-            }
-            pop();
-        }
-        if (current_mode == rendermode::reflections && settings.gfx_reflections_fidelity == 0) {
-            continue;
-        }
-        for (auto &cell : section->cells) {
-            if (cell.has_content && current_pass.volume.sphere_inside(cell.centre - current_pass.camera, cell.radius)) {
-                visible_cells.emplace_back(plain_distance(cell.centre, current_pass.camera), &cell);
-            }
-        }
+        gfx::walk_section(*section, current_pass.camera, current_pass.volume, list_cells, visible_cells,
+                          [this](scene::shape_node &shape) { Render_Shape(shape, true); });
     }
 }
 

@@ -133,25 +133,8 @@ void opengl_renderer::Render_Sections() {
     }
     bool const list_cells = mode != reflections || global_settings().gfx_reflections_fidelity != 0;
     for (auto *section : sections) {
-        if (!section->geometry_created) {
-            section->build_geometry();
-        }
-        if (!section->shapes.empty()) {
-            push_at(section->centre, current_pass.camera);
-            for (auto &shape : section->shapes) {
-                Render_Shape(shape, true);
-            }
-            pop();
-        }
-        if (!list_cells) {
-            continue;
-        }
-        for (auto &cell : section->cells) {
-            if (cell.has_content &&
-                current_pass.volume.sphere_inside(cell.centre - current_pass.camera, cell.radius)) {
-                cells.emplace_back(plain_distance(cell.centre, current_pass.camera), &cell);
-            }
-        }
+        gfx::walk_section(*section, current_pass.camera, current_pass.volume, list_cells, cells,
+                          [this](scene::shape_node &shape) { Render_Shape(shape, true); });
     }
     if (shadow_mode) {
         glEnable(GL_CULL_FACE);

@@ -77,6 +77,22 @@ void finish_target_texture(GLenum target) {
     opengl_texture::note_direct_bind(0);
 }
 
+// A framebuffer drawing into the given colour texture face, over a new depth renderbuffer; true when complete.
+bool make_colour_target(framebuffer_calls const &calls, GLenum face, GLuint texture, int size, GLuint &framebuffer,
+                        GLuint &renderbuffer) {
+    calls.gen_renderbuffers(1, &renderbuffer);
+    calls.bind_renderbuffer(GL_RENDERBUFFER, renderbuffer);
+    calls.renderbuffer_storage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
+    calls.bind_renderbuffer(GL_RENDERBUFFER, 0);
+    calls.gen_framebuffers(1, &framebuffer);
+    calls.bind_framebuffer(GL_FRAMEBUFFER, framebuffer);
+    calls.framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face, texture, 0);
+    calls.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+    bool const complete = calls.check_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    calls.bind_framebuffer(GL_FRAMEBUFFER, 0);
+    return complete;
+}
+
 gfx::vertex_list billboard_vertices() {
     gfx::vertex_list vertices(4);
     glm::vec2 const corners[] = {{-2.5f, -2.5f}, {2.5f, -2.5f}, {-2.5f, 2.5f}, {2.5f, 2.5f}};
@@ -297,24 +313,14 @@ void opengl_renderer::Setup_Framebuffers() {
 }
 
 bool opengl_renderer::Make_Pick_Target() {
-    auto const calls = framebuffer_entry_points();
     pick_target.texture = make_target_texture(GL_TEXTURE_2D);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pick_target_size, pick_target_size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     finish_target_texture(GL_TEXTURE_2D);
-    calls.gen_renderbuffers(1, &pick_target.renderbuffer);
-    calls.bind_renderbuffer(GL_RENDERBUFFER, pick_target.renderbuffer);
-    calls.renderbuffer_storage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, pick_target_size, pick_target_size);
-    calls.bind_renderbuffer(GL_RENDERBUFFER, 0);
-    calls.gen_framebuffers(1, &pick_target.framebuffer);
-    calls.bind_framebuffer(GL_FRAMEBUFFER, pick_target.framebuffer);
-    calls.framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pick_target.texture, 0);
-    calls.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, pick_target.renderbuffer);
-    bool const complete = calls.check_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    calls.bind_framebuffer(GL_FRAMEBUFFER, 0);
-    return complete;
+    return make_colour_target(framebuffer_entry_points(), GL_TEXTURE_2D, pick_target.texture, pick_target_size,
+                              pick_target.framebuffer, pick_target.renderbuffer);
 }
 
 bool opengl_renderer::Make_Depth_Target(framebuffer_record &target, int size) {
@@ -344,7 +350,6 @@ bool opengl_renderer::Make_Depth_Target(framebuffer_record &target, int size) {
 }
 
 bool opengl_renderer::Make_Reflection_Target() {
-    auto const calls = framebuffer_entry_points();
     reflection_target.texture = make_target_texture(GL_TEXTURE_CUBE_MAP);
     for (GLenum face = 0; face < 6; ++face) {
         glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, reflection_size, reflection_size, 0, GL_RGBA,
@@ -356,19 +361,8 @@ bool opengl_renderer::Make_Reflection_Target() {
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     finish_target_texture(GL_TEXTURE_CUBE_MAP);
-    calls.gen_renderbuffers(1, &reflection_target.renderbuffer);
-    calls.bind_renderbuffer(GL_RENDERBUFFER, reflection_target.renderbuffer);
-    calls.renderbuffer_storage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, reflection_size, reflection_size);
-    calls.bind_renderbuffer(GL_RENDERBUFFER, 0);
-    calls.gen_framebuffers(1, &reflection_target.framebuffer);
-    calls.bind_framebuffer(GL_FRAMEBUFFER, reflection_target.framebuffer);
-    calls.framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X,
-                              reflection_target.texture, 0);
-    calls.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                   reflection_target.renderbuffer);
-    bool const complete = calls.check_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    calls.bind_framebuffer(GL_FRAMEBUFFER, 0);
-    return complete;
+    return make_colour_target(framebuffer_entry_points(), GL_TEXTURE_CUBE_MAP_POSITIVE_X, reflection_target.texture,
+                              reflection_size, reflection_target.framebuffer, reflection_target.renderbuffer);
 }
 
 void opengl_renderer::Bind_Framebuffer(std::uint32_t framebuffer) {
