@@ -9,7 +9,7 @@ e2e_workdir "gfxrenderer legacy"
 e2e_no_launcher_background
 e2e_start
 e2e_wait_window
-e2e_wait_log "translation: "
+e2e_wait_log "Gfx Renderer: setup complete"
 e2e_log_order 'Gfx Renderer: .+ Vendor: .+ OpenGL Version: .+' 'Supported extensions: ' 'render path: VBO' \
     'framebuffer objects enabled' 'texture sizes capped at 4096p \(4096p for cab textures\)' \
     'shadows map size capped at 2048p' 'dynamic light amount capped at 7 \(8 lights total supported by the gfx card\)' \
