@@ -1,6 +1,7 @@
 // The shared stream binding and colour cache of the legacy renderer.
 #include "gfx/legacy/legacy_gl_state.h"
 
+#include <cmath>
 #include <optional>
 
 #include <glad/gl.h>
@@ -31,6 +32,11 @@ void switch_array(GLenum array, bool on) {
 }
 
 } // namespace
+
+double zoom() {
+    auto const scale = static_cast<double>(global_settings().view_scale);
+    return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
+}
 
 stream_state &streams() {
     static stream_state state;

@@ -1,4 +1,5 @@
-// What all legacy drawing shares: the bound vertex buffer, its stream flags and coordinate units, and the colour cache.
+// What all legacy drawing shares: the bound vertex buffer, its stream flags and coordinate units, the colour cache
+// and the view's zoom.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,14 @@
 #include <glm/vec4.hpp>
 
 namespace legacy_gl {
+
+// Positions, normals and texture coordinates: the streams of models and scenery chunks.
+inline constexpr unsigned int geometry_streams = 11;
+// The owner flags of a model drawn without its own.
+inline constexpr std::uint32_t default_owner_flags = 0x30300030;
+
+// The settings' view scale; one not above 0 (or not finite) counts as 1.
+double zoom();
 
 struct stream_state {
     std::uint32_t bound_buffer = 0; // the VBO banks' vertex buffer in GL_ARRAY_BUFFER

@@ -26,14 +26,11 @@
 
 namespace {
 
+using legacy_gl::zoom;
+
 constexpr int reflection_size = 256;
 constexpr double reflection_jump = 1000.0; // metres
 glm::vec4 const white{1.f};
-
-double zoom() {
-    auto const scale = static_cast<double>(global_settings().view_scale);
-    return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
-}
 
 glm::mat4 camera_rotation(camera_state const &state) {
     view_camera camera;

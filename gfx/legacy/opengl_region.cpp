@@ -25,21 +25,17 @@
 
 namespace {
 
+using legacy_gl::zoom;
+using legacy_gl::geometry_streams;
+
 constexpr double reflection_margin = 62500.0; // 250 m squared
 constexpr double size_threshold = 0.000009;
 constexpr std::size_t pick_index_limit = 0xFFFFFF;
-constexpr unsigned int geometry_streams = 11;
 glm::vec4 const black{0.f, 0.f, 0.f, 1.f};
 
 using gfx::plain_distance;
 using gfx::pop;
 using gfx::push_at;
-
-// A zoom not above 0 (or not finite) counts as 1.
-double zoom() {
-    auto const scale = static_cast<double>(global_settings().view_scale);
-    return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
-}
 
 bool has_geometry(TTrack const &track) {
     return !track.PrimaryGeometry.empty() || !track.SecondaryGeometry.empty() ||
@@ -312,8 +308,7 @@ void opengl_renderer::Render_Paths(std::vector<TTrack *> const &tracks) {
 void opengl_renderer::Render_Instance(TAnimModel &instance) {
     auto const &settings = global_settings();
     auto const mode = current_pass.draw_mode;
-    if (!instance.visible ||
-        !current_pass.volume.sphere_inside(instance.location - current_pass.camera, instance.radius())) {
+    if (!Instance_In_View(instance)) {
         return;
     }
     double distance = 0.0;
@@ -333,16 +328,32 @@ void opengl_renderer::Render_Instance(TAnimModel &instance) {
     if (mode == pickscenery) {
         Next_Pick_Colour(&instance);
     }
-    instance.Animate(frame_stamp);
-    instance.ApplyToModel();
-    if (instance.Model != nullptr) {
-        auto const flags = instance.TextureFlags();
-        auto const skins = gfx::instance_skins(instance);
-        walk.vehicle = nullptr;
-        Render_Model(instance.Model, &flags, skins.data(), distance, instance.location - current_pass.camera,
-                     instance.Angles);
+    if (Draw_Instance(instance, distance, false)) {
         ++counters().models;
     }
+}
+
+bool opengl_renderer::Instance_In_View(TAnimModel &instance) const {
+    return instance.visible &&
+           current_pass.volume.sphere_inside(instance.location - current_pass.camera, instance.radius());
+}
+
+bool opengl_renderer::Draw_Instance(TAnimModel &instance, double distance, bool translucent) {
+    instance.Animate(frame_stamp);
+    instance.ApplyToModel();
+    if (instance.Model == nullptr) {
+        return false;
+    }
+    auto const flags = instance.TextureFlags();
+    auto const skins = gfx::instance_skins(instance);
+    walk.vehicle = nullptr;
+    auto const offset = instance.location - current_pass.camera;
+    if (translucent) {
+        Render_Alpha_Model(instance.Model, &flags, skins.data(), distance, offset, instance.Angles);
+    } else {
+        Render_Model(instance.Model, &flags, skins.data(), distance, offset, instance.Angles);
+    }
+    return true;
 }
 
 bool opengl_renderer::Instance_Shown(TAnimModel &instance, double distance) const {

@@ -182,6 +182,10 @@ public:
     void Render_Memcell(TMemCell &memcell);
     // The range and size tests of a model at the squared distance.
     bool Instance_Shown(TAnimModel &instance, double distance) const;
+    // Visible and inside the pass's view volume.
+    bool Instance_In_View(TAnimModel &instance) const;
+    // Animates the instance and draws its opaque or translucent half; false when it has no model.
+    bool Draw_Instance(TAnimModel &instance, double distance, bool translucent);
     bool Render_Vehicle(TDynamicObject *vehicle);
     bool Render_Model(TModel3d *model, std::uint32_t const *owner_flags, material_ref const *skins, double distance,
                       glm::dvec3 const &offset, glm::vec3 const &angles);

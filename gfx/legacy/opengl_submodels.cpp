@@ -24,10 +24,11 @@
 
 namespace {
 
-constexpr std::uint32_t default_owner_flags = 0x30300030;
+using legacy_gl::geometry_streams;
+using legacy_gl::default_owner_flags;
+
 constexpr std::uint32_t transform_bits = submodel_flags::animated | submodel_flags::transformed;
 constexpr std::size_t pick_index_limit = 0xFFFFFF;
-constexpr unsigned int geometry_streams = 11; // positions, normals, texture coordinates
 constexpr unsigned int point_cloud_streams = 13; // positions, colours, texture coordinates
 
 bool in_range(TSubModel const &node, double distance) {

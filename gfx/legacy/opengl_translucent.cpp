@@ -26,8 +26,10 @@
 
 namespace {
 
-constexpr std::uint32_t default_owner_flags = 0x30300030;
-constexpr unsigned int geometry_streams = 11;
+using legacy_gl::zoom;
+using legacy_gl::geometry_streams;
+using legacy_gl::default_owner_flags;
+
 constexpr int consist_walk_limit = 300;
 constexpr int every_coupling = -1;
 constexpr double light_reach = 1000.0; // metres
@@ -35,11 +37,6 @@ constexpr double light_reach = 1000.0; // metres
 using gfx::pop;
 using gfx::push_at;
 using gfx::push_vehicle;
-
-double zoom() {
-    auto const scale = static_cast<double>(global_settings().view_scale);
-    return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
-}
 
 std::uint32_t const *vehicle_flags(TDynamicObject const &vehicle) {
     return reinterpret_cast<std::uint32_t const *>(&vehicle.ReplaceableSkins.RenderFlags);
@@ -141,22 +138,12 @@ void opengl_renderer::Render_Lines(scene::lines_node &lines) {
 }
 
 void opengl_renderer::Render_Alpha_Instance(TAnimModel &instance) {
-    if (!instance.visible ||
-        !current_pass.volume.sphere_inside(instance.location - current_pass.camera, instance.radius())) {
+    if (!Instance_In_View(instance)) {
         return;
     }
     auto const distance = Node_Distance(instance.location);
-    if (!Instance_Shown(instance, distance)) {
-        return;
-    }
-    instance.Animate(frame_stamp);
-    instance.ApplyToModel();
-    if (instance.Model != nullptr) {
-        auto const flags = instance.TextureFlags();
-        auto const skins = gfx::instance_skins(instance);
-        walk.vehicle = nullptr;
-        Render_Alpha_Model(instance.Model, &flags, skins.data(), distance, instance.location - current_pass.camera,
-                           instance.Angles);
+    if (Instance_Shown(instance, distance)) {
+        Draw_Instance(instance, distance, true);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "cab/driver_cab.h"
 #include "core/settings.h"
+#include "gfx/legacy/legacy_gl_state.h"
 #include "gfx/node_placement.h"
 #include "gfx/transform_stacks.h"
 #include "resources/model3d.h"
@@ -13,14 +14,11 @@
 
 namespace {
 
+using legacy_gl::zoom;
+
 constexpr double reflection_margin = 62500.0;
 constexpr double near_floor = 10000.0; // 100 m squared
 constexpr double size_threshold = 0.003;
-
-double zoom() {
-    auto const scale = static_cast<double>(global_settings().view_scale);
-    return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
-}
 
 using gfx::push_vehicle;
 
