@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,13 +35,7 @@ ui::skin_database const &fixture_database()
     return database;
 }
 
-
-void require(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzz_support::require;
 
 void compare(ui::dynamic_desc const &original, ui::dynamic_desc const &read)
 {
