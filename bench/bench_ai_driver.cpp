@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -24,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "application/application.h"
+#include "bench/bench_timing.h"
 #include "bench/bench_world.h"
 #include "core/file_resolver.h"
 #include "core/settings.h"
@@ -132,12 +132,7 @@ std::vector<TDynamicObject *> driven_vehicles()
     return found;
 }
 
-double thread_seconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
+using bench::thread_seconds;
 
 // Seconds of the fastest run of 10 simulated seconds, in the thread's own time.
 double fastest_runs(benchmark::State &state)

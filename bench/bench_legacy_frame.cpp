@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -66,11 +65,7 @@ struct frame_report {
     std::uint32_t drawcalls = 0;
 };
 
-double thread_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
+using bench::thread_seconds;
 
 // The child's world: the demo loaded on the row's renderer, in a scratch copy of content/.
 class child_scene {

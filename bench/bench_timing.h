@@ -1,8 +1,9 @@
-// Wall-clock helpers of the benchmarks that compare a row against a bare baseline row.
+// Wall-clock and thread-time helpers of the benchmarks that compare a row against a bare baseline row.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,14 @@
 namespace bench {
 
 using clock = std::chrono::steady_clock;
+
+// CPU seconds of the calling thread: other processes' load does not count.
+inline double thread_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 inline double seconds_since(clock::time_point start)
 {

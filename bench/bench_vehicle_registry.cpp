@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -26,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_timing.h"
 #include "bench/bench_world.h"
 #include "core/file_resolver.h"
 #include "core/parser.h"
@@ -239,12 +239,7 @@ std::map<int, double> bare_ns;
 // Nanoseconds per vehicle-step of the registry, by ring count.
 std::map<int, double> registry_ns;
 
-double thread_seconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
+using bench::thread_seconds;
 
 // Nanoseconds per vehicle-step of the fastest step, in the thread's own time: on a shared machine
 // other work only ever adds time, so the fastest step is the least disturbed.
