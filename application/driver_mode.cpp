@@ -47,23 +47,11 @@ constexpr int full_physics_batch = 5;
 constexpr double tick_length = 0.02; // seconds per shake tick and per real-time tick
 // A frame never runs more shake ticks than this; a huge overridden delta drops the rest.
 constexpr int max_shake_ticks = 100000;
-constexpr double damping = 0.65;
-constexpr double damping_floor = 0.01;
 constexpr int pause_message_type = 5;
 constexpr int pause_payload_kind = 3; // the value that asks for the time of day and the pause flags
 
 constexpr command_id command_entervehicle = 332;
 constexpr command_id command_aidriverdisable = 1;
-
-void damp(glm::dvec3 &velocity)
-{
-    for (int axis = 0; axis < 3; ++axis) {
-        velocity[axis] *= damping;
-        if (std::abs(velocity[axis]) < damping_floor) {
-            velocity[axis] = 0.0;
-        }
-    }
-}
 
 } // namespace
 
@@ -273,8 +261,8 @@ void driver_mode::run_real_time_ticks()
         PoKeys::Poll();
         global_subtitles().update();
         gui_->update();
-        damp(camera_.velocity);
-        damp(debug_camera_.velocity);
+        damp_velocity(camera_.velocity);
+        damp_velocity(debug_camera_.velocity);
         if (first_tick) {
             rebuild_tooltip();
             first_tick = false;

@@ -17,6 +17,9 @@ bool debug_camera_active = false;
 
 namespace {
 
+constexpr double damping = 0.65;
+constexpr double damping_floor = 0.01;
+
 constexpr double pi = 3.14159265358979323846;
 
 // Catalogue rows of the camera commands.
@@ -41,6 +44,16 @@ bool owner_cab_is_rear(TDynamicObject const *owner)
 }
 
 } // namespace
+
+void damp_velocity(glm::dvec3 &velocity)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        velocity[axis] *= damping;
+        if (std::abs(velocity[axis]) < damping_floor) {
+            velocity[axis] = 0.0;
+        }
+    }
+}
 
 double camera_speed_curve(double parameter, double boost, double multiplier)
 {

@@ -36,3 +36,5 @@ private:
 
 // The movement speed curve of the camera commands for parameter p, boost c and multiplier b.
 double camera_speed_curve(double parameter, double boost, double multiplier);
+// One real-time tick's slow-down of a free camera: each axis times 0.65, stopped below 0.01.
+void damp_velocity(glm::dvec3 &velocity);

@@ -31,28 +31,11 @@ namespace {
 
 constexpr double tick_length = 0.02;
 constexpr int max_ticks = 100000; // a huge delta drops the rest instead of stalling the frame
-constexpr double damping = 0.65;
-constexpr double damping_floor = 0.01;
 constexpr double drag_degrees_per_pixel = 0.25;
 constexpr double drag_metres_per_pixel = 0.01;
 constexpr double eye_height = 1.6;
 constexpr double clearance = 1.25; // beyond the vehicle's end
 constexpr command_id command_viewturn = 127;
-
-void damp(glm::dvec3 &velocity) {
-    for (int axis = 0; axis < 3; ++axis) {
-        velocity[axis] *= damping;
-        if (std::abs(velocity[axis]) < damping_floor) {
-            velocity[axis] = 0.0;
-        }
-    }
-}
-
-glm::dvec3 pointer_in_world() {
-    auto const &camera = global_settings().camera.position;
-    auto &renderer = global_renderer();
-    return renderer ? camera + renderer->Pointer_World_Position() : camera;
-}
 
 std::string spawned_name() {
     char number[64];
@@ -136,7 +119,7 @@ bool editor_mode::update() {
         }
         PoKeys::Poll();
         gui_->update();
-        damp(camera_.velocity);
+        damp_velocity(camera_.velocity);
         accumulator_ -= tick_length;
     }
 
@@ -236,7 +219,7 @@ void editor_mode::drag(double dx, double dy) {
     } else if (settings.shift_pressed) {
         editor::raise(*picked_, -dy * drag_metres_per_pixel);
     } else {
-        editor::move(*picked_, pointer_in_world(), settings.ctrl_pressed);
+        editor::move(*picked_, editor::pointer_world_position(), settings.ctrl_pressed);
     }
 }
 
@@ -290,7 +273,7 @@ void editor_mode::answer_pick(scene::basic_node *node, int bank_mode, bool selec
         }
     } else if (bank_mode == nodebank_panel::insert_from_bank && gui_->bank.selected) {
         auto *const model =
-            simulation::global_state().spawn_model(*gui_->bank.selected, spawned_name(), pointer_in_world());
+            simulation::global_state().spawn_model(*gui_->bank.selected, spawned_name(), editor::pointer_world_position());
         if (pick_pending_ && model != nullptr) {
             select(model);
         }

@@ -137,11 +137,7 @@ void itemproperties_panel::update(scene::basic_node const *picked) {
     text_lines.clear();
     group_lines.clear();
     if (picked == nullptr) {
-        glm::dvec3 pointer{0.0};
-        if (auto &renderer = global_renderer()) {
-            pointer = renderer->Pointer_World_Position();
-        }
-        text_lines.push_back({"mouse location: " + vector_text(global_settings().camera.position + pointer)});
+        text_lines.push_back({"mouse location: " + vector_text(editor::pointer_world_position())});
         return;
     }
     text_lines.push_back({node_header(*picked)});

@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "events/memcell.h"
+#include "gfx/gfx_renderer.h"
 #include "scene/scene_node.h"
 #include "scene/world_region.h"
 #include "simulation/node_group_registry.h"
@@ -128,6 +129,12 @@ void rotate(scene::basic_node &node, glm::dvec3 const &increments, double step) 
                                 pivot.z + d.z * std::cos(turn) - d.x * std::sin(turn)};
         place(*member, turned);
     }
+}
+
+glm::dvec3 pointer_world_position() {
+    auto const &camera = global_settings().camera.position;
+    auto &renderer = global_renderer();
+    return renderer ? camera + renderer->Pointer_World_Position() : camera;
 }
 
 } // namespace editor

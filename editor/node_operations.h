@@ -1,4 +1,5 @@
-// The editor's edits of scenery nodes: place, move, raise and rotate, a group moving as one.
+// The editor's edits of scenery nodes: place, move, raise and rotate, a group moving as one; and where the
+// pointer is in the world.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -23,5 +24,7 @@ void raise(scene::basic_node &node, double amount);
 // Degree increments about x, y, z; step > 0 rounds a model's resulting second angle to it. A
 // group's members also swing around the picked node by the second increment.
 void rotate(scene::basic_node &node, glm::dvec3 const &increments, double step);
+// The camera position moved by the renderer's pointer position; the camera position without a renderer.
+glm::dvec3 pointer_world_position();
 
 } // namespace editor
