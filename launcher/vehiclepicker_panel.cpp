@@ -28,12 +28,10 @@ bool of_type(vehicle_desc const &vehicle, std::int32_t type) {
     return static_cast<std::int32_t>(vehicle.type) == type;
 }
 
-bool group_has_skin_of_type(skin_database const &database, std::string const &group, std::int32_t type) {
-    auto const found = database.group_members.find(group);
-    if (found == database.group_members.end()) {
-        return false;
-    }
-    return std::any_of(found->second.begin(), found->second.end(), [&](auto const &vehicle) {
+using group_members = decltype(skin_database::group_members)::mapped_type;
+
+bool group_has_skin_of_type(group_members const &members, std::string const &group, std::int32_t type) {
+    return std::any_of(members.begin(), members.end(), [&](auto const &vehicle) {
         return of_type(*vehicle, type) && std::any_of(vehicle->skins.begin(), vehicle->skins.end(),
                                                       [&](auto const &skin) { return skin->group == group; });
     });
@@ -74,17 +72,11 @@ void vehiclepicker_panel::draw_categories() {
     ImGui::BeginChild("box1");
     for (std::int32_t type = 0; type < static_cast<std::int32_t>(vehicle_type_labels.size()); ++type) {
         ImGui::PushID(type);
-        auto thumbnail = database.type_thumbnails.find(static_cast<vehicle_type>(type));
-        bool clicked = false;
-        if (thumbnail != database.type_thumbnails.end()) {
-            auto &texture = type_textures[static_cast<std::size_t>(type)];
-            clicked = list_item(translated(vehicle_type_labels[static_cast<std::size_t>(type)]), type == selected_type,
-                                &thumbnail->second, &texture, nullptr);
-        } else {
-            clicked = list_item(translated(vehicle_type_labels[static_cast<std::size_t>(type)]), type == selected_type,
-                                nullptr, nullptr, nullptr);
-        }
-        if (clicked) {
+        auto const thumbnail = database.type_thumbnails.find(static_cast<vehicle_type>(type));
+        bool const known = thumbnail != database.type_thumbnails.end();
+        if (list_item(translated(vehicle_type_labels[static_cast<std::size_t>(type)]), type == selected_type,
+                      known ? &thumbnail->second : nullptr,
+                      known ? &type_textures[static_cast<std::size_t>(type)] : nullptr, nullptr)) {
             selected_type = type;
         }
         ImGui::PopID();
@@ -105,7 +97,7 @@ std::vector<std::shared_ptr<vehicle_desc>> vehiclepicker_panel::listed_vehicles(
 std::vector<std::string const *> vehiclepicker_panel::listed_groups() const {
     std::vector<std::string const *> listed;
     for (auto const &[group, members] : database.group_members) {
-        if (group_has_skin_of_type(database, group, selected_type)) {
+        if (group_has_skin_of_type(members, group, selected_type)) {
             listed.push_back(&group);
         }
     }
