@@ -75,7 +75,6 @@ protected:
             << "gfx.postfx.motionblur.enabled no\ngfx.postfx.chromaticaberration.enabled no\ngfx.smoke no\n"
             << "screenshotsdir screenshots\n";
     }
-    bool frames(int count) { return run_until([] { return false; }, count) || !ended; }
 
     // The first screenshot of the run, top row first, RGB.
     screenshot_test::decoded_png screenshot()

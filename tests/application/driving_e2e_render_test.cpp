@@ -50,8 +50,6 @@ protected:
 
     static opengl33_renderer &renderer() { return colour_pass::renderer(); }
 
-    bool frames(int count) { return run_until([] { return false; }, count) || !ended; }
-
     // A material whose program samples the reflection cube: the demo's own do not, so nothing
     // would draw the cube.
     void sample_environment_map()
@@ -109,14 +107,9 @@ TEST_F(driving_e2e_render, the_demo_world_draws_picks_its_track_and_refreshes_re
     ASSERT_NE(track, nullptr);
     ASSERT_NE(track->Segment, nullptr);
     global_settings().cursor_position = window_point(track->Segment->PointAt(0.5));
-    scene::basic_node *picked = nullptr;
-    bool answered = false;
-    global_renderer()->Queue_Node_Pick([&](scene::basic_node *node) {
-        picked = node;
-        answered = true;
-    });
-    ASSERT_TRUE(run_until([&] { return answered; }, 30));
-    EXPECT_EQ(picked, static_cast<scene::basic_node *>(track));
+    auto const picked = pick_node(30);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(*picked, static_cast<scene::basic_node *>(track));
 
     // only camera jumps refresh the reflections from here on
     global_settings().reflection_interval = std::numeric_limits<double>::infinity();
@@ -150,15 +143,10 @@ TEST_F(driving_e2e_render, a_pick_at_the_master_controller_in_the_cab_resolves_t
     global_settings().cursor_position = window_point(colour_pass::world_point(*vehicle, centre));
     // the pointer rests there first, as before a click: a read still in flight (the hover pick) would answer
     ASSERT_TRUE(frames(5));
-    TSubModel const *picked = nullptr;
-    bool answered = false;
-    global_renderer()->Queue_Control_Pick([&](TSubModel const *part, glm::vec2) {
-        picked = part;
-        answered = true;
-    });
-    ASSERT_TRUE(run_until([&] { return answered; }, 30));
-    EXPECT_EQ(picked, lever);
-    EXPECT_EQ(cab->ControlNameOf(picked), "mainctrl:");
+    auto const picked = pick_control(30);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(*picked, lever);
+    EXPECT_EQ(cab->ControlNameOf(*picked), "mainctrl:");
     EXPECT_EQ(global_settings().last_gl_error, "");
 }
 

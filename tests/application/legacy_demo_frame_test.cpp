@@ -47,18 +47,12 @@ protected:
                   "gfx.reflections.framerate 0.0033\n");
     }
     void add_lines(std::string const &lines) { std::ofstream(scratch.path() / "zq41.ini", std::ios::app) << lines; }
-    bool frames(int count) { return run_until([] { return false; }, count) || !ended; }
     // The control under the window point, through the tick's resolution.
     TSubModel const *control_at(glm::vec2 point) {
         global_settings().cursor_position = point;
-        TSubModel const *picked = nullptr;
-        bool answered = false;
-        global_renderer()->Queue_Control_Pick([&](TSubModel const *part, glm::vec2) {
-            picked = part;
-            answered = true;
-        });
-        EXPECT_TRUE(run_until([&] { return answered; }, 10));
-        return picked;
+        auto const picked = pick_control(10);
+        EXPECT_TRUE(picked.has_value());
+        return picked.value_or(nullptr);
     }
 };
 
@@ -88,14 +82,9 @@ TEST_F(legacy_demo_frame, the_demo_world_draws_picks_its_track_and_redraws_refle
     debug_mode = true;
     global_settings().mouse_control_active = true;
     global_settings().cursor_position = window_point(track->Segment->PointAt(0.5));
-    scene::basic_node *picked = nullptr;
-    bool answered = false;
-    global_renderer()->Queue_Node_Pick([&](scene::basic_node *node) {
-        picked = node;
-        answered = true;
-    });
-    ASSERT_TRUE(run_until([&] { return answered; }, 10));
-    EXPECT_EQ(picked, static_cast<scene::basic_node *>(track));
+    auto const picked = pick_node(10);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(*picked, static_cast<scene::basic_node *>(track));
     debug_mode = false;
 
     // the first ready frame drew the cube map; within the 303 s interval only camera jumps redraw it

@@ -103,8 +103,6 @@ protected:
         key(GLFW_KEY_LEFT_CONTROL, GLFW_RELEASE, GLFW_MOD_CONTROL);
     }
 
-    bool frames(int count) { return run_until([] { return false; }, count) || !ended; }
-
     // The pointer at a window point: the display's pointer (which the GUI reads) and the window's callback
     // agree, so the GUI sees what the editor sees. While the cursor is disabled GLFW keeps the point itself.
     void point_at(glm::dvec2 point)

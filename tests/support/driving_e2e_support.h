@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "application/main_loop.h"
 #include "core/command_bus.h"
 #include "core/timer.h"
+#include "gfx/gfx_renderer.h"
 #include "input/keyboard_input.h"
 #include "simulation/state_controller.h"
 #include "tests/application/app_test_support.h"
@@ -173,6 +175,27 @@ protected:
             }
         }
         return false;
+    }
+
+    // This many frames; false when the loop ended on the way.
+    bool frames(int count) { return run_until([] { return false; }, count) || !ended; }
+
+    // The control (or node) under the settings' cursor position, as the renderer's tick resolves it;
+    // nothing when no answer came within the frames.
+    // (The answer is shared with the callback, which may still come after the frames ran out.)
+    std::optional<TSubModel const *> pick_control(int max_frames)
+    {
+        auto picked = std::make_shared<std::optional<TSubModel const *>>();
+        global_renderer()->Queue_Control_Pick([picked](TSubModel const *part, glm::vec2) { *picked = part; });
+        run_until([&] { return picked->has_value(); }, max_frames);
+        return *picked;
+    }
+    std::optional<scene::basic_node *> pick_node(int max_frames)
+    {
+        auto picked = std::make_shared<std::optional<scene::basic_node *>>();
+        global_renderer()->Queue_Node_Pick([picked](scene::basic_node *node) { *picked = node; });
+        run_until([&] { return picked->has_value(); }, max_frames);
+        return *picked;
     }
 
     // Frames for about this much real time.

@@ -45,7 +45,6 @@ protected:
     }
 
     static opengl33_renderer &renderer() { return colour_pass::renderer(); }
-    bool frames(int count) { return run_until([] { return false; }, count) || !ended; }
     std::size_t received(std::string const &command) const {
         return test_support::occurrences(log(), std::string(loco) + " received command: [" + command + "]");
     }
@@ -206,14 +205,9 @@ TEST_F(vr_e2e, without_a_runtime_the_program_runs_without_vr_and_picks_under_the
     ASSERT_NE(lever, nullptr);
     global_settings().cursor_position = colour_pass::window_point(lever_point());
     ASSERT_TRUE(frames(5));
-    TSubModel const *picked = nullptr;
-    bool answered = false;
-    global_renderer()->Queue_Control_Pick([&](TSubModel const *part, glm::vec2) {
-        picked = part;
-        answered = true;
-    });
-    ASSERT_TRUE(run_until([&] { return answered; }, 30));
-    EXPECT_EQ(picked, lever);
+    auto const picked = pick_control(30);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(*picked, lever);
 
     auto *mode = global_application().top_mode();
     mode->on_key(GLFW_KEY_F10, 0, GLFW_PRESS, 0);
