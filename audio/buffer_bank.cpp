@@ -2,8 +2,6 @@
 #include "audio/buffer_bank.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -17,12 +15,6 @@
 #include "core/utilities.h"
 
 namespace {
-
-std::string read_whole_file(std::string const &path)
-{
-    std::ifstream input(resolve_file_path(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-}
 
 char const *al_text(ALenum error)
 {
@@ -67,7 +59,7 @@ void audio_buffer::fetch_transcript()
     }
     auto const transcript_path = base + "-" + global_settings().lang + ".txt";
     if (file_exists(transcript_path)) {
-        transcript = read_whole_file(transcript_path);
+        transcript = read_resolved_file(transcript_path);
     }
 }
 

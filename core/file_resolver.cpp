@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -185,4 +187,9 @@ std::string resolve_file_path(std::string_view path, path_origin origin) {
 
 void clear_file_resolver_cache() {
     cache().clear();
+}
+
+std::string read_resolved_file(std::string const &path) {
+    std::ifstream input(resolve_file_path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
 }

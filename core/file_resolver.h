@@ -18,6 +18,9 @@ std::string resolve_file_path(std::string_view path, path_origin origin = path_o
 // Whether a content path stays inside the data tree (relative, no ".." component).
 bool is_path_inside_data_tree(std::string_view path);
 
+// The whole file found by the resolver (plain origin); empty when there is none or it cannot be read.
+std::string read_resolved_file(std::string const &path);
+
 // '\' to '/', nothing else.
 std::string normalise_path_separators(std::string_view path);
 

@@ -2,8 +2,6 @@
 #include "scripting/python_screen_script.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/file_resolver.h"
@@ -84,13 +82,8 @@ void report_without_stream(PyObject *type, PyObject *value, PyObject *traceback)
     report_text(python_text(joined.get()));
 }
 
-std::string read_whole_file(std::string const &path) {
-    std::ifstream input(resolve_file_path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-}
-
 bool run_in_main(python_script_host const &host, std::string const &path) {
-    auto const text = read_whole_file(path);
+    auto const text = read_resolved_file(path);
     py_ref code(Py_CompileString(text.c_str(), path.c_str(), Py_file_input));
     PyObject *const globals = PyModule_GetDict(host.main_module);
     py_ref result(code ? PyEval_EvalCode(code.get(), globals, globals) : nullptr);
