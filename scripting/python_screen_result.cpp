@@ -2,22 +2,13 @@
 #include "scripting/python_screen_result.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <mutex>
 
 #include <glad/gl.h>
 
+#include "core/timer.h"
 #include "scripting/python_value_set.h"
-
-namespace {
-
-std::int64_t steady_now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
 
 bool store_screen_result(python_rt &target, std::int64_t width, std::int64_t height, bool gles,
                          std::uint8_t const *result, std::size_t size) {
@@ -51,6 +42,6 @@ bool store_screen_result(python_rt &target, std::int64_t width, std::int64_t hei
     target.width = static_cast<int>(width);
     target.height = static_cast<int>(height);
     // strictly later, so a viewer never mistakes a new picture for the one it copied
-    target.stamp = std::max(steady_now_ns(), target.stamp + 1);
+    target.stamp = std::max(interval_timer::now(), target.stamp + 1);
     return true;
 }
