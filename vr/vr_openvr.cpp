@@ -77,7 +77,6 @@ vr_openvr::~vr_openvr() {
         system->shutdown();
     }
     hidden_area = {};
-    models_by_name.clear();
     controllers = {};
 }
 
@@ -218,8 +217,8 @@ std::shared_ptr<vr_openvr::controller_info> vr_openvr::make_controller(std::uint
     controller->hand_source = role == controller_role::left_hand    ? left_hand_source
                               : role == controller_role::right_hand ? right_hand_source
                                                                     : 0;
-    controller->render_model_name = system->render_model_name_property(device);
-    auto const count = system->component_count(cut(controller->render_model_name, render_model_name_length));
+    controller->render_model_name = cut(system->render_model_name_property(device), render_model_name_length);
+    auto const count = system->component_count(controller->render_model_name);
     if (count > 0 && role != controller_role::invalid) {
         for (std::uint32_t component = 0; component < count; ++component) {
             controller->pending_components.push_back(static_cast<std::int32_t>(component));
@@ -249,7 +248,7 @@ void vr_openvr::load_pending_components(controller_info &controller) {
 }
 
 bool vr_openvr::load_component(controller_info &controller, std::int32_t component) {
-    auto const model_name = cut(controller.render_model_name, render_model_name_length);
+    auto const &model_name = controller.render_model_name;
     std::string piece_name = model_name;
     std::string load_name = model_name;
     if (component >= 0) {
@@ -352,7 +351,7 @@ void vr_openvr::place_controller(controller_info &controller, device_pose const 
     glm::mat4 root(glm::mat3(pose.device_to_absolute));
     root[3] = glm::vec4(position - global_settings().head_offset, 1.f);
     controller.model->root->OverwriteMatrix(root);
-    auto const model_name = cut(controller.render_model_name, render_model_name_length);
+    auto const &model_name = controller.render_model_name;
     for (auto *component : controller.animated_components) {
         auto const state =
             system->component_state_of(model_name, component->name, controller.hand_source, controller_mode::default_mode);

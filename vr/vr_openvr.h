@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "core/command_types.h"
 #include "gfx/vr_interface.h"
 #include "resources/model3d.h"
-#include "scene/named_registry.h"
 #include "vr/vr_runtime.h"
 
 class TSubModel;
@@ -26,7 +24,7 @@ class vr_openvr : public vr_interface {
 public:
     struct controller_info {
         std::unique_ptr<TModel3d> model;
-        std::string render_model_name;
+        std::string render_model_name; // cut to the runtime's name length
         // -1: the whole render model as one piece.
         std::vector<std::int32_t> pending_components;
         std::vector<TSubModel *> animated_components;
@@ -57,7 +55,6 @@ public:
     // Null when start-up failed.
     vr_runtime *system = nullptr;
     std::array<std::shared_ptr<controller_info>, vr_runtime_types::max_tracked_devices> controllers;
-    std::unordered_map<std::string, std::shared_ptr<controller_info>, simulation::name_hash, std::equal_to<>> models_by_name;
     std::uint64_t left_hand_source = 0;
     std::uint64_t right_hand_source = 0;
     std::array<std::unique_ptr<TModel3d>, 2> hidden_area;
