@@ -25,11 +25,6 @@
 
 namespace test_support {
 
-inline std::string file_text(std::filesystem::path const &path) {
-    std::ifstream input(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-}
-
 // Program-log lines from any thread (the worker logs too).
 class shared_log {
 public:
@@ -101,9 +96,9 @@ protected:
         settings.logs_filter = 0;
         global_log_sink().start_over();
         scratch.write("python/local/abstractscreenrenderer.py",
-                      file_text(std::filesystem::path(ZQ_SOURCE_DIR) / "content/python/local/abstractscreenrenderer.py"));
+                      read_file(std::filesystem::path(ZQ_SOURCE_DIR) / "content/python/local/abstractscreenrenderer.py"));
         for (auto const &entry : std::filesystem::directory_iterator(std::filesystem::path(ZQ_TEST_DIR) / "data/screens")) {
-            scratch.write("python/local/" + entry.path().filename().string(), file_text(entry.path()));
+            scratch.write("python/local/" + entry.path().filename().string(), read_file(entry.path()));
         }
         scratch.write("zq41.ini", "python.enabled yes\n");
         clear_file_resolver_cache();
@@ -139,7 +134,7 @@ protected:
         }
         return wait_until([&] { return picture_stamp(*target) != before; });
     }
-    std::string errors() const { return file_text(scratch.path() / "errors.txt"); }
+    std::string errors() const { return read_file(scratch.path() / "errors.txt"); }
 
     sim_settings saved_settings = global_settings();
     scratch_directory scratch;

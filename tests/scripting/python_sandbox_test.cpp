@@ -70,7 +70,7 @@ TEST_F(refused_python, each_refused_operation_raises_is_reported_and_changes_not
         ++renders;
         EXPECT_EQ(picture_text(*target), "renders=" + std::to_string(renders));
         EXPECT_FALSE(std::filesystem::exists(scratch.path() / "pwned"));
-        EXPECT_EQ(test_support::file_text(scratch.path() / "zq41.ini"), "python.enabled yes\n");
+        EXPECT_EQ(test_support::read_file(scratch.path() / "zq41.ini"), "python.enabled yes\n");
         EXPECT_EQ(std::filesystem::current_path(), working);
     }
     EXPECT_EQ(std::getenv("LD_PRELOAD"), nullptr);

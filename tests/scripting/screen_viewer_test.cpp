@@ -87,7 +87,7 @@ protected:
         gl_test::SetUp();
         for (auto const *name : {"texturewindow.vert", "texturewindow.frag"}) {
             scratch.write(std::string("shaders/") + name,
-                          test_support::file_text(std::filesystem::path(ZQ_SOURCE_DIR) / "shaders" / name));
+                          test_support::read_file(std::filesystem::path(ZQ_SOURCE_DIR) / "shaders" / name));
         }
         clear_file_resolver_cache();
         auto &settings = global_settings();
