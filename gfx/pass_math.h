@@ -1,5 +1,5 @@
-// Pass arithmetic both renderers share: sun quantising, the shadow light's direction and fit, the moon cell and
-// the shadow colour.
+// Pass arithmetic both renderers share: sun quantising, the shadow light's direction and fit, the moon cell,
+// the shadow colour and the sky's sun colours.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -31,5 +31,10 @@ cube_face_axes cube_face(int face);
 glm::vec2 moon_atlas_cell(float phase);
 // Shaded-surface colour from the sun's elevation, the moon and the overcast; white means no shadows.
 glm::vec4 shadow_colour(float sun_elevation, bool moon_above_horizon, float overcast);
+
+// The sun quad's colour: reddened towards the horizon, faded by overcast and by fog nearer than 2000 m.
+glm::vec4 sun_colour(float elevation, float overcast, float fog_end);
+// The clouds' light-model ambient between the fog colour and the low sun's colour.
+glm::vec3 cloud_ambient(glm::vec3 const &fog_colour, float sun_elevation, float overcast);
 
 } // namespace gfx

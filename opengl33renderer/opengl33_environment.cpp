@@ -88,10 +88,7 @@ void opengl33_renderer::Draw_Sun_And_Moon(scene_environment &environment) {
     empty_vao->bind();
     shaders.sun->bind();
     Use_Texture_On_Unit(0, sun_texture);
-    auto const w = 1.f - std::clamp(std::abs(environment.sun.elevation()), 0.f, 12.f) / 12.f;
-    model_ubs.param[0] = {w * 0.92156863f + (1.f - w), (1.f - w) * 0.9490196f + w * 0.54901963f,
-                          (1.f - w) * 0.90588236f + w * 0.14117648f,
-                          fog_fade * std::clamp(1.5f - settings.overcast, 0.f, 1.f)};
+    model_ubs.param[0] = gfx::sun_colour(environment.sun.elevation(), settings.overcast, settings.fog_end);
     model_ubs.param[1] = glm::vec4(glm::vec3(modelview * glm::vec4(environment.sun.direction(), 1.f)), 0.00463f);
     model_ubs.param[2] = {0.f, 1.f, 1.f, 0.f};
     Upload_Model_Block();

@@ -70,27 +70,4 @@ float adapted_draw_range(float factor, float fps, float targetfps, float fpsaver
     return factor;
 }
 
-namespace {
-
-// 1 at the horizon, 0 from 12 degrees on.
-float horizon_weight(float elevation) { return 1.f - std::clamp(std::abs(elevation), 0.f, 12.f) / 12.f; }
-
-glm::vec3 sun_tint(float a) {
-    return {a * 0.92156863f + (1.f - a), (1.f - a) * 0.9490196f + a * 0.54901963f,
-            (1.f - a) * 0.90588236f + a * 0.14117648f};
-}
-
-} // namespace
-
-glm::vec4 sun_colour(float elevation, float overcast, float fog_end) {
-    auto const fade = std::clamp(fog_end / 2000.f, 0.f, 1.f);
-    return glm::vec4(sun_tint(horizon_weight(elevation)), std::clamp(1.5f - overcast, 0.f, 1.f) * fade);
-}
-
-glm::vec3 cloud_ambient(glm::vec3 const &fog_colour, float sun_elevation, float overcast) {
-    auto const a = horizon_weight(sun_elevation);
-    auto const k = 0.5f * overcast * 0.35f + (1.f - 0.5f * overcast);
-    return (fog_colour * (8.f / 6.f) * (1.f - a / 4.f) + sun_tint(a) * a / 4.f) * k * 0.5f;
-}
-
 } // namespace legacy_frame

@@ -30,9 +30,4 @@ std::string statistics_text(std::uint64_t triangles, opengl_renderer::draw_count
 // The once-a-second factor: "targetfps" first, else "fpsaverage" with its deviation; within 1..3.
 float adapted_draw_range(float factor, float fps, float targetfps, float fpsaverage, float fpsdeviation);
 
-// The sun quad's colour: reddened towards the horizon, faded by overcast and by fog nearer than 2000 m.
-glm::vec4 sun_colour(float elevation, float overcast, float fog_end);
-// The clouds' light-model ambient between the fog colour and the low sun's colour.
-glm::vec3 cloud_ambient(glm::vec3 const &fog_colour, float sun_elevation, float overcast);
-
 } // namespace legacy_frame

@@ -105,7 +105,7 @@ void opengl_renderer::Draw_Sun_And_Moon(scene_environment &environment) {
     auto const elevation = environment.sun.elevation();
     Use_Texture_On_Unit(diffuse_unit, sun_texture);
     opengl_texture::select_unit(diffuse_unit);
-    legacy_gl::set_colour(legacy_frame::sun_colour(elevation, settings.overcast, settings.fog_end));
+    legacy_gl::set_colour(gfx::sun_colour(elevation, settings.overcast, settings.fog_end));
     auto const h = std::clamp(elevation, 0.f, 90.f) / 90.f;
     draw_sky_quad(diffuse_unit, in_view(environment.sun.direction()), (1.f - h) * 0.0325f + h * 0.0275f,
                   {glm::vec2(1.f, 1.f), glm::vec2(1.f, 0.f), glm::vec2(0.f, 1.f), glm::vec2(0.f, 0.f)});
@@ -136,7 +136,7 @@ void opengl_renderer::Draw_Clouds(scene_environment &environment) {
     }
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
-    auto const ambient = legacy_frame::cloud_ambient(settings.fog_colour, environment.sun.elevation(), settings.overcast);
+    auto const ambient = gfx::cloud_ambient(settings.fog_colour, environment.sun.elevation(), settings.overcast);
     glm::vec4 const model_ambient(ambient, 1.f);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, &model_ambient[0]);
     walk.vehicle = nullptr;

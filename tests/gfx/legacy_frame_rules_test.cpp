@@ -93,10 +93,10 @@ TEST(legacy_sky_colours, shadow_sun_and_moon_values) {
     expect_vec(gfx::shadow_colour(30.f, false, 0.f), {0.25f, 0.3f, 0.35f, 1.f});
     expect_vec(gfx::shadow_colour(30.f, false, 1.f), white);
     expect_vec(gfx::shadow_colour(-7.f, false, 0.f), white);
-    expect_vec(legacy_frame::sun_colour(0.f, 0.f, 3000.f), {0.92156863f, 0.54901963f, 0.14117648f, 1.f});
-    expect_vec(legacy_frame::sun_colour(12.f, 0.f, 3000.f), {1.f, 0.9490196f, 0.90588236f, 1.f});
-    EXPECT_FLOAT_EQ(legacy_frame::sun_colour(30.f, 1.5f, 3000.f).a, 0.f);
-    EXPECT_FLOAT_EQ(legacy_frame::sun_colour(30.f, 0.f, 1000.f).a, 0.5f) << "near fog fades the sun";
+    expect_vec(gfx::sun_colour(0.f, 0.f, 3000.f), {0.92156863f, 0.54901963f, 0.14117648f, 1.f});
+    expect_vec(gfx::sun_colour(12.f, 0.f, 3000.f), {1.f, 0.9490196f, 0.90588236f, 1.f});
+    EXPECT_FLOAT_EQ(gfx::sun_colour(30.f, 1.5f, 3000.f).a, 0.f);
+    EXPECT_FLOAT_EQ(gfx::sun_colour(30.f, 0.f, 1000.f).a, 0.5f) << "near fog fades the sun";
     struct row {
         float phase;
         glm::vec2 cell;
@@ -106,7 +106,7 @@ TEST(legacy_sky_colours, shadow_sun_and_moon_values) {
         EXPECT_EQ(gfx::moon_atlas_cell(phase), cell) << phase;
     }
     // a clear noon: half the brightened fog colour, nothing of the low sun
-    auto const ambient = legacy_frame::cloud_ambient({0.6f, 0.6f, 0.6f}, 30.f, 0.f);
+    auto const ambient = gfx::cloud_ambient({0.6f, 0.6f, 0.6f}, 30.f, 0.f);
     EXPECT_NEAR(ambient.r, 0.6f * 8.f / 6.f * 0.5f, 1e-6f);
 }
 
