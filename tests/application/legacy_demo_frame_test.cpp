@@ -33,12 +33,6 @@ glm::vec2 window_point(glm::dvec3 const &world) {
     return test_support::window_point(pass.projection, pass.modelview, pass.camera, world);
 }
 
-glm::dvec3 world_point(TDynamicObject const &vehicle, glm::vec3 const &model) {
-    glm::dmat4 transform;
-    std::copy(vehicle.ModelMatrix.begin(), vehicle.ModelMatrix.end(), &transform[0][0]);
-    return vehicle.Position + glm::dvec3(transform * glm::dvec4(glm::dvec3(model), 1.0));
-}
-
 class legacy_demo_frame : public test_support::driving_e2e_fixture {
 protected:
     void SetUp() override {
@@ -118,7 +112,7 @@ TEST_P(legacy_demo_frame_cab, picks_at_the_master_controller_and_the_reverser_ke
     for (auto const &[name, part] : {std::pair{"mainctrl:", cab->mainctrl.SubModel}, std::pair{"dirkey:", cab->dirkey.SubModel}}) {
         ASSERT_NE(part, nullptr) << name;
         auto const centre = part->GeometryCentre(std::numeric_limits<float>::max());
-        auto const point = window_point(world_point(*vehicle, centre));
+        auto const point = window_point(test_support::world_point(*vehicle, centre));
         auto const *picked = control_at(point);
         EXPECT_EQ(picked, part) << name;
         EXPECT_EQ(cab->ControlNameOf(picked), name);

@@ -27,6 +27,7 @@
 #include "simulation/state_controller.h"
 #include "tests/application/app_test_support.h"
 #include "tests/core/test_support.h"
+#include "vehicle/dynamic_object.h"
 
 namespace test_support {
 
@@ -97,6 +98,14 @@ inline std::size_t occurrences(std::string const &text, std::string const &part)
         ++count;
     }
     return count;
+}
+
+// A point of the vehicle's models (its own or its cab's) in the world.
+inline glm::dvec3 world_point(TDynamicObject const &vehicle, glm::vec3 const &model)
+{
+    glm::dmat4 transform;
+    std::copy(vehicle.ModelMatrix.begin(), vehicle.ModelMatrix.end(), &transform[0][0]);
+    return vehicle.Position + glm::dvec3(transform * glm::dvec4(glm::dvec3(model), 1.0));
 }
 
 // The window point (origin top-left) where a pass of this projection, view rotation and camera shows a world point.
