@@ -188,7 +188,7 @@ bool python_render_queue::enqueue(python_render_request &request) {
         renderer = cached->second;
     } else {
         PyEval_RestoreThread(s.main_thread);
-        renderer = find_renderer(s.host, request.screen);
+        renderer = add_renderer(s.host, request.screen);
         s.main_thread = PyEval_SaveThread();
     }
     if (renderer == nullptr) {

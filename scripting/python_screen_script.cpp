@@ -205,10 +205,7 @@ bool load_script(python_script_host &host, std::string const &name, std::string 
     return run_in_main(host, found + extension);
 }
 
-PyObject *find_renderer(python_script_host &host, std::string const &name) {
-    if (auto const cached = host.renderers.find(name); cached != host.renderers.end()) {
-        return cached->second;
-    }
+PyObject *add_renderer(python_script_host &host, std::string const &name) {
     PyObject *const renderer = make_renderer(host, name);
     host.renderers.emplace(name, renderer);
     return renderer;

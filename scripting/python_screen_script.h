@@ -35,8 +35,9 @@ struct python_script_host {
 void report_python_error(python_script_host const &host);
 // Runs directory + name + ".py", else "python/local/" + name + ".py", in "__main__".
 bool load_script(python_script_host &host, std::string const &name, std::string const &directory);
-// The cached renderer object of a name "directory/class", made on first use (null when that fails).
-PyObject *find_renderer(python_script_host &host, std::string const &name);
+// Makes the renderer object of a name "directory/class" that the map does not hold yet and keeps it there (null
+// when that fails, so it is not tried again).
+PyObject *add_renderer(python_script_host &host, std::string const &name);
 // The script's dictionary: floats, ints, bools, texts, then point lists, a later name replacing an earlier one.
 PyObject *make_screen_dictionary(python_value_set const &values);
 // Frees the task's values, calls the renderer and stores a usable picture in the target.
