@@ -170,6 +170,8 @@ TEST_F(vr_headset_e2e, the_cab_is_shown_in_both_eyes_and_a_controller_works_the_
     EXPECT_EQ(body_texture.width, 4);
 
     // aimed at the lever, the primary press and release, then the secondary
+    // no once-a-second hover pick: its read, drawn before the press chose the pointer, would answer the press
+    global_settings().mouse_control_active = false;
     aim_at_lever();
     ASSERT_TRUE(frames(2));
     action(true, true);
